@@ -1,0 +1,20 @@
+// The door's clock: local time of day, date and weekday. DOOR_CLOCK sets it for
+// tests: [YYYY-MM-DDT]HH:MM:SS[*N] starts it at that moment, running N times as
+// fast. Every pause, time-out and time limit of the door is measured on it.
+#pragma once
+
+#include <string>
+
+void ClockStartFromSetting();             // reads DOOR_CLOCK (called at start)
+bool ClockSet(const std::string& setting);  // same form as DOOR_CLOCK; false if bad
+void ClockSetManual(double secondsSinceMidnight);  // tests: frozen clock at that time
+void ClockAdvance(double seconds);        // tests: move a frozen clock on
+double ClockSeconds();                    // seconds since midnight, 0 <= s < 86400
+double ClockAbsoluteSeconds();            // seconds since an epoch, across days
+std::string ClockTimeText();              // "hh:mm:ss"
+std::string ClockDateText();              // "mm-dd-yyyy"
+int ClockHour();
+int ClockWeekday();                       // 0 Sunday .. 6 Saturday
+double ClockSpeed();                      // door seconds per real second
+// Real seconds until the door clock reaches absolute door second t (0 if passed).
+double ClockRealSecondsUntil(double absoluteDoorSeconds);

@@ -1,0 +1,15 @@
+// Console back-ends: draw the virtual screen on the host terminal (ncursesw) or
+// nothing (head-less). DOOR_CONSOLE = tty | none chooses; tty is the default when
+// the controlling terminal is usable and is not the caller's line.
+#pragma once
+
+#include <string>
+
+void ConsoleStart();             // from DOOR_CONSOLE and the caller's line setting
+void ConsoleStop();              // host terminal restored, last screen left visible
+void ConsoleRefresh();           // draw now (the door waits or time passed)
+void ConsoleOutputHappened();    // bounded-rate redraw during long output
+bool ConsoleIsHeadless();
+int ConsoleInputFd();            // descriptor to wait on for keys, -1 when none
+// A start-up failure: shown on the screen, and on standard error when head-less.
+void ConsoleReportFailure(const std::string& text);

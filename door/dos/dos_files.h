@@ -1,0 +1,41 @@
+// DOS file names on a Linux file system, and DOS file sharing.
+// A name is matched to an entry of its directory without regard to letter case;
+// a trailing dot means "no extension"; * and ? match as DOS matches them. New
+// files are created with the name as the program spells it. Sharing is realised
+// with POSIX record locks, retried as the sharing retry count and delay say.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// DOS attribute bits of a directory search.
+constexpr uint8_t DosAttrReadOnly = 0x01, DosAttrHidden = 0x02, DosAttrSystem = 0x04,
+                  DosAttrVolume = 0x08, DosAttrDirectory = 0x10, DosAttrArchive = 0x20;
+
+// The path of the existing entry the DOS name means, or the name as spelled (with
+// its directory part resolved) when none exists.
+std::string ResolveDosName(const std::string& dosName);
+// Entries matching a DOS pattern under the attribute mask (directories only when
+// the mask has 10h); the DOS error code when none: 2 no file, 3 no path, 18 no more.
+int DosFindEntries(const std::string& pattern, uint8_t attributes,
+                   std::vector<std::string>& found);
+
+// Sharing retry: how often a locked open is retried and the pause between tries
+// (delay counts DOS pause loops; one loop is taken as 50 ms here).
+void SetSharingRetry(int retries, int delay);
+int SharingRetries();
+int SharingDelay();
+
+// Whole-file reads and writes through the DOS name, each under a record lock
+// (shared for reads, exclusive for writes) retried per the sharing settings.
+// false and a message in error on failure; nothing is changed then.
+bool DosReadFile(const std::string& dosName, std::string& contents, std::string& error);
+// Written to a temporary file in the same directory and renamed over the old one.
+bool DosReplaceFile(const std::string& dosName, const std::string& contents,
+                    std::string& error);
+// One locked append (two nodes never interleave); creates the file when missing.
+bool DosAppendFile(const std::string& dosName, const std::string& contents,
+                   std::string& error);
+bool DosDeleteFile(const std::string& dosName, std::string& error);
+bool DosFileLength(const std::string& dosName, long& length, std::string& error);

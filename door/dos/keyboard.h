@@ -1,0 +1,15 @@
+// The PC keyboard: keys come as one character, or as code 0 followed by the
+// scan code for an extended key (F1-F10 = 59-68, Alt-X = 45, Alt-N = 49).
+#pragma once
+
+#include <string>
+
+constexpr int ScanF4 = 62, ScanF7 = 65, ScanF8 = 66, ScanF10 = 68;
+constexpr int ScanAltX = 45, ScanAltN = 49;
+
+// The next key without waiting: "" when none, one byte, or "\0" + scan code.
+std::string KeyboardRead();
+// Tests: keys the head-less keyboard will give.
+void KeyboardPush(const std::string& key);
+void KeyboardPushExtended(int scanCode);
+void KeyboardClear();

@@ -1,0 +1,20 @@
+// Program end through the DOS terminate request (vector 21h, function 4Ch), so
+// every hook the serial driver and the exit-code routine installed sees it.
+// The last handler in the chain (DOS itself) restores the host terminal and ends
+// the process through the replaceable program-end hook.
+#pragma once
+
+#include <functional>
+
+// Installs the DOS kernel on vectors 20h/21h, the console and the signal
+// handlers (hang-up and termination count as a lost carrier). Called first.
+void PcPlatformStart();
+
+[[noreturn]] void DosTerminate(int exitCode);
+
+// Tests replace the final step (default: restore the terminal, _exit).
+using ProgramEndHook = std::function<void(int exitCode)>;
+void SetProgramEndHook(ProgramEndHook hook);
+
+// Set by the signal handlers; the kit's carrier check treats it as a lost carrier.
+bool HangupSignalled();

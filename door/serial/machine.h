@@ -1,0 +1,56 @@
+// The PC under the serial driver: interrupt vectors, the interrupt flag, the
+// 8259 interrupt controller's ports, the BIOS table of serial ports and software
+// interrupts (DOS requests go through vector 21h like on the real machine).
+//
+// Interrupt flag: disabling interrupts takes one process-wide lock, and every
+// hardware interrupt handler runs holding it, so handlers and task-level code with
+// interrupts disabled never overlap. Inside a handler, enabling and disabling
+// interrupts change nothing (handlers are not nested: one legal order of what the
+// driver allows).
+//
+// Waking: the CPU's HLT. Every hardware interrupt delivered raises the wake
+// event, so a task waiting in the platform sees a byte, a drained transmitter or a
+// carrier change at once.
+#pragma once
+
+#include <cstdint>
+
+struct CpuRegisters {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
+  bool carry = false;  // set by a handler that reports failure
+  uint8_t ah() const { return ax >> 8; }
+  uint8_t al() const { return ax & 0xFF; }
+};
+
+// A vector is a handler; an empty vector is nullptr (segment 0 on the PC).
+using InterruptVector = void (*)(CpuRegisters&);
+
+InterruptVector GetVector(uint8_t number);
+void SetVector(uint8_t number, InterruptVector handler);
+
+// Software interrupt: INT number with the registers (DOS requests are number 21h).
+void CallInterrupt(uint8_t number, CpuRegisters& regs);
+
+// CLI / STI at task level. Nestable on one thread (counted).
+void DisableInterrupts();
+void EnableInterrupts();
+bool InInterruptHandler();
+
+// Hardware interrupt: vector number run holding the interrupt lock; called by the
+// interrupt sources (UART, timer) from whatever thread they live on. A vector
+// that is empty does nothing.
+void DeliverHardwareInterrupt(uint8_t number);
+
+// I/O ports: 20h (end of interrupt), 21h (interrupt mask), and the UARTs'
+// registers at their base addresses.
+uint8_t InPort(uint16_t port);
+void OutPort(uint16_t port, uint8_t value);
+
+// BIOS data area, 0040h:0000h (COM1) and 0040h:0002h (COM2): 0 = no port.
+uint16_t BiosComPortBase(int index);  // index 0..3
+void SetBiosComPortBase(int index, uint16_t base);
+
+// The wake event (an eventfd): readable after an interrupt was delivered.
+int MachineWakeFd();
+void RaiseMachineWake();
+void ClearMachineWake();

@@ -1,0 +1,10 @@
+// Line input from the local keyboard and the caller at once, with the keyboard
+// time-out, the status rows kept current, sysop keys and sysop chat.
+#pragma once
+
+#include <string>
+
+void InputLine(const std::string& prompt, int mode, int& lengthLimit, int colour);
+void PollLocalKey(int& got, std::string& key);
+void EchoChar(const std::string& character);
+void EraseLastChar(std::string& text);
