@@ -12,4 +12,9 @@ std::string KeyboardRead();
 // Tests: keys the head-less keyboard will give.
 void KeyboardPush(const std::string& key);
 void KeyboardPushExtended(int scanCode);
+// Tests: a key that becomes available when the door clock reaches the absolute
+// door second (ClockAbsoluteSeconds); a waiting door is woken then.
+void KeyboardPushAt(double absoluteDoorSeconds, const std::string& key);
 void KeyboardClear();
+// The absolute door second of the next timed key, or 0 when none is pending.
+double KeyboardNextTimedKey();

@@ -5,4 +5,7 @@
 // Blocks until something can have changed, or the door clock reaches the
 // absolute door second deadline (ClockAbsoluteSeconds); redraws the console first.
 // A deadline <= 0 means no deadline.
+// With a frozen test clock (ClockSetManual) nothing blocks: when no key and no
+// line event is pending, the clock is moved on to the earlier of the deadline and
+// the next timed key, so a test runs minutes of door time at once.
 void WaitForEvent(double absoluteDeadline);

@@ -9,3 +9,6 @@ void RemoteCharCount(int& count);
 void ReadRemoteChar(std::string& character);
 void WaitOutputDrained();
 void Delay(double seconds);
+// Every wait loop calls it: a hang-up or termination signal ends the run as a
+// lost carrier (also in local mode), once.
+void CheckHangupSignal();
