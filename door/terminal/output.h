@@ -20,5 +20,7 @@ void PrintHighlighted(const std::string& text, int avoidColour, int newline);
 void TrimBoth(std::string& text);
 // Carrier gone: "Carrier Dropped..." locally, local mode, door exit.
 [[noreturn]] void CarrierLost();
+// The kit's start-up of the local screen: the text window is rows 1-23.
+void TerminalStart();
 // The colour table that DoorStart copies into AnsiCodes.
 const char* AnsiColorSequence(int colour);

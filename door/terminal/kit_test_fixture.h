@@ -1,0 +1,193 @@
+// Test fixture of the door kit: a fresh door record with the kit tables that the
+// start-up builds, a blank virtual screen, an empty keyboard, a frozen clock at
+// noon, a temporary working directory, and a program end that comes back to the
+// test as a thrown ProgramEnded. A remote run puts a UART with a simulated line
+// on COM1 and opens it as the door start-up would.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "door/dos/clock.h"
+#include "door/dos/keyboard.h"
+#include "door/dos/program_end.h"
+#include "door/dos/video.h"
+#include "door/run/door_info.h"
+#include "door/serial/com.h"
+#include "door/serial/simulated_line.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+
+// Thrown by the test program-end hook; code is the program's exit code.
+struct ProgramEnded {
+  int code;
+};
+
+// What RunUntilEnd gives when the operation returned instead of ending.
+constexpr int KitReturned = -100000;
+constexpr double KitTestNoon = 12 * 3600.0;
+
+// The tables and constants DoorStart builds before the first output.
+inline void KitTestFillTables() {
+  for (int colour = 0; colour < 16; ++colour) DoorInfo.AnsiCodes[colour] = AnsiColorSequence(colour);
+  DoorInfo.AnsiBlink = "\x1b[5m";
+  DoorInfo.AnsiReset = "\x1b[0m";
+  DoorInfo.AnsiUnderline = "\x1b[4m";
+  DoorInfo.AnsiReverse = "\x1b[7m";
+  DoorInfo.AllCodes.clear();
+  for (int code = 0; code < 256; ++code) DoorInfo.AllCodes += static_cast<char>(code);
+  int* colours[] = {&DoorInfo.Black,     &DoorInfo.Blue,       &DoorInfo.Green,
+                    &DoorInfo.Cyan,      &DoorInfo.Red,        &DoorInfo.Magenta,
+                    &DoorInfo.Brown,     &DoorInfo.White,      &DoorInfo.Gray,
+                    &DoorInfo.LightBlue, &DoorInfo.LightGreen, &DoorInfo.LightCyan,
+                    &DoorInfo.LightRed,  &DoorInfo.LightMagenta, &DoorInfo.Yellow,
+                    &DoorInfo.BrightWhite};
+  for (int colour = 0; colour < 16; ++colour) *colours[colour] = colour;
+  DoorInfo.ConstOne = 1;
+  DoorInfo.ConstZero = 0;
+  DoorInfo.ConstTrue = -1;
+  DoorInfo.FileNotFoundText = "File not found - Please report to sysop!";
+  DoorInfo.SysopAbsentText = "Sorry, the sysop isn't around right now!";
+}
+
+class KitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartPlatformOnce();
+    ResetDoorInfo();
+    KitTestFillTables();
+    VideoReset();
+    TerminalStart();
+    KeyboardClear();
+    ClockSetManual(KitTestNoon);
+    programEnds_ = 0;
+    SetProgramEndHook([this](int code) {
+      ++programEnds_;
+      throw ProgramEnded{code};
+    });
+    EnterTemporaryDirectory();
+    // An hour left at noon, so no time warning interferes unless a test wants one.
+    DoorInfo.TimeUpMinute = 13 * 60;
+    DoorInfo.TimeLeft = 60;
+    DoorInfo.UserName = "TEST CALLER";
+    DoorInfo.SysopName = "TEST SYSOP";
+    DoorInfo.ProgramName = "TESTDOOR";
+    DoorInfo.ProgramVersion = "1.0";
+    DoorInfo.TimeIn = "12:00";
+    DoorInfo.ExitLine1Color = -1;  // no good-bye text unless a test asks for it
+  }
+
+  void TearDown() override {
+    if (uartInstalled_) {
+      int16_t port = 1, status = 0;
+      ComClose(port, status);
+      RemoveUart(1);
+      uartInstalled_ = false;
+    }
+    LeaveTemporaryDirectory();
+  }
+
+  // A local run: nothing goes to a port, the carrier counts as present.
+  void StartLocalRun(int graphicsMode = 1) {
+    DoorInfo.BaudRate = 1;
+    DoorInfo.GraphicsMode = graphicsMode;
+    DoorInfo.ComPortName = "COM0:";
+  }
+
+  // A remote caller on COM1 over the simulated line, the port opened by the kit.
+  void StartRemoteRun(int graphicsMode = 1, int32_t baudRate = 2400) {
+    InstallUart(1, &line);
+    uartInstalled_ = true;
+    DoorInfo.BaudRate = baudRate;
+    DoorInfo.GraphicsMode = graphicsMode;
+    DoorInfo.ComPortName = "COM1:";
+    DoorInfo.ComPortNumber = 1;
+    DoorInfo.DataBits = 8;
+    OpenComPort();
+    line.TakeSent();
+  }
+
+  // Runs fn; the exit code when it ended the program, KitReturned when it returned.
+  int RunUntilEnd(const std::function<void()>& fn) {
+    try {
+      fn();
+    } catch (const ProgramEnded& end) {
+      return end.code;
+    }
+    return KitReturned;
+  }
+
+  // How often the program ended since the test began.
+  int ProgramEnds() const { return programEnds_; }
+
+  // Everything the caller received since the last call.
+  std::string CallerReceived() { return line.TakeSent(); }
+
+  // The 80 bytes of a screen row, and the same without trailing blanks.
+  static std::string ScreenRow(int row) { return VideoRowText(row); }
+  static std::string ScreenRowTrimmed(int row) {
+    std::string text = VideoRowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  // The whole screen as rows joined by '\n', trailing blanks dropped.
+  static std::string ScreenText() {
+    std::string text;
+    for (int row = 1; row <= ScreenRows; ++row) text += ScreenRowTrimmed(row) + "\n";
+    return text;
+  }
+  static bool ScreenContains(const std::string& text) {
+    return ScreenText().find(text) != std::string::npos;
+  }
+  static uint8_t CellAttr(int row, int column) { return VideoCellAt(row, column).attr; }
+  static int CellColour(int row, int column) { return CellAttr(row, column) & 0x0F; }
+  static char CellChar(int row, int column) {
+    return static_cast<char>(VideoCellAt(row, column).ch);
+  }
+  // Row and column of the first cell where text starts, {0, 0} when absent.
+  static std::pair<int, int> FindOnScreen(const std::string& text) {
+    for (int row = 1; row <= ScreenRows; ++row) {
+      auto at = VideoRowText(row).find(text);
+      if (at != std::string::npos) return {row, static_cast<int>(at) + 1};
+    }
+    return {0, 0};
+  }
+
+  SimulatedLine line;
+
+ private:
+  static void StartPlatformOnce() {
+    static bool started = false;
+    if (started) return;
+    setenv("DOOR_CONSOLE", "none", 1);  // a test never draws on the host terminal
+    PcPlatformStart();
+    started = true;
+  }
+
+  void EnterTemporaryDirectory() {
+    previousDirectory_ = std::filesystem::current_path();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kit-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    temporaryDirectory_ = pattern;
+    std::filesystem::current_path(temporaryDirectory_);
+  }
+
+  void LeaveTemporaryDirectory() {
+    if (temporaryDirectory_.empty()) return;
+    std::filesystem::current_path(previousDirectory_);
+    std::error_code ignored;
+    std::filesystem::remove_all(temporaryDirectory_, ignored);
+    temporaryDirectory_.clear();
+  }
+
+  bool uartInstalled_ = false;
+  int programEnds_ = 0;
+  std::filesystem::path previousDirectory_, temporaryDirectory_;
+};
