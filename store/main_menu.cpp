@@ -1,0 +1,88 @@
+// The main menu, shown afresh each time a store function returns. Its items are
+// written into the shared MenuItems every time, because the printer menu uses
+// the same slots for its own three items.
+#include "store/main_menu.h"
+
+#include "door/terminal/menu.h"
+#include "door/terminal/output.h"
+#include "door/terminal/status.h"
+#include "door/run/door_info.h"
+#include "store/quit_store.h"
+#include "store/separator_line.h"
+
+std::vector<std::string> MenuItems(8);
+int MenuChoice = 0;
+
+const std::vector<std::string> MainMenuTexts = {
+    "",
+    "<1>............... View A List Of Products With Descriptions  <",
+    "<2>...................... View A Quick List Of Products Only  <",
+    "<3>..Search For Products By Description And Tag For Printing  <",
+    "<4>... Enter A Message Or Comment About A Product Or Service  <",
+    "<5>.......... Print Your Tagged Information To Lacal Printer  <",
+    "<6>............................... Quintaro Help Information  <",
+    "<7>................. Ouit Quintaro And Return To Vorlane BBS  <",
+};
+
+namespace {
+
+using StoreFunction = void (*)();
+
+// The function of each item; an empty slot returns straight to the menu.
+const StoreFunction MainMenuFunctions[8] = {
+    nullptr,    // unused
+    nullptr,    // 1 BrowseProducts
+    nullptr,    // 2 QuickList
+    nullptr,    // 3 KeywordSearch
+    nullptr,    // 4 EnterMessage
+    nullptr,    // 5 PrintMenu
+    nullptr,    // 6 ShowHelp
+    QuitStore,  // 7
+};
+
+void FillMainMenuItems() {
+  MenuItems.resize(8);
+  for (int slot = 1; slot <= 7; ++slot) MenuItems[slot] = MainMenuTexts[slot];
+}
+
+void ShowMinutesLine() {
+  int minutes = 0;
+  MinutesLeft(minutes);
+  std::string line =
+      DoorInfo.UserName + ", You Have " + std::to_string(minutes) + " Minutes To Enjoy Quintaro";
+  CenterText(line);
+  PrintLine(line, 0, 1, 10);
+}
+
+void ShowMenuHead() {
+  ClearScreen();
+  NewLines(2);
+  FillMainMenuItems();
+  ShowMinutesLine();
+  PrintLine(SeparatorLine, 0, 1, 15);
+  NewLines(1);
+  std::string title = "Quintaro Main Selection Menu";
+  CenterText(title);
+  PrintLine(title, 0, 1, 12);
+  NewLines(1);
+}
+
+void RunChoice(int choice) {
+  // A number outside the menu runs the first item.
+  if (choice < 1 || choice > 7) choice = 1;
+  if (MainMenuFunctions[choice] != nullptr) MainMenuFunctions[choice]();
+}
+
+}  // namespace
+
+void MainMenuOnce() {
+  ShowMenuHead();
+  std::string prompt = "Use + and - to move and Enter to select or type the number";
+  LightbarMenu(MenuItems, 1, 9, 7, prompt, 10, MenuChoice);
+  NewLines(9);
+  RunChoice(MenuChoice);
+}
+
+void MainMenu() {
+  for (;;) MainMenuOnce();
+}

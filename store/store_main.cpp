@@ -1,0 +1,43 @@
+// Start of the store: the kit reads the configuration and the drop file, the
+// store sets its own fields of the door record, proves the catalogue is the one
+// shipped, greets the caller once and runs the main menu until the caller quits.
+#include "store/store_main.h"
+
+#include "door/run/door_info.h"
+#include "door/run/door_start.h"
+#include "door/terminal/output.h"
+#include "store/catalog_check.h"
+#include "store/main_menu.h"
+#include "store/separator_line.h"
+#include "store/vendor_settings.h"
+#include "store/welcome.h"
+
+namespace {
+
+void SetStoreFields() {
+  DoorInfo.ProgramName = StoreProgramName;
+  DoorInfo.ProgramVersion = StoreProgramVersion;
+  DoorInfo.ShareLoaded = 1;  // whatever the start-up found
+  DoorInfo.UpperCaseInput = 1;
+}
+
+void SetExitLines() {
+  DoorInfo.ExitLine1 = StoreExitLine1;
+  DoorInfo.ExitLine2 = StoreExitLine2;
+  DoorInfo.ExitLine1Color = StoreExitLineColor;
+  DoorInfo.ExitLine2Color = StoreExitLineColor;
+}
+
+}  // namespace
+
+void StoreMain() {
+  DoorStart();
+  SetStoreFields();
+  ClearScreen();
+  CloseConfigurationFile();
+  SetExitLines();
+  BuildSeparatorLine();
+  CheckCatalogFiles();
+  ShowWelcome(5);
+  MainMenu();
+}
