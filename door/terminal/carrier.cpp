@@ -1,0 +1,17 @@
+// Carrier loss: the message stays on the local screen, the run becomes local so
+// that nothing more is sent, and the door exit ends it.
+#include "door/dos/video.h"
+#include "door/run/door_exit.h"
+#include "door/run/door_info.h"
+#include "door/terminal/local_screen.h"
+#include "door/terminal/output.h"
+
+void CarrierLost() {
+  VideoSetColor(12, 0);
+  if (VideoCursorColumn() != 1) LocalNewLine();  // end a line the cut-off output left open
+  LocalNewLine();
+  ShowLocal("Carrier Dropped...");
+  LocalNewLine();
+  DoorInfo.BaudRate = 1;
+  DoorExit();
+}

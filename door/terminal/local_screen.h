@@ -1,0 +1,14 @@
+// The kit's side of the local screen: rows 1-23 are the text area, rows 24-25
+// belong to the status rows. Text goes through the video services only.
+#pragma once
+
+#include <string>
+
+constexpr int TextAreaTop = 1, TextAreaBottom = 23;
+
+// Makes rows 1-23 the scrolling window when nothing has set one yet.
+void EnsureTextWindow();
+// Text at the cursor in the current colour, without a line end.
+void ShowLocal(const std::string& text);
+// A line end on the local screen.
+void LocalNewLine();

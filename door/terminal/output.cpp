@@ -1,0 +1,59 @@
+// The main output operations: every text is shown on the local screen and sent
+// to the caller, and every line recomputes the time left so that a caller whose
+// time runs out is stopped at the next line of output.
+#include "door/terminal/output.h"
+
+#include "door/dos/video.h"
+#include "door/run/door_info.h"
+#include "door/terminal/local_screen.h"
+#include "door/terminal/status.h"
+
+void PrintLine(const std::string& text, int beep, int newline, int colour) {
+  std::string code;
+  SetColor(code, colour);
+  SendRemote(code);
+  std::string shown = text;
+  if (DoorInfo.Indent != 0) {
+    int blanks = 0;
+    IndentRemaining(blanks);
+    shown.insert(0, blanks, ' ');
+    DoorInfo.Indent = 0;
+  }
+  if (DoorInfo.RemoteOnly != 1) ShowLocal(shown);
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = left;
+  TimeWarnings(left);
+  SendRemote(shown);
+  if (beep == 1) Beep();
+  if (newline == 1) NewLines(1);
+}
+
+void SetColor(std::string& code, int& colour) {
+  if (colour == -5) return;
+  if (colour == 0) colour = 7;
+  // No caller passes other numbers; they keep the colour like -5.
+  if (colour < 0 || colour > 15) return;
+  code = DoorInfo.AnsiCodes[colour];
+  VideoSetColor(colour, 0);
+  if (DoorInfo.GraphicsMode == 0) code.clear();
+}
+
+void NewLines(int count) {
+  for (int line = 1; line <= count; ++line) {
+    LocalNewLine();
+    SendRemote("\r\n");
+  }
+}
+
+// Only the caller hears the bell; the local speaker stays silent.
+void Beep() { SendRemote("\a"); }
+
+void TrimBoth(std::string& text) {
+  auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    text.clear();
+    return;
+  }
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+}

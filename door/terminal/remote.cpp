@@ -1,0 +1,108 @@
+// The door's operations on the serial driver: opening the port for the run,
+// the carrier, characters from the caller, and waiting for the send queue.
+// In a local run (BaudRate 1) none of them touches the port.
+#include "door/terminal/remote.h"
+
+#include <cstdint>
+
+#include "door/dos/console.h"
+#include "door/dos/program_end.h"
+#include "door/dos/video.h"
+#include "door/dos/wait.h"
+#include "door/run/door_info.h"
+#include "door/serial/com.h"
+#include "door/terminal/local_screen.h"
+#include "door/run/number_text.h"
+#include "door/terminal/output.h"
+
+namespace {
+
+constexpr int OpenFailureExitCode = 1;
+
+int16_t DoorPort() { return static_cast<int16_t>(DoorInfo.ComPortNumber); }
+
+// Speeds above 32767 go to the driver as minus the speed in hundreds.
+int16_t SpeedCode(int32_t baudRate) {
+  const int32_t code = baudRate > 32767 ? -(baudRate / 100) : baudRate;
+  if (code < INT16_MIN || code > INT16_MAX) return 0;  // no such speed: refused
+  return static_cast<int16_t>(code);
+}
+
+void RequireCarrier() {
+  int carrier = 0;
+  CarrierStatus(carrier);
+  if (carrier == 0) CarrierLost();
+}
+
+[[noreturn]] void PortOpenFailed(int16_t status) {
+  const std::string message =
+      "Error " + NumberText(static_cast<int32_t>(status)) + " opening comm port";
+  VideoSetColor(12, 0);
+  ShowLocal(message);
+  LocalNewLine();
+  ConsoleReportFailure(message);
+  DosTerminate(OpenFailureExitCode);
+}
+
+}  // namespace
+
+void OpenComPort() {
+  int16_t port = DoorPort(), speed = SpeedCode(DoorInfo.BaudRate);
+  // 7 data bits with even parity, otherwise 8 without; one stop bit.
+  int16_t dataBits = DoorInfo.DataBits == 7 ? 7 : 8;
+  int16_t parity = dataBits == 7 ? 2 : 0, stopBits = 1;
+  int16_t status = 0;
+  ComSetBuffers(port, status);
+  ComOpen(port, speed, parity, stopBits, dataBits, status);
+  if (status != 0) PortOpenFailed(status);
+}
+
+void CarrierStatus(int& status) {
+  if (DoorInfo.BaudRate == 1) {
+    status = 1;
+    return;
+  }
+  if (HangupSignalled()) {
+    status = 0;
+    return;
+  }
+  int16_t port = DoorPort();
+  int16_t b7 = 0, b6 = 0, b5 = 0, b4 = 0, b3 = 0, b2 = 0, b1 = 0, b0 = 0, result = 0;
+  ComModemStatus(port, b7, b6, b5, b4, b3, b2, b1, b0, result);
+  status = b7 == 1 ? 1 : 0;
+}
+
+void RemoteCharCount(int& count) {
+  if (DoorInfo.BaudRate == 1) {
+    count = 0;
+    return;
+  }
+  RequireCarrier();
+  int16_t port = DoorPort(), waiting = 0, status = 0;
+  ComRxCount(port, waiting, status);
+  count = waiting;
+}
+
+void ReadRemoteChar(std::string& character) {
+  if (DoorInfo.BaudRate == 1) return;
+  RequireCarrier();
+  int16_t port = DoorPort(), waiting = 0, status = 0;
+  ComRxCount(port, waiting, status);
+  if (waiting < 1) return;
+  character = " ";
+  int16_t moved = 0;
+  ComRead(port, character, moved, status);
+}
+
+void WaitOutputDrained() {
+  if (DoorInfo.BaudRate == 1) return;
+  int16_t port = DoorPort();
+  for (;;) {
+    CheckHangupSignal();
+    int16_t sent = 0, pending = 0, status = 0;
+    ComTxStatus(port, sent, pending, status);
+    if (status != 0 || pending == 0) return;
+    RequireCarrier();
+    WaitForEvent(0);
+  }
+}

@@ -1,0 +1,55 @@
+// Sending to the caller. A call returns only when its text has left the port,
+// so output is paced by the line speed. The driver queues a text only when all
+// of it fits, so a long text is handed over in pieces that always fit: at most
+// 4095 bytes after waiting until fewer than 4096 are pending.
+#include <cstdint>
+
+#include "door/dos/wait.h"
+#include "door/run/door_info.h"
+#include "door/serial/com.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+
+namespace {
+
+constexpr int16_t PendingLimit = 4096;
+constexpr std::size_t PieceSize = PendingLimit - 1;
+
+void CheckCarrier() {
+  CheckHangupSignal();
+  int carrier = 0;
+  CarrierStatus(carrier);
+  if (carrier == 0) CarrierLost();
+}
+
+// Waits while 4096 or more bytes are still to be sent.
+void WaitForRoom(int16_t port) {
+  for (;;) {
+    int16_t sent = 0, pending = 0, status = 0;
+    ComTxStatus(port, sent, pending, status);
+    if (status != 0 || pending < PendingLimit) return;
+    WaitForEvent(0);
+    CheckCarrier();
+  }
+}
+
+}  // namespace
+
+void SendRemote(const std::string& text) {
+  if (DoorInfo.BaudRate == 1) return;
+  CheckCarrier();
+  int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber);
+  for (std::size_t at = 0; at < text.size(); at += PieceSize) {
+    const std::string piece = text.substr(at, PieceSize);
+    for (;;) {
+      WaitForRoom(port);
+      int16_t status = 0;
+      ComWrite(port, piece, status);
+      // Full only if the ring is smaller than this driver's; wait and retry.
+      if (status != -ComTransmitFull) break;
+      WaitForEvent(0);
+      CheckCarrier();
+    }
+  }
+  WaitOutputDrained();
+}

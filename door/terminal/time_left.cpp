@@ -1,0 +1,78 @@
+// The caller's time: minutes left until the minute of the day at which the time
+// runs out (across midnight), the 5-3-1 warnings, the time-up exit, and minutes
+// given for extra time and chat. A run allowed a day or more counts from the
+// absolute clock, since its limit cannot be a minute of the day.
+#include <cmath>
+
+#include "door/dos/clock.h"
+#include "door/run/door_exit.h"
+#include "door/run/door_info.h"
+#include "door/terminal/output.h"
+#include "door/terminal/status.h"
+
+namespace {
+
+constexpr int MinutesPerDay = 1440;
+
+void KeepInDay(float& minuteOfDay) {
+  if (minuteOfDay > MinutesPerDay) minuteOfDay -= MinutesPerDay;
+}
+
+struct TimeWarning {
+  int minutes;
+  const char* text;
+};
+
+const TimeWarning Warnings[] = {
+    {5, "You have 5 minutes remaining."},
+    {3, "You have 3 minutes remaining."},
+    {1, "You have 1 minute remaining."},
+};
+
+}  // namespace
+
+void MinutesLeft(int& result) {
+  if (DoorInfo.TimeLongAllowance == 1) {
+    const double used = std::floor(ClockAbsoluteSeconds() / 60) -
+                        std::floor(DoorInfo.TimeStartAbsolute / 60);
+    result = static_cast<int>(std::lround(DoorInfo.MinutesAllowed + DoorInfo.CreditMinutes - used));
+    return;
+  }
+  const double now = std::floor(ClockSeconds() / 60);
+  const double left = now <= DoorInfo.TimeUpMinute ? DoorInfo.TimeUpMinute - now
+                                                   : MinutesPerDay - now + DoorInfo.TimeUpMinute;
+  result = static_cast<int>(std::lround(left));
+}
+
+void TimeWarnings(int minutesLeft) {
+  // The time-up notice and the exit's own output come back here: act once.
+  if (DoorInfo.TimeUpNoticed || DoorInfo.ExitRunning) return;
+  for (const TimeWarning& warning : Warnings) {
+    if (minutesLeft != warning.minutes || DoorInfo.TimeWarningStage == warning.minutes)
+      continue;
+    DoorInfo.TimeWarningStage = warning.minutes;
+    NewLines(1);
+    PrintLine(warning.text, 1, 1, 12);
+  }
+  if (minutesLeft <= 0) {
+    DoorInfo.TimeUpNoticed = true;
+    NewLines(2);
+    PrintLine("Sorry, but your time is up!", 1, 1, 12);
+    DoorExit();
+  }
+}
+
+void AddMinutes(int minutes) {
+  DoorInfo.CreditMinutes += minutes;
+  DoorInfo.TimeUpMinute += minutes;
+  KeepInDay(DoorInfo.TimeUpMinute);
+}
+
+void CreditChatTime(double startSecond) {
+  double now = std::floor(ClockSeconds());
+  if (startSecond > now) now += 86400;  // the chat went past midnight
+  const int minutes = static_cast<int>(std::floor((now - startSecond) / 60));
+  DoorInfo.TimeUpMinute += minutes;
+  KeepInDay(DoorInfo.TimeUpMinute);
+  DoorInfo.CreditMinutes += minutes;
+}
