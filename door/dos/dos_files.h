@@ -14,10 +14,18 @@ constexpr uint8_t DosAttrReadOnly = 0x01, DosAttrHidden = 0x02, DosAttrSystem = 
                   DosAttrVolume = 0x08, DosAttrDirectory = 0x10, DosAttrArchive = 0x20;
 
 // The path of the existing entry the DOS name means, or the name as spelled (with
-// its directory part resolved) when none exists.
+// its directory part resolved, trailing dots dropped) when none exists. Backslashes
+// count as separators and a drive prefix ("C:") is dropped.
 std::string ResolveDosName(const std::string& dosName);
-// Entries matching a DOS pattern under the attribute mask (directories only when
-// the mask has 10h); the DOS error code when none: 2 no file, 3 no path, 18 no more.
+// True when the entry name matches the DOS pattern (no directory part): name and
+// extension (after the last dot) are matched apart, * matches the rest of its part,
+// ? one character or none at the end of its part; letter case is ignored.
+bool DosNameMatches(const std::string& pattern, const std::string& name);
+// Paths of the entries matching a DOS pattern under the attribute mask, sorted:
+// directories only when the mask has 10h, hidden entries (names starting with a
+// dot) only when it has 02h; "." and ".." are never reported and there is no volume
+// label. 0 when something matched, else the DOS error code: 3 no such directory,
+// 2 no file of a plain name, 18 no match for a wildcard pattern.
 int DosFindEntries(const std::string& pattern, uint8_t attributes,
                    std::vector<std::string>& found);
 
@@ -31,7 +39,8 @@ int SharingDelay();
 // (shared for reads, exclusive for writes) retried per the sharing settings.
 // false and a message in error on failure; nothing is changed then.
 bool DosReadFile(const std::string& dosName, std::string& contents, std::string& error);
-// Written to a temporary file in the same directory and renamed over the old one.
+// Written to a temporary file in the same directory and renamed over the old one;
+// the old file's permission bits are kept, and it must be writable.
 bool DosReplaceFile(const std::string& dosName, const std::string& contents,
                     std::string& error);
 // One locked append (two nodes never interleave); creates the file when missing.

@@ -1,0 +1,109 @@
+// Whole-file operations through DOS names, each under the sharing lock: a read
+// under a shared lock sees no half-written append, and an append is one write
+// under an exclusive lock, so two nodes appending never interleave. A failure
+// leaves the file as it was and says which file and why.
+#include "door/dos/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/dos/dos_files_io.h"
+
+namespace {
+
+bool OpenRegularForLength(const std::string& dosName, UniqueFd& file, struct stat& st,
+                          std::string& error) {
+  if (!file.Valid()) {
+    error = FileError(dosName, "cannot open");
+    return false;
+  }
+  if (fstat(file.fd, &st) != 0) {
+    error = FileError(dosName, "cannot examine");
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    error = FileError(dosName, "cannot open");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DosReadFile(const std::string& dosName, std::string& contents, std::string& error) {
+  UniqueFd file(open(ResolveDosName(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  struct stat st;
+  if (!OpenRegularForLength(dosName, file, st, error)) return false;
+  if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
+  std::string bytes;
+  if (!ReadAllFrom(file.fd, bytes)) {
+    error = FileError(dosName, "cannot read");
+    return false;
+  }
+  contents = std::move(bytes);
+  return true;
+}
+
+bool DosAppendFile(const std::string& dosName, const std::string& contents,
+                   std::string& error) {
+  UniqueFd file(open(ResolveDosName(dosName).c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!file.Valid()) {
+    error = FileError(dosName, "cannot open");
+    return false;
+  }
+  if (!LockWholeFile(file.fd, F_WRLCK, dosName, error)) return false;
+  struct stat before;
+  if (fstat(file.fd, &before) != 0) {
+    error = FileError(dosName, "cannot examine");
+    return false;
+  }
+  if (!WriteAllTo(file.fd, contents)) {
+    error = FileError(dosName, "cannot write");
+    int reason = errno;
+    // A part of the record must not stay behind (a full disk, say).
+    if (S_ISREG(before.st_mode) && ftruncate(file.fd, before.st_size) != 0) {}
+    errno = reason;
+    return false;
+  }
+  if (!file.Close()) {
+    error = FileError(dosName, "cannot write");
+    return false;
+  }
+  return true;
+}
+
+bool DosDeleteFile(const std::string& dosName, std::string& error) {
+  std::string path = ResolveDosName(dosName);
+  // DOS will not delete a read-only file; the write open both checks that and
+  // gives the exclusive lock, so no other node is reading it as it goes.
+  UniqueFd file(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!file.Valid()) {
+    error = FileError(dosName, "cannot delete");
+    return false;
+  }
+  if (!LockWholeFile(file.fd, F_WRLCK, dosName, error)) return false;
+  if (unlink(path.c_str()) != 0) {
+    error = FileError(dosName, "cannot delete");
+    return false;
+  }
+  return true;
+}
+
+bool DosFileLength(const std::string& dosName, long& length, std::string& error) {
+  UniqueFd file(open(ResolveDosName(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  struct stat st;
+  if (!OpenRegularForLength(dosName, file, st, error)) return false;
+  // The shared lock waits out an append in progress, so the length is a whole one.
+  if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
+  if (fstat(file.fd, &st) != 0) {
+    error = FileError(dosName, "cannot examine");
+    return false;
+  }
+  length = static_cast<long>(st.st_size);
+  return true;
+}

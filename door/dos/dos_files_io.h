@@ -1,0 +1,29 @@
+// The small I/O steps under the DOS file operations: a descriptor that closes
+// itself, whole reads and writes that survive interrupted calls and short
+// transfers, and the sharing lock (a POSIX record lock over the whole file).
+#pragma once
+
+#include <string>
+
+struct UniqueFd {
+  int fd = -1;
+  explicit UniqueFd(int descriptor) : fd(descriptor) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+  bool Valid() const { return fd >= 0; }
+  // Closes now and reports the close's own failure (errno kept).
+  bool Close();
+};
+
+// false with errno set on failure.
+bool ReadAllFrom(int fd, std::string& contents);
+bool WriteAllTo(int fd, const std::string& bytes);
+
+// Locks the whole file, F_RDLCK or F_WRLCK, trying again SharingRetries() times
+// with SharingDelay() * 50 ms between tries while another process holds it.
+// false and "NAME is locked by another node" (or the lock's own failure) in error.
+bool LockWholeFile(int fd, short type, const std::string& name, std::string& error);
+
+// "NAME: reason" from errno.
+std::string FileError(const std::string& name, const std::string& what);

@@ -1,0 +1,229 @@
+#include "door/dos/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "door/dos/dos_test_dir.h"
+
+namespace {
+
+// Another node: a child process holding a record lock on a file until told to
+// let go (POSIX record locks of one process never conflict with each other).
+class OtherNode {
+ public:
+  OtherNode(const std::string& path, short type) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      int fd = open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+      struct flock whole {};
+      whole.l_type = type;
+      whole.l_whence = SEEK_SET;
+      char ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &ok, 1);
+      char go;
+      (void)!read(release[0], &go, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    locked_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+  }
+  ~OtherNode() { Release(); }
+  bool Locked() const { return locked_; }
+  void Release() {
+    if (release_ >= 0) {
+      (void)!write(release_, "x", 1);
+      close(release_);
+      release_ = -1;
+    }
+    if (child_ > 0) {
+      waitpid(child_, nullptr, 0);
+      child_ = -1;
+    }
+  }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+class DosFilesTest : public DosTestDir {
+ protected:
+  void SetUp() override {
+    DosTestDir::SetUp();
+    SetSharingRetry(3, 1);
+  }
+  void TearDown() override {
+    SetSharingRetry(3, 1);
+    DosTestDir::TearDown();
+  }
+  std::string error_;
+};
+
+TEST_F(DosFilesTest, ReadsThroughTheDosName) {
+  Write("QUIHELP", "line 1\r\nline 2\r\n\x1A");
+  std::string contents;
+  ASSERT_TRUE(DosReadFile("Quihelp.", contents, error_)) << error_;
+  EXPECT_EQ(contents, "line 1\r\nline 2\r\n\x1A");
+}
+
+TEST_F(DosFilesTest, ReadFailuresNameTheFileAndLeaveContents) {
+  std::filesystem::create_directory("ADIR");
+  std::string contents = "kept";
+  EXPECT_FALSE(DosReadFile("MISSING.TXT", contents, error_));
+  EXPECT_EQ(error_, "MISSING.TXT: cannot open: No such file or directory");
+  EXPECT_FALSE(DosReadFile("adir", contents, error_));
+  EXPECT_EQ(error_, "adir: cannot open: Is a directory");
+  EXPECT_EQ(contents, "kept");
+}
+
+TEST_F(DosFilesTest, FileLength) {
+  Write("QUINTARO.DAT", std::string(12345, 'x'));
+  Write("EMPTY", "");
+  long length = -1;
+  ASSERT_TRUE(DosFileLength("quintaro.dat", length, error_)) << error_;
+  EXPECT_EQ(length, 12345);
+  ASSERT_TRUE(DosFileLength("Empty.", length, error_)) << error_;
+  EXPECT_EQ(length, 0);
+  length = 7;
+  EXPECT_FALSE(DosFileLength("QUILIST.DAT", length, error_));
+  EXPECT_NE(error_.find("QUILIST.DAT"), std::string::npos);
+  EXPECT_EQ(length, 7);
+}
+
+TEST_F(DosFilesTest, AppendCreatesThenAppends) {
+  ASSERT_TRUE(DosAppendFile("Message.txt", "first\r\n", error_)) << error_;
+  ASSERT_TRUE(DosAppendFile("MESSAGE.TXT", "second\r\n", error_)) << error_;
+  EXPECT_EQ(Read("Message.txt"), "first\r\nsecond\r\n");
+  EXPECT_FALSE(std::filesystem::exists("MESSAGE.TXT"));  // one file, the first spelling
+}
+
+TEST_F(DosFilesTest, AppendIntoMissingDirectoryFails) {
+  EXPECT_FALSE(DosAppendFile("NODIR\\MESSAGE.TXT", "x", error_));
+  EXPECT_EQ(error_, "NODIR\\MESSAGE.TXT: cannot open: No such file or directory");
+}
+
+TEST_F(DosFilesTest, ReplaceWritesNewAndKeepsPermissions) {
+  Write("DOOR.SYS", "old contents that are longer");
+  chmod("DOOR.SYS", 0640);
+  ASSERT_TRUE(DosReplaceFile("door.sys", "new\r\n", error_)) << error_;
+  EXPECT_EQ(Read("DOOR.SYS"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat("DOOR.SYS", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(std::filesystem::exists("door.sys"));
+  // No temporary file is left beside it.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(".")) entries += e.exists();
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(DosFilesTest, ReplaceCreatesAMissingFile) {
+  ASSERT_TRUE(DosReplaceFile("DORINFO1.DEF", "a\r\n", error_)) << error_;
+  EXPECT_EQ(Read("DORINFO1.DEF"), "a\r\n");
+}
+
+TEST_F(DosFilesTest, ReplaceFailureLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  std::filesystem::create_directory("RO");
+  Write("RO/DOOR.SYS", "old");
+  chmod("RO", 0500);
+  EXPECT_FALSE(DosReplaceFile("ro/door.sys", "new", error_));
+  EXPECT_EQ(error_, "ro/door.sys: cannot create a new copy: Permission denied");
+  chmod("RO", 0700);
+  EXPECT_EQ(Read("RO/DOOR.SYS"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("RO"), {}), 1);
+}
+
+TEST_F(DosFilesTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  Write("PCBOARD.SYS", "old");
+  chmod("PCBOARD.SYS", 0444);
+  EXPECT_FALSE(DosReplaceFile("PCBOARD.SYS", "new", error_));
+  EXPECT_EQ(error_, "PCBOARD.SYS: cannot write: Permission denied");
+  EXPECT_FALSE(DosDeleteFile("PCBOARD.SYS", error_));
+  EXPECT_EQ(Read("PCBOARD.SYS"), "old");
+}
+
+TEST_F(DosFilesTest, DeleteThroughTheDosName) {
+  Write("Quintar1.TXT", "tags");
+  ASSERT_TRUE(DosDeleteFile("QUINTAR1.TXT", error_)) << error_;
+  EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
+  EXPECT_FALSE(DosDeleteFile("QUINTAR1.TXT", error_));
+  EXPECT_EQ(error_, "QUINTAR1.TXT: cannot delete: No such file or directory");
+}
+
+TEST_F(DosFilesTest, LockedFileIsRetriedThenReportedWithNothingChanged) {
+  Write("TAG.TXT", "old");
+  OtherNode node("TAG.TXT", F_WRLCK);
+  ASSERT_TRUE(node.Locked());
+  SetSharingRetry(2, 1);
+  std::string contents = "kept";
+  long length = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(DosReadFile("TAG.TXT", contents, error_));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(error_, "TAG.TXT is locked by another node");
+  EXPECT_GE(waited, std::chrono::milliseconds(100));  // two pauses of 50 ms
+  EXPECT_EQ(contents, "kept");
+  EXPECT_FALSE(DosAppendFile("TAG.TXT", "more", error_));
+  EXPECT_FALSE(DosReplaceFile("TAG.TXT", "new", error_));
+  EXPECT_FALSE(DosDeleteFile("TAG.TXT", error_));
+  EXPECT_FALSE(DosFileLength("TAG.TXT", length, error_));
+  EXPECT_EQ(error_, "TAG.TXT is locked by another node");
+  node.Release();
+  EXPECT_EQ(Read("TAG.TXT"), "old");
+  ASSERT_TRUE(DosReadFile("TAG.TXT", contents, error_)) << error_;
+  EXPECT_EQ(contents, "old");
+}
+
+TEST_F(DosFilesTest, SharedLocksLetReadersInButKeepWritersOut) {
+  Write("QUILIST.DAT", "list");
+  OtherNode reader("QUILIST.DAT", F_RDLCK);
+  ASSERT_TRUE(reader.Locked());
+  SetSharingRetry(0, 0);
+  std::string contents;
+  EXPECT_TRUE(DosReadFile("QUILIST.DAT", contents, error_)) << error_;
+  EXPECT_FALSE(DosAppendFile("QUILIST.DAT", "x", error_));
+  EXPECT_EQ(error_, "QUILIST.DAT is locked by another node");
+}
+
+TEST_F(DosFilesTest, LockReleasedDuringRetriesIsWaitedFor) {
+  Write("MESSAGE.TXT", "a");
+  OtherNode node("MESSAGE.TXT", F_WRLCK);
+  ASSERT_TRUE(node.Locked());
+  SetSharingRetry(40, 1);  // up to 2 s
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    node.Release();
+  });
+  EXPECT_TRUE(DosAppendFile("MESSAGE.TXT", "b", error_)) << error_;
+  letGo.join();
+  EXPECT_EQ(Read("MESSAGE.TXT"), "ab");
+}
+
+TEST(SharingRetryTest, DefaultsAreDosDefaultsAndNegativesCountAsZero) {
+  EXPECT_EQ(SharingRetries(), 3);
+  EXPECT_EQ(SharingDelay(), 1);
+  SetSharingRetry(5, 2);
+  EXPECT_EQ(SharingRetries(), 5);
+  EXPECT_EQ(SharingDelay(), 2);
+  SetSharingRetry(-4, -1);
+  EXPECT_EQ(SharingRetries(), 0);
+  EXPECT_EQ(SharingDelay(), 0);
+  SetSharingRetry(3, 1);
+}
+
+}  // namespace
