@@ -1,0 +1,208 @@
+// InputLine: one answer from the local keyboard and the caller at once. Each
+// pass of its loop applies the time limit and the five-minute keyboard time-out,
+// keeps the status rows current, passes sysop keys on and runs the sysop chat;
+// between passes it sleeps in the platform until a key, a byte from the line or
+// the next clock deadline.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "door/dos/clock.h"
+#include "door/dos/keyboard.h"
+#include "door/dos/video.h"
+#include "door/dos/wait.h"
+#include "door/run/door_exit.h"
+#include "door/run/door_info.h"
+#include "door/terminal/chat.h"
+#include "door/terminal/input.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "door/terminal/status.h"
+
+namespace {
+
+constexpr double KeyboardTimeoutSeconds = 300;
+constexpr char Enter = 13, Backspace = 8, Escape = 27;
+
+struct InputSession {
+  explicit InputSession(int& limit) : lengthLimit(limit) {}
+  int& lengthLimit;
+  double keyboardDeadline = 0;  // absolute door second
+  std::string shownClock;       // hh:mm last drawn on the status rows
+  int shownTimeLeft = 0;
+  ChatState chat;
+};
+
+enum class Pass { Again, Finished, ChatEnded };
+
+double Now() { return ClockAbsoluteSeconds(); }
+
+void RestartKeyboardTimeout(InputSession& s) {
+  s.keyboardDeadline = Now() + KeyboardTimeoutSeconds;
+}
+
+// The status rows and sysop keys leave the local colour at their own; typing
+// goes on in the colour it had.
+template <typename Step>
+void KeepingLocalColour(Step step) {
+  uint8_t attr = Video().attr;
+  step();
+  VideoSetAttribute(attr);
+}
+
+// Steps 4-6: the prompt, the echo colour, and the text typed so far.
+void ShowPrompt(const std::string& prompt, int mode, int colour) {
+  PrintLine(prompt, 0, 0, colour);
+  if (mode == 1) NewLines(1);
+  std::string code;
+  int echoColour = 11;
+  SetColor(code, echoColour);
+  SendRemote(code);
+  PrintLine(DoorInfo.InputText, 0, 0, 11);
+}
+
+void CheckTime() {
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = left;
+  TimeWarnings(left);
+}
+
+void CheckKeyboardTimeout(const InputSession& s) {
+  if (Now() < s.keyboardDeadline) return;
+  PrintLine("Sorry, but your keyboard time has expired!", 1, 1, 12);
+  DoorExit();
+}
+
+void RedrawStatusWhenChanged(InputSession& s) {
+  std::string clock = ClockTimeText().substr(0, 5);
+  int left = static_cast<int>(DoorInfo.TimeLeft);
+  if (clock == s.shownClock && left == s.shownTimeLeft) return;
+  s.shownClock = clock;
+  s.shownTimeLeft = left;
+  KeepingLocalColour([] { StatusLine(); });
+}
+
+Pass Finish(InputSession& s) {
+  if (s.chat.active) {  // Enter only ends a chat line
+    DoorInfo.InputText.clear();
+    NewLines(1);
+    return Pass::Again;
+  }
+  std::string& text = DoorInfo.InputText;
+  if (DoorInfo.UpperCaseInput == 1 && !text.empty()) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+      return static_cast<char>(c < 128 ? std::toupper(c) : c);
+    });
+  }
+  if (DoorInfo.NoNewlineAfterInput == 0) {
+    NewLines(1);
+  } else {
+    DoorInfo.NoNewlineAfterInput = 0;
+  }
+  return Pass::Finished;
+}
+
+// A typed character from either side; chatColour is the colour of that side
+// while chatting.
+Pass TakeCharacter(InputSession& s, const std::string& key, int chatColour) {
+  std::string& text = DoorInfo.InputText;
+  if (key[0] == Enter) return Finish(s);
+  if (key[0] == Backspace) {
+    EraseLastChar(text);
+    return Pass::Again;
+  }
+  if (s.lengthLimit == -1) {
+    text = key;
+    EchoChar(key);
+    return Finish(s);
+  }
+  if (s.lengthLimit > 0 && static_cast<int>(text.size()) >= s.lengthLimit) return Pass::Again;
+  text += key;
+  if (s.chat.active) {
+    SetColor(DoorInfo.HighlightCode, chatColour);
+    SendRemote(DoorInfo.HighlightCode);
+  }
+  RestartKeyboardTimeout(s);
+  EchoChar(key);
+  return Pass::Again;
+}
+
+Pass TakeLocalKey(InputSession& s, const std::string& key) {
+  if (key[0] == '\0') {
+    if (key.size() > 1 && key[1] == ScanF10 && !s.chat.active) {
+      ChatStart(s.chat, s.lengthLimit);
+    } else {
+      KeepingLocalColour([&key] { SysopKey(key); });
+    }
+    return Pass::Again;
+  }
+  if (key[0] == Escape && s.chat.active) {
+    ChatEnd(s.chat, s.lengthLimit);
+    return Pass::ChatEnded;
+  }
+  return TakeCharacter(s, key, 10);
+}
+
+// The earliest moment a pass can have something new to do without a key or a
+// byte: the keyboard time-out, or the next clock minute (status rows, time limit).
+double NextDeadline(const InputSession& s) {
+  double intoMinute = std::fmod(ClockSeconds(), 60.0);
+  double nextMinute = Now() + std::max(60.0 - intoMinute, 0.01);
+  return std::min(s.keyboardDeadline, nextMinute);
+}
+
+Pass OnePass(InputSession& s) {
+  CheckHangupSignal();
+  CheckTime();
+  CheckKeyboardTimeout(s);
+  if (s.chat.active && VideoCursorColumn() == ScreenColumns) {
+    DoorInfo.InputText.clear();
+    NewLines(1);
+    return Pass::Again;
+  }
+  RedrawStatusWhenChanged(s);
+
+  int got = 0;
+  std::string key;
+  PollLocalKey(got, key);
+  if (got == 1) return TakeLocalKey(s, key);
+
+  if (DoorInfo.BaudRate != 1) {
+    int count = 0;
+    RemoteCharCount(count);
+    if (count > 0) {
+      std::string character;
+      ReadRemoteChar(character);
+      if (!character.empty()) return TakeCharacter(s, character, 11);
+    }
+  }
+  WaitForEvent(NextDeadline(s));
+  return Pass::Again;
+}
+
+}  // namespace
+
+void InputLine(const std::string& promptText, int mode, int& lengthLimit, int colour) {
+  const std::string prompt = promptText;  // the caller may pass InputText itself
+  InputSession s(lengthLimit);
+  RestartKeyboardTimeout(s);
+  if (mode == 5) {
+    ChatStart(s.chat, lengthLimit);
+  } else {
+    DoorInfo.InputText.clear();
+    ShowPrompt(prompt, mode, colour);
+  }
+  for (;;) {
+    switch (OnePass(s)) {
+      case Pass::Again:
+        break;
+      case Pass::Finished:
+        return;
+      case Pass::ChatEnded:
+        if (mode == 5) return;
+        ShowPrompt(prompt, mode, colour);
+        break;
+    }
+  }
+}

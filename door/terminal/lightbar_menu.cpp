@@ -1,0 +1,129 @@
+// LightbarMenu: numbered choices with a reverse-video bar moved by "+" and "-".
+// Each item's screen place is noted as it is written, so the bar can be drawn
+// over it later; callers clear the screen first so that nothing scrolls.
+#include <cassert>
+#include <vector>
+
+#include "door/dos/keyboard.h"
+#include "door/dos/video.h"
+#include "door/dos/wait.h"
+#include "door/run/door_info.h"
+#include "door/terminal/input.h"
+#include "door/terminal/local_screen.h"
+#include "door/terminal/menu.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+
+namespace {
+
+struct ItemPlace {
+  int row = 1, column = 1;
+};
+
+struct Menu {
+  const std::vector<std::string>& items;
+  int itemColour;
+  int count;
+  std::vector<ItemPlace> places;  // index 1..count
+  int current = 1;
+};
+
+void ListItems(Menu& m, int centre) {
+  for (int i = 1; i <= m.count; ++i) {
+    std::string work = m.items[i];
+    if (centre == 1) CenterText(work);
+    m.places[i].column = DoorInfo.Indent > 0 ? static_cast<int>(DoorInfo.Indent) : 1;
+    m.places[i].row = VideoCursorRow();
+    PrintLine(work, 0, 1, m.itemColour);
+  }
+}
+
+// The bar wraps; on a plain remote the position is still tracked (and wrapped)
+// so that Enter always gives a choice from 1 to count.
+void WrapCurrent(Menu& m) {
+  if (m.current < 1) m.current = m.count;
+  if (m.current > m.count) m.current = 1;
+}
+
+void GoToCurrent(Menu& m) {
+  int row = m.places[m.current].row, column = m.places[m.current].column;
+  GotoXY(row, column);
+}
+
+void ShowBar(Menu& m) {
+  WrapCurrent(m);
+  if (DoorInfo.GraphicsMode != 1) return;
+  GoToCurrent(m);
+  const std::string& item = m.items[m.current];
+  if (DoorInfo.BaudRate != 1) SendRemote("\x1b[7m" + item + "\x1b[0m\r\n");
+  VideoSetColor(0, 7);
+  ShowLocal(item);
+  LocalNewLine();
+  VideoSetColor(7, 0);
+}
+
+void RemoveBar(Menu& m) {
+  if (DoorInfo.GraphicsMode != 1) return;
+  GoToCurrent(m);
+  PrintLine(m.items[m.current], 0, 0, m.itemColour);
+}
+
+// One key from either side; waits in the platform until something arrives.
+std::string NextKey() {
+  for (;;) {
+    CheckHangupSignal();
+    int got = 0;
+    PollLocalKey(got, DoorInfo.InputText);
+    if (got == 1) return DoorInfo.InputText;
+    int count = 0;
+    RemoteCharCount(count);
+    if (count > 0) {
+      ReadRemoteChar(DoorInfo.InputText);
+      return DoorInfo.InputText;
+    }
+    WaitForEvent(0);
+  }
+}
+
+// The leading number of the key text, 0 when there is none.
+int LeadingNumber(const std::string& key) {
+  int value = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > 100000) break;
+  }
+  return value;
+}
+
+}  // namespace
+
+void LightbarMenu(const std::vector<std::string>& items, int centre, int itemColour,
+                  int count, std::string& prompt, int promptColour, int& choice) {
+  assert(count >= 1 && count < static_cast<int>(items.size()));
+  Menu m{items, itemColour, count, std::vector<ItemPlace>(count + 1)};
+  VideoShowCursor(false);
+  ListItems(m, centre);
+  if (centre == 1) CenterText(prompt);
+  PrintLine(prompt, 0, 1, promptColour);
+  m.current = 1;
+  ShowBar(m);
+  for (;;) {
+    std::string key = NextKey();
+    int value = LeadingNumber(key);
+    if (value > 0 && value <= count) {
+      choice = value;
+      break;
+    }
+    if (key == "\r") {
+      choice = m.current;
+      break;
+    }
+    if (key == "+" || key == "-") {
+      RemoveBar(m);
+      m.current += key == "+" ? 1 : -1;
+      ShowBar(m);
+    }
+  }
+  VideoShowCursor(true);
+}
