@@ -74,6 +74,8 @@ struct DoorInfoRecord {
   float TimeWarningStage = 0, NoNewlineAfterInput = 0;
   // set once the exit has begun: the time checks of its own output return at once
   bool ExitRunning = false, TimeUpNoticed = false;
+  // the step of the exit in progress: a re-entry goes on with the next one
+  int ExitStep = 0;
 };
 
 // The one record of the program.

@@ -1,0 +1,31 @@
+// The configuration file is read whole through its DOS name; the start-up leaves
+// it "open" for the door program to close, as the kit's callers expect.
+#include "door/run/configuration_file.h"
+
+#include "door/dos/dos_files.h"
+#include "door/run/door_info.h"
+#include "door/run/door_start.h"
+#include "door/run/drop_lines.h"
+#include "door/run/local_message.h"
+
+namespace {
+bool configurationOpen = false;
+}
+
+void ReadConfigurationFile(const std::string& name) {
+  std::string contents, error;
+  if (!DosReadFile(name, contents, error))
+    StartFailure({{12, "Configuration file ( " + name + " ) could not be read: " + error}});
+  DropLines file = SplitDropLines(contents);
+  if (file.lines.size() < 4)
+    StartFailure({{12, "Configuration file ( " + name + " ) has fewer than four lines!"}});
+  DoorInfo.DropFilePath = file.lines[0];
+  DoorInfo.BbsName = file.lines[1];
+  DoorInfo.SysopFirstName = file.lines[2];
+  DoorInfo.SysopLastName = file.lines[3];
+  configurationOpen = true;
+}
+
+bool ConfigurationFileOpen() { return configurationOpen; }
+
+void CloseConfigurationFile() { configurationOpen = false; }

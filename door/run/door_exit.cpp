@@ -1,0 +1,69 @@
+// DoorExit: its steps in order. ExitStep records the step in progress; a call
+// while the exit runs (a lost carrier during the good-bye) cannot return, so it
+// finishes the good-bye and goes on with the steps after the interrupted one.
+#include "door/run/door_exit.h"
+
+#include <cstdint>
+
+#include "door/dos/dos_files.h"
+#include "door/dos/dos_services.h"
+#include "door/dos/program_end.h"
+#include "door/run/door_info.h"
+#include "door/run/drop_writebacks.h"
+#include "door/run/goodbye_text.h"
+#include "door/run/local_message.h"
+#include "door/serial/com.h"
+
+namespace {
+
+void DeleteBusyFile() {
+  if (DoorInfo.BusyFileCreated != 1) return;
+  std::string error;
+  if (!DosDeleteFile(DoorInfo.BusyFileName, error))
+    ShowLocalMessage({12, "Could not delete ( " + DoorInfo.BusyFileName + " ): " + error});
+}
+
+void WriteBack() { WriteBackDropFile(DoorInfo.DropFileKind); }
+
+void RestoreShareRetry() {
+  if (DoorInfo.ShareLoaded != 1) return;
+  int16_t retries = 3, delay = 1;  // DOS's own defaults
+  SetShareRetry(retries, delay);
+}
+
+// After a lost carrier the run is local and the driver's clean-up closes the port.
+void ClosePort() {
+  if (DoorInfo.BaudRate == 1 || DoorInfo.ComPortName == "COM0:") return;
+  int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber), status = 0;
+  ComClose(port, status);
+}
+
+using ExitStepFunction = void (*)();
+// ExitStep n runs ExitSteps[n - 1]; the program end follows the last.
+constexpr ExitStepFunction ExitSteps[] = {DeleteBusyFile, ShowGoodbye, WriteBack,
+                                          RestoreShareRetry, ClosePort};
+constexpr int GoodbyeStep = 2;
+constexpr int StepCount = sizeof ExitSteps / sizeof ExitSteps[0];
+
+void RunStepsFrom(int first) {
+  for (int step = first; step <= StepCount; ++step) {
+    DoorInfo.ExitStep = step;
+    ExitSteps[step - 1]();
+  }
+}
+
+}  // namespace
+
+void DoorExit() {
+  if (!DoorInfo.ExitRunning) {
+    DoorInfo.ExitRunning = true;
+    RunStepsFrom(1);
+  } else if (DoorInfo.ExitStep == GoodbyeStep) {
+    ResumeGoodbye();
+    RunStepsFrom(GoodbyeStep + 1);
+  } else {
+    RunStepsFrom(DoorInfo.ExitStep + 1);
+  }
+  DoorInfo.ExitStep = StepCount + 1;
+  DosTerminate(0);
+}

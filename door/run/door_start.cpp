@@ -1,0 +1,72 @@
+// DoorStart: the command line, the configuration file, the drop-file kind, the
+// kit's tables and one drop-file reader, in the kit's order.
+#include "door/run/door_start.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "door/dos/clock.h"
+#include "door/dos/dos_services.h"
+#include "door/run/configuration_file.h"
+#include "door/run/door_command_line.h"
+#include "door/run/door_info.h"
+#include "door/run/drop_kind.h"
+#include "door/run/drop_readers.h"
+#include "door/run/kit_tables.h"
+#include "door/run/local_message.h"
+#include "door/terminal/output.h"
+
+namespace {
+
+std::string UpperCommandLine() {
+  std::string line = DoorCommandLine();
+  std::transform(line.begin(), line.end(), line.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? "" : line.substr(first);
+}
+
+// The configuration file name is the first word; CommandTail what follows its blank.
+std::string SplitCommandLine(const std::string& line) {
+  std::size_t blank = line.find(' ');
+  if (blank == std::string::npos) {
+    DoorInfo.CommandTail.clear();
+    return line;
+  }
+  DoorInfo.CommandTail = line.substr(blank + 1);
+  return line.substr(0, blank);
+}
+
+void CheckConfigurationName(const std::string& name) {
+  if (name.empty())
+    StartFailure({{12, "No configuration file given!"}, {14, "Example: DOOR DOORCONF.CFG"}});
+  if (FileExists(name) == 0)
+    StartFailure({{12, "Configuration file ( " + name + " ) not found!"}});
+}
+
+void SetUpSharing() {
+  int16_t installed = 0;
+  ShareInstalled(installed);
+  DoorInfo.ShareLoaded = installed == -1 ? 1 : 0;
+  if (DoorInfo.ShareLoaded == 1) {
+    int16_t retries = 5, delay = 2;
+    SetShareRetry(retries, delay);
+  }
+}
+
+}  // namespace
+
+void DoorStart() {
+  TerminalStart();
+  DoorInfo.DropFileKind = "PCB14";
+  std::string commandLine = UpperCommandLine();
+  std::string configurationName = SplitCommandLine(commandLine);
+  CheckConfigurationName(configurationName);
+  ReadConfigurationFile(configurationName);
+  DoorInfo.DropFileKind = ChooseDropFileKind(DoorInfo.DropFilePath, commandLine);
+  SetUpSharing();
+  FillKitTables();
+  DoorInfo.TimeOnText = ClockTimeText().substr(0, 5);
+  RunDropReader(DoorInfo.DropFileKind);
+  DoorInfo.CreditMinutes = 0;
+}

@@ -1,0 +1,77 @@
+// The common steps of the drop-file readers.
+#include "door/run/drop_reader_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "door/dos/clock.h"
+#include "door/dos/dos_files.h"
+#include "door/run/door_info.h"
+#include "door/run/door_start.h"
+#include "door/run/local_message.h"
+#include "door/run/record_fields.h"
+#include "door/terminal/remote.h"
+#include "door/terminal/status.h"
+
+namespace {
+
+// An allowance of a day or more cannot be a minute of the day.
+constexpr float LongAllowanceMinutes = 1440;
+// Cap on the minutes a drop file may grant (about two years): keeps every later
+// minute computation within a whole number's range.
+constexpr float LargestAllowance = 1000000;
+
+void ComputeTimeUpMinute() {
+  // A negative allowance would wrap round to nearly a whole day; it means no time.
+  DoorInfo.MinutesAllowed = std::clamp(DoorInfo.MinutesAllowed, 0.0f, LargestAllowance);
+  float now = std::floor(ClockSeconds() / 60);
+  DoorInfo.TimeUpMinute = now + DoorInfo.MinutesAllowed;
+  if (DoorInfo.TimeUpMinute > 1440) DoorInfo.TimeUpMinute -= 1440;
+  if (DoorInfo.MinutesAllowed >= LongAllowanceMinutes) {
+    DoorInfo.TimeLongAllowance = 1;
+    DoorInfo.TimeStartAbsolute = ClockAbsoluteSeconds();
+  }
+}
+
+}  // namespace
+
+std::string BeginDropRead() {
+  DoorInfo.DataBits = 8;
+  DoorInfo.SysopName = DoorInfo.SysopFirstName + " " + DoorInfo.SysopLastName;
+  const std::string& path = DoorInfo.DropFilePath;
+  if (FileExists(path) == 0) StartFailure({{12, "Could not find ( " + path + " )!"}});
+  std::string contents, error;
+  if (!DosReadFile(path, contents, error))
+    StartFailure({{12, "Drop file ( " + path + " ) could not be read: " + error}});
+  return contents;
+}
+
+void DropFileDamaged(const std::string& detail) {
+  StartFailure({{12, "Drop file ( " + DoorInfo.DropFilePath + " ) is damaged: " + detail}});
+}
+
+void CheckDropLinesComplete(const DropLines& file, std::size_t linesNeeded) {
+  if (!file.ranOut) return;
+  DropFileDamaged("it has " + std::to_string(file.lines.size()) + " lines, " +
+                  std::to_string(linesNeeded) + " are needed");
+}
+
+void CheckDropRecordComplete(const std::string& contents) {
+  if (contents.size() >= PcbRecordSize) return;
+  DropFileDamaged("it has " + std::to_string(contents.size()) + " bytes, " +
+                  std::to_string(PcbRecordSize) + " are needed");
+}
+
+void StartDropTimes() {
+  if (DoorInfo.BaudRate != 1) OpenComPort();
+  ComputeTimeUpMinute();
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = static_cast<float>(left);
+  DoorInfo.TimeIn = ClockTimeText().substr(0, 5);
+}
+
+void FinishDropRead() {
+  DoorInfo.RemoteOnly = 0;
+  DoorInfo.LastColor = 7;
+}

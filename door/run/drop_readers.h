@@ -1,0 +1,14 @@
+// The five drop-file readers, one per kind, and the choice among them. Each fills
+// the door record from the BBS's drop file, works out the caller's time limit and
+// opens the serial port for a remote caller.
+#pragma once
+
+#include <string>
+
+void RunDropReader(const std::string& kind);
+
+void ReadPcBoard12();  // kinds "PCB121", "PCB122"
+void ReadPcBoard14();  // "PCB14"
+void ReadDoorSys();    // "DOORSYS"
+void ReadCallinfo();   // "WILDCAT"
+void ReadDorinfo();    // "RBBS"

@@ -1,0 +1,18 @@
+// Messages for the local console only, before the port is open or after the
+// caller's side no longer matters: a start-up failure, which ends the program with
+// a non-zero code and writes nothing, and a notice that the run goes on after.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct LocalMessageLine {
+  int colour;
+  std::string text;
+};
+
+// Exit code of every start-up failure.
+constexpr int StartFailureExitCode = 1;
+
+void ShowLocalMessage(const LocalMessageLine& line);
+[[noreturn]] void StartFailure(const std::vector<LocalMessageLine>& lines);

@@ -1,0 +1,30 @@
+// Shared fields of the PCBOARD.SYS write-backs.
+#include "door/run/pcboard_writeback_fields.h"
+
+#include "door/run/door_info.h"
+#include "door/run/record_fields.h"
+#include "door/run/writeback_file.h"
+
+namespace {
+
+std::string SysopFlagText() {
+  if (DoorInfo.ExitToDosFlag == -1) return "X";
+  if (DoorInfo.SysopNextFlag == -1) return "N";
+  return " ";
+}
+
+}  // namespace
+
+bool ReadRecordForWriteBack(std::string& contents) {
+  if (!ReadForWriteBack(contents)) return false;
+  if (contents.size() >= PcbRecordSize) return true;
+  ReportWriteBackFailure("it has " + std::to_string(contents.size()) + " bytes, " +
+                         std::to_string(PcbRecordSize) + " are needed");
+  return false;
+}
+
+void PutBbsFlags(std::string& record, std::size_t sysopFlagSize) {
+  PutRecordText(record, 4, 2, FlagFieldText(DoorInfo.PageBell));
+  PutRecordText(record, 6, 2, FlagFieldText(DoorInfo.CallerAlarm));
+  PutRecordText(record, 8, sysopFlagSize, SysopFlagText());
+}
