@@ -1,0 +1,79 @@
+// A UART's line on a host descriptor: a serial device with modem lines, a tty
+// without them (a pty), standard input and output, or an inherited descriptor.
+// One I/O thread per line waits in poll() on the descriptor and on the line's
+// own eventfd, hands arriving bytes to the UART and writes out what Send queued.
+//
+// Lock order: the machine's interrupt lock, then the line's mutex_. Send,
+// Configure and SetModemOutputs run with the interrupt lock held and take
+// mutex_; the I/O thread calls UartLineEvents (which takes the interrupt lock)
+// only with mutex_ released. The line must therefore be destroyed without the
+// interrupt lock held, and before the UART it is attached to.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "door/serial/host_line_buffer.h"
+#include "door/serial/host_line_termios.h"
+#include "door/serial/serial_line.h"
+
+enum class HostLineKind {
+  Device,      // a serial device: carrier and the other inputs from its modem lines
+  Terminal,    // a tty without modem lines, such as a pty's slave side
+  Stdio,       // fd 0 in, fd 1 out
+  Descriptor,  // fd:N, a socket or other descriptor read and written on N
+};
+
+// The descriptors a line runs on, already non-blocking (and raw when ttys).
+struct HostLineEnds {
+  HostLineKind kind = HostLineKind::Terminal;
+  int readFd = -1;
+  int writeFd = -1;
+  bool closeAtEnd = false;   // readFd is the line's own
+  SavedTerminal saved[2];    // restored in reverse order
+  int savedCount = 0;
+  uint8_t inputs = 0;        // modem inputs at open, as MSR bits 4-7
+};
+
+// Puts back what taking the descriptors changed and closes what is ours.
+void ReleaseHostLineEnds(HostLineEnds& ends);
+
+class HostLine : public SerialLine {
+ public:
+  HostLine(const HostLineEnds& ends, int wakeFd);
+  ~HostLine() override;
+  HostLine(const HostLine&) = delete;
+  HostLine& operator=(const HostLine&) = delete;
+
+  void Attach(UartLineEvents* uart) override;
+  bool Send(uint8_t byte) override;
+  void Configure(uint16_t divisor, uint8_t lineControl) override;
+  void SetModemOutputs(uint8_t mcr) override;
+  uint8_t ModemInputs() override;
+
+ private:
+  void StartThread();
+  void Run();
+  bool WaitOnce();
+  void ReadArrived(short revents);
+  void WritePending(bool notify);
+  void FlushOnStop();
+  void PollModemLines();
+  void DropCarrier();
+  void Wake();
+  void DrainWake();
+
+  HostLineEnds ends_;
+  int wakeFd_;
+  std::atomic<UartLineEvents*> uart_{nullptr};
+  std::thread thread_;
+
+  std::mutex mutex_;
+  OutgoingBuffer outgoing_;   // guarded by mutex_
+  bool refused_ = false;      // Send said no; owe LineTransmitterReady
+  bool lineDown_ = false;     // carrier gone for good
+  bool stopping_ = false;
+  uint8_t inputs_ = 0;
+};

@@ -1,0 +1,123 @@
+// What a line setting names and how its descriptors are taken over: a device
+// or pty path, "stdio", or "fd:N". Every refusal says which setting and why.
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "door/serial/host_line.h"
+#include "door/serial/host_line_modem.h"
+
+namespace {
+
+std::string Reason(const std::string& verb, const std::string& setting, int errorNumber) {
+  return verb + " " + setting + ": " + std::strerror(errorNumber);
+}
+
+// Takes fd over for the line and records what to put back; false with errno.
+bool TakeOver(int fd, HostLineEnds& ends) {
+  SavedTerminal& saved = ends.saved[ends.savedCount];
+  const bool ok = TakeOverDescriptor(fd, saved);
+  if (saved.statusFlags >= 0) ++ends.savedCount;  // something may have changed
+  return ok;
+}
+
+bool Fail(HostLineEnds& ends, std::string& error, const std::string& reason) {
+  const int saved = errno;
+  ReleaseHostLineEnds(ends);
+  errno = saved;
+  error = reason;
+  return false;
+}
+
+// With CLOCAL off the tty reports the carrier and hangs up when it drops.
+bool WatchCarrier(int fd) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return false;
+  settings.c_cflag &= ~CLOCAL;
+  return tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+bool OpenTerminalPath(const std::string& path, HostLineEnds& ends, std::string& error) {
+  // Non-blocking, or a device without carrier would hold the open.
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(ends, error, Reason("cannot open", path, errno));
+  ends.readFd = ends.writeFd = fd;
+  ends.closeAtEnd = true;
+  if (!isatty(fd))
+    return Fail(ends, error, "cannot open " + path + ": not a serial device or terminal");
+  if (!TakeOver(fd, ends)) return Fail(ends, error, Reason("cannot set up", path, errno));
+  uint8_t inputs = 0;
+  if (ReadModemInputs(fd, inputs)) {
+    ends.kind = HostLineKind::Device;
+    ends.inputs = inputs;
+    if (!WatchCarrier(fd)) return Fail(ends, error, Reason("cannot set up", path, errno));
+  } else {
+    ends.kind = HostLineKind::Terminal;
+    ends.inputs = kMsrLineUp;
+  }
+  return true;
+}
+
+bool TakeStdio(HostLineEnds& ends, std::string& error) {
+  ends.kind = HostLineKind::Stdio;
+  ends.readFd = STDIN_FILENO;
+  ends.writeFd = STDOUT_FILENO;
+  ends.inputs = kMsrLineUp;
+  if (!TakeOver(STDIN_FILENO, ends) || !TakeOver(STDOUT_FILENO, ends))
+    return Fail(ends, error, Reason("cannot use", "stdio", errno));
+  return true;
+}
+
+// N as plain decimal digits, nothing else.
+bool ParseDescriptor(const std::string& digits, int& fd) {
+  if (digits.empty() || digits.size() > 9) return false;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > INT_MAX) return false;
+  fd = static_cast<int>(value);
+  return true;
+}
+
+bool TakeInherited(const std::string& setting, HostLineEnds& ends, std::string& error) {
+  int fd = -1;
+  if (!ParseDescriptor(setting.substr(3), fd))
+    return Fail(ends, error, "cannot use " + setting + ": not a descriptor number");
+  if (fcntl(fd, F_GETFD) < 0) return Fail(ends, error, Reason("cannot use", setting, errno));
+  ends.kind = HostLineKind::Descriptor;
+  ends.readFd = ends.writeFd = fd;
+  ends.closeAtEnd = fd > STDERR_FILENO;  // handed to us; but 0-2 stay the process's
+  ends.inputs = kMsrLineUp;
+  if (!TakeOver(fd, ends)) return Fail(ends, error, Reason("cannot use", setting, errno));
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error) {
+  HostLineEnds ends;
+  bool ok;
+  if (setting.empty()) {
+    error = "no line named";
+    return nullptr;
+  } else if (setting == "stdio") {
+    ok = TakeStdio(ends, error);
+  } else if (setting.compare(0, 3, "fd:") == 0) {
+    ok = TakeInherited(setting, ends, error);
+  } else {
+    ok = OpenTerminalPath(setting, ends, error);
+  }
+  if (!ok) return nullptr;
+  const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd < 0) {
+    Fail(ends, error, Reason("cannot open", setting, errno));
+    return nullptr;
+  }
+  return std::make_unique<HostLine>(ends, wakeFd);
+}

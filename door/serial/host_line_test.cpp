@@ -1,0 +1,454 @@
+// Host lines on real descriptors: a pty pair (the line opens the slave, the test
+// is the caller on the master), a socketpair passed as fd:N, and stdio.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "door/serial/host_line_modem.h"
+#include "door/serial/host_line_termios.h"
+#include "door/serial/serial_line.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for the UART: records what the line reports.
+class RecordingUart : public UartLineEvents {
+ public:
+  void LineReceived(uint8_t byte) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_ += static_cast<char>(byte);
+    changed_.notify_all();
+  }
+  void LineTransmitterReady() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++ready_;
+    changed_.notify_all();
+  }
+  void LineModemInputs(uint8_t msrHighBits) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    modem_.push_back(msrHighBits);
+    changed_.notify_all();
+  }
+
+  bool WaitForBytes(size_t count) {
+    return WaitUntil([&] { return received_.size() >= count; });
+  }
+  bool WaitForCarrierLoss() {
+    return WaitUntil([&] { return !modem_.empty() && !(modem_.back() & kMsrCarrier); });
+  }
+  bool WaitForReady() {
+    return WaitUntil([&] { return ready_ > 0; });
+  }
+  std::string Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+  std::vector<uint8_t> Modem() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return modem_;
+  }
+
+ private:
+  template <typename Done>
+  bool WaitUntil(Done done) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, 1s, done);
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string received_;
+  std::vector<uint8_t> modem_;
+  int ready_ = 0;
+};
+
+std::string AllByteValues() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  return bytes;
+}
+
+// What a door sends: CP437 blocks, CR LF, an ANSI colour, NUL, XON/XOFF, ^C, ^Z.
+const std::string kDoorOutput =
+    "Welcome\r\n\xDC\xDB\xDF\x1B[1;33m\x1B[0m" + std::string(1, '\0') + "\x11\x13\x03\x1A\xFF";
+
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ASSERT_GT(n, 0);
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Reads until count bytes came or nothing more arrives for a while.
+std::string ReadFor(int fd, size_t count) {
+  std::string got;
+  char chunk[4096];
+  while (got.size() < count) {
+    pollfd in = {fd, POLLIN, 0};
+    if (poll(&in, 1, 1000) <= 0) break;
+    const ssize_t n = read(fd, chunk, std::min(sizeof chunk, count - got.size()));
+    if (n <= 0) break;
+    got.append(chunk, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+void SendAll(SerialLine& line, const std::string& bytes) {
+  for (char c : bytes) ASSERT_TRUE(line.Send(static_cast<uint8_t>(c)));
+}
+
+struct PtyPair {
+  PtyPair() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slavePath = ptsname(master);
+  }
+  ~PtyPair() { CloseMaster(); }
+  void CloseMaster() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  int master = -1;
+  std::string slavePath;
+};
+
+struct SocketPair {
+  SocketPair() { socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }
+  ~SocketPair() {
+    ClosePeer();
+    if (fds[0] >= 0 && fcntl(fds[0], F_GETFD) >= 0) close(fds[0]);
+  }
+  std::string Setting() const { return "fd:" + std::to_string(fds[0]); }
+  int peer() const { return fds[1]; }
+  void ClosePeer() {
+    if (fds[1] >= 0) close(fds[1]);
+    fds[1] = -1;
+  }
+  int fds[2] = {-1, -1};
+};
+
+std::unique_ptr<SerialLine> Open(const std::string& setting) {
+  std::string error;
+  std::unique_ptr<SerialLine> line = OpenHostLine(setting, error);
+  EXPECT_TRUE(line) << error;
+  return line;
+}
+
+TEST(HostLinePty, BytesFromTheCallerArriveUnchangedEvenBeforeAttach) {
+  PtyPair pty;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  WriteAll(pty.master, AllByteValues());  // waits in the kernel until a UART listens
+  RecordingUart uart;
+  line->Attach(&uart);
+  ASSERT_TRUE(uart.WaitForBytes(256));
+  EXPECT_EQ(uart.Received(), AllByteValues());
+}
+
+TEST(HostLinePty, SentBytesLeaveUntranslated) {
+  PtyPair pty;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  RecordingUart uart;
+  line->Attach(&uart);
+  const std::string sent = kDoorOutput + AllByteValues();
+  SendAll(*line, sent);
+  EXPECT_EQ(ReadFor(pty.master, sent.size()), sent);
+}
+
+TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {
+  PtyPair pty;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  RecordingUart uart;
+  line->Attach(&uart);
+  EXPECT_EQ(line->ModemInputs(), kMsrLineUp);
+  pty.CloseMaster();
+  ASSERT_TRUE(uart.WaitForCarrierLoss());
+  EXPECT_EQ(line->ModemInputs() & (kMsrCarrier | kMsrDsr | kMsrCts), 0);
+  EXPECT_EQ(uart.Modem().size(), 1u);  // reported once
+  // Output to a line that is gone neither blocks nor is refused for ever.
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(line->Send('x'));
+}
+
+TEST(HostLinePty, ConfigureAndModemOutputsLeaveTheBytesAlone) {
+  struct Setting {
+    uint16_t divisor;
+    uint8_t lineControl;
+    uint8_t mcr;
+  };
+  const Setting settings[] = {
+      {1, 0x03, 0x0B},     // 115200 8N1, DTR RTS OUT2
+      {3, 0x1A, 0x00},     // 38400 7E1, everything off
+      {1047, 0x0F, 0x01},  // 110 8N2
+      {0, 0x3B, 0x0B},     // no divisor, space parity
+  };
+  PtyPair pty;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  RecordingUart uart;
+  line->Attach(&uart);
+  for (const Setting& s : settings) {
+    line->Configure(s.divisor, s.lineControl);
+    line->SetModemOutputs(s.mcr);
+  }
+  EXPECT_EQ(line->ModemInputs(), kMsrLineUp);
+  SendAll(*line, AllByteValues());
+  EXPECT_EQ(ReadFor(pty.master, 256), AllByteValues());
+  WriteAll(pty.master, AllByteValues());
+  ASSERT_TRUE(uart.WaitForBytes(256));
+  EXPECT_EQ(uart.Received(), AllByteValues());
+}
+
+TEST(HostLineSocket, CarriesBytesBothWaysUntilEndOfFile) {
+  SocketPair sockets;
+  const int lineFd = sockets.fds[0];
+  auto line = Open(sockets.Setting());
+  ASSERT_TRUE(line);
+  RecordingUart uart;
+  line->Attach(&uart);
+  WriteAll(sockets.peer(), kDoorOutput);
+  ASSERT_TRUE(uart.WaitForBytes(kDoorOutput.size()));
+  EXPECT_EQ(uart.Received(), kDoorOutput);
+  SendAll(*line, kDoorOutput);
+  EXPECT_EQ(ReadFor(sockets.peer(), kDoorOutput.size()), kDoorOutput);
+  EXPECT_EQ(line->ModemInputs(), kMsrLineUp);
+
+  shutdown(sockets.peer(), SHUT_WR);
+  ASSERT_TRUE(uart.WaitForCarrierLoss());
+  EXPECT_EQ(line->ModemInputs() & kMsrCarrier, 0);
+  line.reset();
+  EXPECT_EQ(fcntl(lineFd, F_GETFD), -1) << "the handed-over descriptor is closed with the line";
+}
+
+TEST(HostLineSocket, FullOutputRefusesUntilThePeerReads) {
+  SocketPair sockets;
+  const int small = 4096;
+  setsockopt(sockets.fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(sockets.peer(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  auto line = Open(sockets.Setting());
+  ASSERT_TRUE(line);
+  RecordingUart uart;
+  line->Attach(&uart);
+
+  std::string accepted;
+  bool refused = false;
+  auto pattern = [](size_t i) { return static_cast<uint8_t>(i % 251); };
+  for (size_t i = 0; i < (1u << 22) && !refused; ++i) {
+    if (line->Send(pattern(i)))
+      accepted += static_cast<char>(pattern(i));
+    else
+      refused = true;
+  }
+  ASSERT_TRUE(refused) << "a peer that does not read must fill the line";
+  EXPECT_EQ(uart.Modem().size(), 0u) << "a slow peer is not a lost carrier";
+
+  EXPECT_EQ(ReadFor(sockets.peer(), accepted.size()), accepted);
+  ASSERT_TRUE(uart.WaitForReady());
+  EXPECT_TRUE(line->Send('z'));
+}
+
+TEST(HostLineSocket, ClosingTheLineStillDeliversWhatWasAccepted) {
+  SocketPair sockets;
+  auto line = Open(sockets.Setting());
+  ASSERT_TRUE(line);
+  RecordingUart uart;
+  line->Attach(&uart);
+  const std::string goodbye(3000, 'g');
+  SendAll(*line, goodbye);
+  line.reset();
+  EXPECT_EQ(ReadFor(sockets.peer(), goodbye.size() + 1), goodbye);
+}
+
+TEST(HostLineSocket, ClosingDoesNotHangOnAPeerThatStoppedReading) {
+  SocketPair sockets;
+  auto line = Open(sockets.Setting());
+  ASSERT_TRUE(line);
+  RecordingUart uart;
+  line->Attach(&uart);
+  for (size_t i = 0; i < (1u << 22) && line->Send('x'); ++i) {
+  }
+  const auto start = std::chrono::steady_clock::now();
+  line.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST(HostLineSettings, RefusedWithAReason) {
+  std::string dirTemplate = (std::filesystem::temp_directory_path() / "hostlineXXXXXX").string();
+  const char* dir = mkdtemp(dirTemplate.data());
+  ASSERT_TRUE(dir);
+  const std::string plainFile = std::string(dir) + "/notes.txt";
+  FILE* f = fopen(plainFile.c_str(), "w");
+  ASSERT_TRUE(f);
+  fclose(f);
+  const std::string missing = std::string(dir) + "/ttyS9";
+
+  struct Case {
+    std::string setting;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "no line named"},
+      {missing, "cannot open " + missing + ": No such file or directory"},
+      {plainFile, "cannot open " + plainFile + ": not a serial device or terminal"},
+      {"fd:", "cannot use fd:: not a descriptor number"},
+      {"fd:abc", "cannot use fd:abc: not a descriptor number"},
+      {"fd:-1", "cannot use fd:-1: not a descriptor number"},
+      {"fd:7x", "cannot use fd:7x: not a descriptor number"},
+      {"fd:99999999999", "cannot use fd:99999999999: not a descriptor number"},
+      {"fd:999999", "cannot use fd:999999: Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(OpenHostLine(c.setting, error)) << c.setting;
+    EXPECT_EQ(error, c.error) << c.setting;
+  }
+  unlink(plainFile.c_str());
+  rmdir(dir);
+}
+
+// Runs body with fd 0 and 1 replaced by in and out; the real ones come back
+// before any check can print.
+template <typename Body>
+void WithStdio(int in, int out, Body body) {
+  fflush(stdout);
+  const int savedIn = dup(STDIN_FILENO), savedOut = dup(STDOUT_FILENO);
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  body();
+  dup2(savedIn, STDIN_FILENO);
+  dup2(savedOut, STDOUT_FILENO);
+  close(savedIn);
+  close(savedOut);
+}
+
+TEST(HostLineStdio, PipesCarryBytesAndAreGivenBackAsTheyWere) {
+  int toDoor[2], fromDoor[2];
+  ASSERT_EQ(pipe(toDoor), 0);
+  ASSERT_EQ(pipe(fromDoor), 0);
+  bool opened = false, arrived = false, dropped = false, stillOpen = false;
+  int inFlags = -1, outFlags = -1;
+  std::string left, error;
+  WithStdio(toDoor[0], fromDoor[1], [&] {
+    RecordingUart uart;
+    auto line = OpenHostLine("stdio", error);
+    opened = line != nullptr;
+    if (!opened) return;
+    line->Attach(&uart);
+    WriteAll(toDoor[1], "hi\r");
+    arrived = uart.WaitForBytes(3) && uart.Received() == "hi\r";
+    for (char c : kDoorOutput) line->Send(static_cast<uint8_t>(c));
+    left = ReadFor(fromDoor[0], kDoorOutput.size());
+    close(toDoor[1]);
+    dropped = uart.WaitForCarrierLoss();
+    line.reset();
+    stillOpen = fcntl(STDIN_FILENO, F_GETFD) >= 0 && fcntl(STDOUT_FILENO, F_GETFD) >= 0;
+    inFlags = fcntl(STDIN_FILENO, F_GETFL);
+    outFlags = fcntl(STDOUT_FILENO, F_GETFL);
+  });
+  close(toDoor[0]);
+  close(fromDoor[0]);
+  close(fromDoor[1]);
+  ASSERT_TRUE(opened) << error;
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(left, kDoorOutput);
+  EXPECT_TRUE(dropped) << "end of standard input is a lost carrier";
+  EXPECT_TRUE(stillOpen) << "fd 0 and 1 are not the line's to close";
+  EXPECT_EQ(inFlags & O_NONBLOCK, 0);
+  EXPECT_EQ(outFlags & O_NONBLOCK, 0);
+}
+
+TEST(HostLineStdio, TerminalIsRawWhileOpenAndRestoredAfter) {
+  PtyPair pty;
+  const int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{}, during{}, after{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  bool opened = false;
+  std::string error;
+  WithStdio(slave, slave, [&] {
+    auto line = OpenHostLine("stdio", error);
+    opened = line != nullptr;
+    tcgetattr(STDIN_FILENO, &during);
+  });
+  tcgetattr(slave, &after);
+  close(slave);
+  ASSERT_TRUE(opened) << error;
+  EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(during.c_oflag & OPOST);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(HostLineDevice, DivisorGivesTheNearestStandardSpeed) {
+  struct Case {
+    uint16_t divisor;
+    long bitsPerSecond;
+    speed_t speed;
+  };
+  const Case cases[] = {
+      {1, 115200, B115200}, {2, 57600, B57600}, {3, 38400, B38400}, {6, 19200, B19200},
+      {12, 9600, B9600},    {48, 2400, B2400},  {57, 1800, B1800},  // 2021 bit/s
+      {859, 134, B134},     {1047, 110, B110},  {2304, 50, B50},    {65535, 50, B50},
+  };
+  for (const Case& c : cases) {
+    speed_t speed = B0;
+    long bitsPerSecond = 0;
+    ASSERT_TRUE(SpeedForDivisor(c.divisor, speed, bitsPerSecond)) << c.divisor;
+    EXPECT_EQ(bitsPerSecond, c.bitsPerSecond) << c.divisor;
+    EXPECT_EQ(speed, c.speed) << c.divisor;
+  }
+  speed_t speed = B0;
+  long bitsPerSecond = 0;
+  EXPECT_FALSE(SpeedForDivisor(0, speed, bitsPerSecond));
+}
+
+TEST(HostLineDevice, LineControlGivesTheFraming) {
+  struct Case {
+    uint8_t lineControl;
+    tcflag_t flags;  // of CSIZE CSTOPB PARENB PARODD CMSPAR
+  };
+  const Case cases[] = {
+      {0x03, CS8},                             // 8N1
+      {0x1A, CS7 | PARENB},                    // 7E1
+      {0x0A, CS7 | PARENB | PARODD},           // 7O1
+      {0x2B, CS8 | PARENB | CMSPAR | PARODD},  // 8M1
+      {0x3B, CS8 | PARENB | CMSPAR},           // 8S1
+      {0x07, CS8 | CSTOPB},                    // 8N2
+      {0x00, CS5},
+      {0x83, CS8},  // the divisor latch bit is not framing
+  };
+  const tcflag_t framing = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
+  for (const Case& c : cases) {
+    termios settings{};
+    settings.c_cflag = CS6 | CSTOPB | PARODD | CREAD | HUPCL;  // stale framing to replace
+    ApplyLineControl(c.lineControl, settings);
+    EXPECT_EQ(settings.c_cflag & framing, c.flags) << int(c.lineControl);
+    EXPECT_EQ(settings.c_cflag & ~framing, tcflag_t(CREAD | HUPCL)) << int(c.lineControl);
+  }
+}
+
+TEST(HostLineDevice, ModemBitsBecomeStatusBits) {
+  EXPECT_EQ(MsrFromModemBits(0), 0);
+  EXPECT_EQ(MsrFromModemBits(TIOCM_CAR), kMsrCarrier);
+  EXPECT_EQ(MsrFromModemBits(TIOCM_CAR | TIOCM_DSR | TIOCM_CTS | TIOCM_RNG), 0xF0);
+  EXPECT_EQ(MsrFromModemBits(TIOCM_DTR | TIOCM_RTS), 0) << "outputs are not inputs";
+}
+
+}  // namespace
