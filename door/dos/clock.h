@@ -9,6 +9,8 @@ void ClockStartFromSetting();             // reads DOOR_CLOCK (called at start)
 bool ClockSet(const std::string& setting);  // same form as DOOR_CLOCK; false if bad
 void ClockSetManual(double secondsSinceMidnight);  // tests: frozen clock at that time
 void ClockAdvance(double seconds);        // tests: move a frozen clock on
+bool ClockIsFrozen();                     // a manual clock: nothing may block on it
+bool ClockSettingValid();                 // DOOR_CLOCK unset, empty or of the form above
 double ClockSeconds();                    // seconds since midnight, 0 <= s < 86400
 double ClockAbsoluteSeconds();            // seconds since an epoch, across days
 std::string ClockTimeText();              // "hh:mm:ss"

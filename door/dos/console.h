@@ -11,5 +11,10 @@ void ConsoleRefresh();           // draw now (the door waits or time passed)
 void ConsoleOutputHappened();    // bounded-rate redraw during long output
 bool ConsoleIsHeadless();
 int ConsoleInputFd();            // descriptor to wait on for keys, -1 when none
-// A start-up failure: shown on the screen, and on standard error when head-less.
+// The next key typed at the console, as the keyboard gives it ("" when none).
+std::string ConsoleReadKey();
+// From a crash signal: put the host terminal back with async-signal-safe calls.
+void ConsoleRestoreAfterCrash();
+// A start-up failure the caller has written on the screen: the screen is shown at
+// once, and the text goes to standard error as well when head-less.
 void ConsoleReportFailure(const std::string& text);

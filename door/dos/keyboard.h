@@ -9,12 +9,15 @@ constexpr int ScanAltX = 45, ScanAltN = 49;
 
 // The next key without waiting: "" when none, one byte, or "\0" + scan code.
 std::string KeyboardRead();
-// Tests: keys the head-less keyboard will give.
+// Tests: keys the head-less keyboard will give. A text of several bytes is that
+// many keys in order; a 0 byte and the byte after it are one extended key.
 void KeyboardPush(const std::string& key);
 void KeyboardPushExtended(int scanCode);
 // Tests: a key that becomes available when the door clock reaches the absolute
 // door second (ClockAbsoluteSeconds); a waiting door is woken then.
 void KeyboardPushAt(double absoluteDoorSeconds, const std::string& key);
 void KeyboardClear();
+// A pushed key, a timed key that is due, or a console key already read is waiting.
+bool KeyboardKeyWaiting();
 // The absolute door second of the next timed key, or 0 when none is pending.
 double KeyboardNextTimedKey();

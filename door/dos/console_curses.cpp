@@ -1,0 +1,350 @@
+// The ncurses console: draws the virtual screen on the terminal device (never on
+// standard I/O, which may be the caller's line) and reads the local keys from it.
+// Only cells that changed since the last draw are sent. CP437 bytes become their
+// Unicode glyphs, so no byte can reach the terminal as a control sequence.
+//
+// The last screen stays visible after the program ends, as a DOS program's does:
+// where the terminal keeps an alternate screen that ending would wipe, the last
+// screen is painted again on the normal screen once curses has let go.
+#include <curses.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cwchar>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "door/dos/console_backend.h"
+#include "door/dos/console_keys.h"
+#include "door/dos/cp437.h"
+
+// Last: its capability macros (lines, width ...) would clash with names above.
+#include <term.h>
+
+namespace {
+
+// PC colour number (0-7) to curses colour.
+constexpr short PcToCursesColour[8] = {
+    COLOR_BLACK, COLOR_BLUE, COLOR_GREEN,   COLOR_CYAN,
+    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW /* brown */, COLOR_WHITE};
+
+constexpr int EscapeDelayMs = 25;  // a lone Escape is a key after this long
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (fd >= 0 && done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+class CursesConsole : public ConsoleBackend {
+ public:
+  bool Start(const std::string& device, std::string& error);
+  bool Headless() const override { return false; }
+  void Draw(const VideoState& screen) override;
+  std::string ReadKey() override;
+  int InputFd() const override { return inFd_; }
+  void Stop() override;
+  void RestoreAfterCrash() override;
+  void ReportFailure(const std::string&) override {}  // it is on the screen
+
+ private:
+  void SetUpColours();
+  void DrawCell(int row, int column, const ScreenCell& cell);
+  attr_t CellAttributes(uint8_t attr, short& pair) const;
+  void PaintOnNormalScreen();
+  int NextRawKey(wint_t& key);  // wget_wch result, or ERR
+  void ReadAfterEscape();
+  void Queue(const std::string& key);
+
+  SCREEN* screen_ = nullptr;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  int inFd_ = -1, outFd_ = -1;
+  termios savedModes_{};
+  bool haveSavedModes_ = false;
+  bool stopped_ = false;
+  bool sixteenColours_ = false;
+  bool colours_ = false;
+  bool alternateScreen_ = false;
+  VideoState drawn_{};
+  bool drawnValid_ = false;
+  int cursorShown_ = -1;
+  std::deque<std::string> pending_;  // PC keys read but not yet given
+  std::string crashReset_;  // written from a crash signal: attributes off, cursor on
+};
+
+bool CursesConsole::Start(const std::string& device, std::string& error) {
+  inFd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (inFd_ < 0) {
+    error = device + ": " + std::strerror(errno);
+    return false;
+  }
+  outFd_ = fcntl(inFd_, F_DUPFD_CLOEXEC, 0);
+  in_ = fdopen(inFd_, "r");
+  out_ = outFd_ >= 0 ? fdopen(outFd_, "w") : nullptr;
+  if (!in_ || !out_) {
+    error = "cannot open the terminal";
+    return false;
+  }
+  haveSavedModes_ = tcgetattr(inFd_, &savedModes_) == 0;
+  // Glyphs need a UTF-8 (or at least the user's) character set.
+  if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C.UTF-8");
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) {
+    error = "TERM is not set";
+    return false;
+  }
+  screen_ = newterm(nullptr, out_, in_);
+  if (!screen_) {
+    error = std::string("unknown terminal type ") + term;
+    return false;
+  }
+  set_term(screen_);
+  const char* enterAlternate = tigetstr(const_cast<char*>("smcup"));
+  alternateScreen_ = enterAlternate && enterAlternate != reinterpret_cast<char*>(-1) &&
+                     *enterAlternate;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(EscapeDelayMs);
+  leaveok(stdscr, FALSE);
+  SetUpColours();
+  for (const char* cap : {"sgr0", "cnorm"}) {
+    const char* s = tigetstr(const_cast<char*>(cap));
+    if (s && s != reinterpret_cast<char*>(-1)) crashReset_ += s;
+  }
+  crashReset_ += "\r\n";
+  return true;
+}
+
+void CursesConsole::SetUpColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  colours_ = true;
+  sixteenColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+  for (int background = 0; background < 8; ++background) {
+    if (sixteenColours_) {
+      for (int foreground = 0; foreground < 16; ++foreground)
+        init_pair(1 + foreground + 16 * background,
+                  PcToCursesColour[foreground & 7] + (foreground & 8),
+                  PcToCursesColour[background]);
+    } else {
+      for (int foreground = 0; foreground < 8; ++foreground)
+        init_pair(1 + foreground + 8 * background, PcToCursesColour[foreground],
+                  PcToCursesColour[background]);
+    }
+  }
+}
+
+// Attribute byte to curses attributes and colour pair. Without 16 colours the
+// bright half is drawn bold; without colours, a background shows as reverse.
+attr_t CursesConsole::CellAttributes(uint8_t attr, short& pair) const {
+  int foreground = attr & 0x0F, background = (attr >> 4) & 0x07;
+  attr_t result = (attr & 0x80) ? A_BLINK : A_NORMAL;
+  if (!colours_) {
+    pair = 0;
+    if (background) result |= A_REVERSE;
+    if (foreground & 8) result |= A_BOLD;
+    return result;
+  }
+  if (sixteenColours_) {
+    pair = static_cast<short>(1 + foreground + 16 * background);
+  } else {
+    pair = static_cast<short>(1 + (foreground & 7) + 8 * background);
+    if (foreground & 8) result |= A_BOLD;
+  }
+  return result;
+}
+
+void CursesConsole::DrawCell(int row, int column, const ScreenCell& cell) {
+  short pair = 0;
+  attr_t attributes = CellAttributes(cell.attr, pair);
+  wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+  cchar_t drawn;
+  setcchar(&drawn, glyph, attributes, pair, nullptr);
+  mvadd_wch(row, column, &drawn);  // the bottom-right cell reports ERR yet is drawn
+}
+
+void CursesConsole::Draw(const VideoState& screen) {
+  if (stopped_) return;
+  int height = std::min(LINES, ScreenRows), width = std::min(COLS, ScreenColumns);
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const ScreenCell& cell = screen.cells[row][column];
+      if (drawnValid_ && drawn_.cells[row][column] == cell) continue;
+      DrawCell(row, column, cell);
+    }
+  drawn_ = screen;
+  drawnValid_ = true;
+  int show = screen.cursorVisible ? 1 : 0;
+  if (show != cursorShown_ && curs_set(show) != ERR) cursorShown_ = show;
+  int row = screen.cursorRow - 1, column = screen.cursorColumn - 1;
+  if (row < height && column < width) move(row, column);
+  refresh();
+}
+
+int CursesConsole::NextRawKey(wint_t& key) {
+  int kind = wget_wch(stdscr, &key);
+  if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+    // A new size: everything is drawn again at the next refresh.
+    drawnValid_ = false;
+    clear();
+    return NextRawKey(key);
+  }
+  return kind;
+}
+
+// Curses key codes to PC scan codes.
+struct CursesKeyScan {
+  int key;
+  int scan;
+};
+constexpr CursesKeyScan CursesKeyTable[] = {
+    {KEY_UP, 72},    {KEY_DOWN, 80},  {KEY_LEFT, 75},  {KEY_RIGHT, 77},
+    {KEY_HOME, 71},  {KEY_END, 79},   {KEY_PPAGE, 73}, {KEY_NPAGE, 81},
+    {KEY_IC, 82},    {KEY_DC, 83},    {KEY_B2, 76},    // keypad centre
+    {KEY_A1, 71},    {KEY_A3, 73},    {KEY_C1, 79},    {KEY_C3, 81},  // keypad corners
+    {KEY_BTAB, 15},  // Shift-Tab
+    {KEY_F(11), 133}, {KEY_F(12), 134},
+};
+
+std::string PcKeyForCursesKey(int key) {
+  if (key == KEY_ENTER) return "\r";
+  if (key == KEY_BACKSPACE) return "\b";
+  if (key >= KEY_F(1) && key <= KEY_F(10)) return ExtendedKey(ScanF1 + key - KEY_F(1));
+  // Shift-F1..F10: terminals report them as F13..F22
+  if (key >= KEY_F(13) && key <= KEY_F(22)) return ExtendedKey(84 + key - KEY_F(13));
+  for (const CursesKeyScan& entry : CursesKeyTable)
+    if (entry.key == key) return ExtendedKey(entry.scan);
+  return "";
+}
+
+std::string CursesConsole::ReadKey() {
+  if (stopped_) return "";
+  while (pending_.empty()) {
+    wint_t key = 0;
+    int kind = NextRawKey(key);
+    if (kind == ERR) return "";
+    if (kind == KEY_CODE_YES) {
+      Queue(PcKeyForCursesKey(static_cast<int>(key)));
+    } else if (key == 27) {
+      ReadAfterEscape();
+    } else {
+      Queue(PcKeyForCharacter(static_cast<char32_t>(key)));
+    }
+  }
+  std::string key = pending_.front();
+  pending_.pop_front();
+  return key;
+}
+
+// ESC with a key right behind it (the terminal sent both at once) is Alt and
+// that key; otherwise Escape itself.
+void CursesConsole::ReadAfterEscape() {
+  wint_t next = 0;
+  int kind = NextRawKey(next);
+  if (kind == OK) {
+    std::string alt = PcKeyForAlt(static_cast<char32_t>(next));
+    if (!alt.empty()) {
+      Queue(alt);
+      return;
+    }
+    Queue("\x1b");
+    Queue(PcKeyForCharacter(static_cast<char32_t>(next)));
+    return;
+  }
+  Queue("\x1b");
+  if (kind == KEY_CODE_YES) Queue(PcKeyForCursesKey(static_cast<int>(next)));
+}
+
+void CursesConsole::Queue(const std::string& key) {
+  if (!key.empty()) pending_.push_back(key);
+}
+
+// Paints the last screen as lines of coloured text, for a terminal whose
+// alternate screen took it away when curses ended.
+void CursesConsole::PaintOnNormalScreen() {
+  std::string text;
+  auto capability = [](const char* name) -> std::string {
+    const char* s = tigetstr(const_cast<char*>(name));
+    return s && s != reinterpret_cast<char*>(-1) ? s : "";
+  };
+  std::string normal = capability("sgr0");
+  const char* setForeground = tigetstr(const_cast<char*>("setaf"));
+  const char* setBackground = tigetstr(const_cast<char*>("setab"));
+  bool canColour = colours_ && setForeground && setForeground != reinterpret_cast<char*>(-1) &&
+                   setBackground && setBackground != reinterpret_cast<char*>(-1);
+  std::string bold = capability("bold"), blink = capability("blink");
+  int width = std::min(COLS > 0 ? COLS : ScreenColumns, ScreenColumns);
+  for (int row = 0; row < ScreenRows; ++row) {
+    int last = width;
+    while (last > 0 && drawn_.cells[row][last - 1] == ScreenCell{}) --last;
+    int current = -1;
+    for (int column = 0; column < last; ++column) {
+      const ScreenCell& cell = drawn_.cells[row][column];
+      if (cell.attr != current) {
+        current = cell.attr;
+        text += normal;
+        int foreground = cell.attr & 0x0F, background = (cell.attr >> 4) & 0x07;
+        if (canColour) {
+          int bright = sixteenColours_ ? (foreground & 8) : 0;
+          text += tiparm(setForeground, PcToCursesColour[foreground & 7] + bright);
+          text += tiparm(setBackground, PcToCursesColour[background]);
+        }
+        if ((foreground & 8) && !(canColour && sixteenColours_)) text += bold;
+        if (cell.attr & 0x80) text += blink;
+      }
+      char32_t glyph = Cp437ToUnicode(cell.ch);
+      char utf8[8];
+      std::mbstate_t state{};
+      size_t length = std::wcrtomb(utf8, static_cast<wchar_t>(glyph), &state);
+      if (length == static_cast<size_t>(-1)) {
+        utf8[0] = '?';
+        length = 1;
+      }
+      text.append(utf8, length);
+    }
+    text += normal + "\r\n";
+  }
+  WriteAll(outFd_, text);
+}
+
+void CursesConsole::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (cursorShown_ != 1) curs_set(1);
+  // Leave the cursor below the screen, where the shell's prompt will come.
+  move(std::min(LINES, ScreenRows) - 1, 0);
+  refresh();
+  endwin();
+  if (alternateScreen_) PaintOnNormalScreen();
+  delscreen(screen_);
+  screen_ = nullptr;
+  if (out_) fclose(out_);
+  if (in_) fclose(in_);
+  out_ = in_ = nullptr;
+  inFd_ = outFd_ = -1;
+}
+
+void CursesConsole::RestoreAfterCrash() {
+  if (stopped_) return;
+  if (haveSavedModes_) tcsetattr(inFd_, TCSANOW, &savedModes_);
+  WriteAll(outFd_, crashReset_);
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> MakeCursesConsole(const std::string& device, std::string& error) {
+  auto console = std::make_unique<CursesConsole>();
+  if (!console->Start(device, error)) return nullptr;
+  return console;
+}

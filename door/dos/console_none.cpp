@@ -1,0 +1,32 @@
+// The head-less console: no screen and no keys. Start-up failures still reach
+// the sysop, on standard error.
+#include <unistd.h>
+
+#include "door/dos/console_backend.h"
+
+namespace {
+
+class HeadlessConsole : public ConsoleBackend {
+ public:
+  bool Headless() const override { return true; }
+  void Draw(const VideoState&) override {}
+  std::string ReadKey() override { return ""; }
+  int InputFd() const override { return -1; }
+  void Stop() override {}
+  void RestoreAfterCrash() override {}
+  void ReportFailure(const std::string& text) override {
+    std::string line = text + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+      ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> MakeHeadlessConsole() {
+  return std::make_unique<HeadlessConsole>();
+}

@@ -1,0 +1,9 @@
+// Code page 437 and Unicode: the glyph of every byte, and the byte of a glyph
+// typed at a Unicode terminal.
+#pragma once
+
+#include <cstdint>
+
+char32_t Cp437ToUnicode(uint8_t byte);
+// The CP437 byte that shows this glyph, or -1 when code page 437 has none.
+int UnicodeToCp437(char32_t glyph);

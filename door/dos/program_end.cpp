@@ -1,0 +1,75 @@
+// Start and end of the PC platform. The program ends through DOS function 4Ch
+// on vector 21h, so every hook chained there (the serial driver's, the
+// exit-code routine's) sees the request first; DOS itself then restores the
+// host terminal and hands the exit code to the program-end hook.
+#include "door/dos/program_end.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "door/dos/clock.h"
+#include "door/dos/console.h"
+#include "door/dos/dos_kernel.h"
+#include "door/dos/signals.h"
+#include "door/dos/video.h"
+#include "door/serial/machine.h"
+
+void StartSerialPlatform();  // door/serial: the lines of DOOR_COM1 and DOOR_COM2
+
+namespace {
+
+void EndProcess(int exitCode) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(exitCode);
+}
+
+ProgramEndHook& EndHook() {
+  static ProgramEndHook hook = EndProcess;
+  return hook;
+}
+
+void RestoreTerminalAtExit() { ConsoleStop(); }
+
+void ReportBadClockSetting() {
+  std::string text = "DOOR_CLOCK is not [YYYY-MM-DDT]HH:MM:SS[*N]: the real clock runs";
+  VideoSetColor(12, 0);
+  VideoWrite(text);
+  VideoNewLine();
+  VideoSetColor(7, 0);
+  ConsoleReportFailure(text);
+}
+
+}  // namespace
+
+void PcPlatformStart() {
+  ClockStartFromSetting();
+  ConsoleStart();
+  std::atexit(RestoreTerminalAtExit);
+  if (!ClockSettingValid()) ReportBadClockSetting();
+  StartSerialPlatform();
+  InstallDosKernel();
+  InstallSignalHandlers(!ConsoleIsHeadless());
+}
+
+void DosKernelTerminate(int exitCode) {
+  ConsoleStop();
+  EndHook()(exitCode & 0xFF);
+}
+
+[[noreturn]] void DosTerminate(int exitCode) {
+  CpuRegisters regs;
+  regs.ax = 0x4C00 | (exitCode & 0xFF);
+  CallInterrupt(0x21, regs);
+  // DOS never returns from a terminate request. Back here, no kernel ended the
+  // chain (a test that never started the platform): end as the kernel would,
+  // with the code as the hooks left it.
+  DosKernelTerminate(regs.al());
+  std::abort();
+}
+
+void SetProgramEndHook(ProgramEndHook hook) { EndHook() = hook ? hook : EndProcess; }
+
+bool HangupSignalled() { return HangupSignalCaught(); }

@@ -1,0 +1,51 @@
+// Signal handlers. They only set a flag and raise the machine's wake event (both
+// async-signal-safe), so a waiting door looks at the flag at once; the kit's
+// carrier check then ends the run through the door exit. SIGPIPE is ignored: a
+// caller's line that goes away shows up as a write error and lost carrier.
+#include "door/dos/signals.h"
+
+#include <signal.h>
+
+#include "door/dos/console.h"
+#include "door/serial/machine.h"
+
+namespace {
+
+volatile sig_atomic_t hangup = 0;
+
+// Hang-up, termination, and an interrupt sent to a door whose console does not
+// take ^C as a key.
+constexpr int HangupSignals[] = {SIGHUP, SIGTERM, SIGINT};
+// Signals that kill the program: the terminal is put back before they do.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+void OnHangup(int) {
+  hangup = 1;
+  RaiseMachineWake();
+}
+
+void OnCrash(int number) {
+  ConsoleRestoreAfterCrash();
+  raise(number);  // the handler was reset on entry: this one is the default
+}
+
+void Install(int number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers(bool restoreTerminalOnCrash) {
+  for (int number : HangupSignals) Install(number, OnHangup, 0);
+  Install(SIGPIPE, SIG_IGN, 0);
+  if (!restoreTerminalOnCrash) return;
+  for (int number : CrashSignals) Install(number, OnCrash, SA_RESETHAND | SA_NODEFER);
+}
+
+bool HangupSignalCaught() { return hangup != 0; }
+
+void ForgetHangupSignal() { hangup = 0; }

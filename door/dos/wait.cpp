@@ -1,0 +1,61 @@
+// Waiting in the platform: one poll() over the machine's wake event (every
+// interrupt the serial line delivers, and the hang-up signals, raise it) and the
+// console's key descriptor, with a time-out up to the next door-clock moment that
+// matters. A frozen test clock never blocks: it jumps to that moment instead.
+#include "door/dos/wait.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+
+#include "door/dos/clock.h"
+#include "door/dos/console.h"
+#include "door/dos/keyboard.h"
+#include "door/serial/machine.h"
+
+namespace {
+
+// The earlier of the deadline and the next timed key; 0 when neither exists.
+double NextMoment(double deadline) {
+  double key = KeyboardNextTimedKey();
+  if (deadline <= 0) return key;
+  if (key <= 0) return deadline;
+  return std::min(deadline, key);
+}
+
+int TimeoutMilliseconds(double moment) {
+  if (moment <= 0) return -1;
+  double ms = std::ceil(ClockRealSecondsUntil(moment) * 1000);
+  return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+// Polls the wake event and the keys; true when one of them was ready.
+bool PollEvents(int timeoutMs) {
+  pollfd fds[2];
+  int count = 0;
+  int wakeFd = MachineWakeFd();
+  if (wakeFd >= 0) fds[count++] = {wakeFd, POLLIN, 0};
+  int keyFd = ConsoleInputFd();
+  if (keyFd >= 0) fds[count++] = {keyFd, POLLIN, 0};
+  int ready = poll(fds, count, timeoutMs);
+  if (ready <= 0) return ready < 0 && errno == EINTR;  // a signal: look again
+  if (wakeFd >= 0 && fds[0].revents) ClearMachineWake();
+  return true;
+}
+
+}  // namespace
+
+void WaitForEvent(double absoluteDeadline) {
+  ConsoleRefresh();
+  if (KeyboardKeyWaiting()) return;
+  double moment = NextMoment(absoluteDeadline);
+  if (ClockIsFrozen()) {
+    if (PollEvents(0)) return;
+    double now = ClockAbsoluteSeconds();
+    if (moment > now) ClockAdvance(moment - now);
+    return;
+  }
+  PollEvents(TimeoutMilliseconds(moment));
+}
