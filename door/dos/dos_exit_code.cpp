@@ -1,0 +1,39 @@
+// The program's exit code, set by a one-shot hook on DOS's vector 21h: when the
+// terminate request (AH = 4Ch) passes, the hook unhooks itself and puts the stored
+// code into AL, then hands the request on like every other one. The hook is put in
+// on the first call only; later calls just change the stored code.
+#include "door/dos/dos_services.h"
+#include "door/serial/machine.h"
+
+namespace {
+
+constexpr uint8_t DosInterrupt = 0x21;
+constexpr uint8_t TerminateWithCode = 0x4C;
+
+uint8_t exitCode = 0;
+bool installed = false;
+InterruptVector previousDos = nullptr;
+
+void ExitCodeHook(CpuRegisters& regs) {
+  InterruptVector next = previousDos;
+  if (regs.ah() == TerminateWithCode) {
+    DisableInterrupts();
+    SetVector(DosInterrupt, previousDos);
+    installed = false;
+    EnableInterrupts();
+    regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | exitCode);
+  }
+  if (next) next(regs);
+}
+
+}  // namespace
+
+void SetDosExitCode(int16_t& code) {
+  exitCode = static_cast<uint8_t>(code & 0xFF);
+  if (installed) return;
+  DisableInterrupts();
+  previousDos = GetVector(DosInterrupt);
+  SetVector(DosInterrupt, ExitCodeHook);
+  installed = true;
+  EnableInterrupts();
+}

@@ -1,0 +1,30 @@
+// The file-sharing set-up. On DOS the sharing module is an add-on found through
+// the multiplex interrupt; here sharing is POSIX record locking, which Linux always
+// has, so once DOS (vector 21h) answers with version 3 or later it counts as
+// loaded. The retry count and delay go to the file layer's lock retries.
+#include "door/dos/dos_files.h"
+#include "door/dos/dos_services.h"
+#include "door/serial/machine.h"
+
+namespace {
+
+constexpr uint8_t DosInterrupt = 0x21;
+constexpr uint16_t DosGetVersion = 0x3000;  // AH = 30h; AL gives the major version
+constexpr uint8_t FirstVersionWithSharing = 3;
+
+}  // namespace
+
+void ShareInstalled(int16_t& flag) {
+  if (GetVector(DosInterrupt) != nullptr) {
+    CpuRegisters regs;
+    regs.ax = DosGetVersion;
+    CallInterrupt(DosInterrupt, regs);
+    if (regs.al() < FirstVersionWithSharing) {
+      flag = 0;
+      return;
+    }
+  }
+  flag = -1;
+}
+
+void SetShareRetry(int16_t& retries, int16_t& delay) { SetSharingRetry(retries, delay); }
