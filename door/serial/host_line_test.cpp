@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,8 +51,12 @@ class RecordingUart : public UartLineEvents {
   bool WaitForCarrierLoss() {
     return WaitUntil([&] { return !modem_.empty() && !(modem_.back() & kMsrCarrier); });
   }
-  bool WaitForReady() {
-    return WaitUntil([&] { return ready_ > 0; });
+  bool WaitForReadyAfter(int seen) {
+    return WaitUntil([&] { return ready_ > seen; });
+  }
+  int ReadyCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ready_;
   }
   std::string Received() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -110,6 +115,27 @@ std::string ReadFor(int fd, size_t count) {
 
 void SendAll(SerialLine& line, const std::string& bytes) {
   for (char c : bytes) ASSERT_TRUE(line.Send(static_cast<uint8_t>(c)));
+}
+
+// Sends a counted pattern until the line has refused for a while: its buffer
+// and the kernel's are then full. Returns what was accepted.
+std::string FillUntilStalled(SerialLine& line) {
+  std::string accepted;
+  auto refusingSince = std::chrono::steady_clock::now();
+  bool refusing = false;
+  while (accepted.size() < (1u << 22)) {
+    const uint8_t byte = static_cast<uint8_t>(accepted.size() % 251);
+    if (line.Send(byte)) {
+      accepted += static_cast<char>(byte);
+      refusing = false;
+      continue;
+    }
+    if (!refusing) refusingSince = std::chrono::steady_clock::now();
+    refusing = true;
+    if (std::chrono::steady_clock::now() - refusingSince > 100ms) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  return accepted;
 }
 
 struct PtyPair {
@@ -245,20 +271,13 @@ TEST(HostLineSocket, FullOutputRefusesUntilThePeerReads) {
   RecordingUart uart;
   line->Attach(&uart);
 
-  std::string accepted;
-  bool refused = false;
-  auto pattern = [](size_t i) { return static_cast<uint8_t>(i % 251); };
-  for (size_t i = 0; i < (1u << 22) && !refused; ++i) {
-    if (line->Send(pattern(i)))
-      accepted += static_cast<char>(pattern(i));
-    else
-      refused = true;
-  }
-  ASSERT_TRUE(refused) << "a peer that does not read must fill the line";
+  const std::string accepted = FillUntilStalled(*line);
+  ASSERT_FALSE(line->Send('z')) << "a peer that does not read must fill the line";
   EXPECT_EQ(uart.Modem().size(), 0u) << "a slow peer is not a lost carrier";
+  const int readyBefore = uart.ReadyCount();
 
   EXPECT_EQ(ReadFor(sockets.peer(), accepted.size()), accepted);
-  ASSERT_TRUE(uart.WaitForReady());
+  ASSERT_TRUE(uart.WaitForReadyAfter(readyBefore));
   EXPECT_TRUE(line->Send('z'));
 }
 
@@ -280,8 +299,7 @@ TEST(HostLineSocket, ClosingDoesNotHangOnAPeerThatStoppedReading) {
   ASSERT_TRUE(line);
   RecordingUart uart;
   line->Attach(&uart);
-  for (size_t i = 0; i < (1u << 22) && line->Send('x'); ++i) {
-  }
+  FillUntilStalled(*line);
   const auto start = std::chrono::steady_clock::now();
   line.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
