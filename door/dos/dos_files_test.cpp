@@ -1,11 +1,13 @@
 #include "door/dos/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -57,6 +59,26 @@ class OtherNode {
   pid_t child_ = -1;
   int release_ = -1;
   bool locked_ = false;
+};
+
+// Writes past a file-size limit fail as on a full disk, for root too.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
 };
 
 class DosFilesTest : public DosTestDir {
@@ -145,6 +167,28 @@ TEST_F(DosFilesTest, ReplaceFailureLeavesTheOldFile) {
   chmod("RO", 0700);
   EXPECT_EQ(Read("RO/DOOR.SYS"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("RO"), {}), 1);
+}
+
+TEST_F(DosFilesTest, ReplaceOnAFullDiskLeavesTheOldFile) {
+  Write("DOOR.SYS", "old");
+  {
+    FileSizeLimit full(100);
+    EXPECT_FALSE(DosReplaceFile("DOOR.SYS", std::string(1000, 'n'), error_));
+  }
+  EXPECT_EQ(error_.rfind("DOOR.SYS: cannot write .DOOR.SYS.new", 0), 0u) << error_;
+  EXPECT_NE(error_.find("File too large"), std::string::npos) << error_;
+  EXPECT_EQ(Read("DOOR.SYS"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+TEST_F(DosFilesTest, AppendOnAFullDiskAddsNothing) {
+  Write("MESSAGE.TXT", std::string(60, 'a'));
+  {
+    FileSizeLimit full(100);  // 40 bytes would fit: they must not stay
+    EXPECT_FALSE(DosAppendFile("MESSAGE.TXT", std::string(200, 'b'), error_));
+  }
+  EXPECT_NE(error_.find("MESSAGE.TXT: cannot write"), std::string::npos) << error_;
+  EXPECT_EQ(Read("MESSAGE.TXT"), std::string(60, 'a'));
 }
 
 TEST_F(DosFilesTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
