@@ -1,0 +1,85 @@
+#include "door/dos/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "door/dos/clock.h"
+#include "door/dos/keyboard.h"
+#include "door/serial/machine.h"
+
+namespace {
+
+class WaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KeyboardClear();
+    ClearMachineWake();
+    ClockSetManual(12 * 3600);
+    start_ = ClockAbsoluteSeconds();
+  }
+  void TearDown() override {
+    KeyboardClear();
+    ClearMachineWake();
+  }
+  double start_ = 0;
+};
+
+TEST_F(WaitTest, FrozenClockMovesToTheDeadline) {
+  WaitForEvent(start_ + 90);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_ + 90);
+}
+
+TEST_F(WaitTest, FrozenClockMovesToATimedKeyBeforeTheDeadline) {
+  KeyboardPushAt(start_ + 30, "k");
+  WaitForEvent(start_ + 90);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_ + 30);
+  EXPECT_EQ(KeyboardRead(), "k");
+}
+
+TEST_F(WaitTest, FrozenClockWithoutDeadlineMovesToTheNextTimedKey) {
+  KeyboardPushAt(start_ + 400, "k");
+  WaitForEvent(0);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_ + 400);
+}
+
+TEST_F(WaitTest, FrozenClockWithNothingToWaitForReturnsAtOnce) {
+  WaitForEvent(0);
+  WaitForEvent(start_ - 5);  // a deadline already passed
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_);
+}
+
+TEST_F(WaitTest, APushedKeyOrARaisedWakeReturnsWithoutMovingTheClock) {
+  KeyboardPush("x");
+  WaitForEvent(start_ + 60);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_);
+  KeyboardClear();
+
+  RaiseMachineWake();
+  WaitForEvent(start_ + 60);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_);
+  // The wake was taken: the next wait goes on to its deadline.
+  WaitForEvent(start_ + 60);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_ + 60);
+}
+
+TEST_F(WaitTest, RunningClockSleepsUntilTheDeadlineOnTheFastClock) {
+  ASSERT_TRUE(ClockSet("10:00:00*100"));
+  double deadline = ClockAbsoluteSeconds() + 20;  // 0.2 real seconds
+  auto before = std::chrono::steady_clock::now();
+  while (ClockAbsoluteSeconds() < deadline) WaitForEvent(deadline);
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_GE(real, 0.15);
+  EXPECT_LT(real, 2.0);
+}
+
+TEST_F(WaitTest, RunningClockWakesAtOnceOnARaisedWake) {
+  ASSERT_TRUE(ClockSet("10:00:00"));
+  RaiseMachineWake();
+  auto before = std::chrono::steady_clock::now();
+  WaitForEvent(ClockAbsoluteSeconds() + 30);
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_LT(real, 1.0);
+}
+
+}  // namespace
