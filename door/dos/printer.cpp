@@ -110,6 +110,10 @@ bool StartCommand(const std::string& command, int input, int errorOutput, pid_t&
 
 bool PrintToCommand(const std::string& command, const std::string& bytes,
                     std::string& error) {
+  if (command.find_first_not_of(" \t") == std::string::npos) {
+    error = "no printer command after \"|\" in DOOR_LPT1";
+    return false;
+  }
   std::string starting = "cannot start printer command \"" + command + "\": ";
   int feed[2];
   if (pipe2(feed, O_CLOEXEC) != 0) {

@@ -49,6 +49,7 @@ TEST_F(PrinterTest, FailingCommandsAreReported) {
       {"|echo printer jammed >&2; exit 1", "exit status 1: printer jammed"},
       {"|no-such-spooler-here", "exit status 127"},
       {"|kill -9 $$", "ended by signal 9"},
+      {"| ", "no printer command"},  // would print nothing, yet succeed
   };
   for (const Case& c : cases) {
     SetPrinter(c.setting);
