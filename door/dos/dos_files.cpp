@@ -14,8 +14,9 @@
 
 namespace {
 
-bool OpenRegularForLength(const std::string& dosName, UniqueFd& file, struct stat& st,
-                          std::string& error) {
+// The open worked and gave a file, not a directory; st describes it.
+bool CheckOpenedFile(const std::string& dosName, UniqueFd& file, struct stat& st,
+                     std::string& error) {
   if (!file.Valid()) {
     error = FileError(dosName, "cannot open");
     return false;
@@ -37,7 +38,7 @@ bool OpenRegularForLength(const std::string& dosName, UniqueFd& file, struct sta
 bool DosReadFile(const std::string& dosName, std::string& contents, std::string& error) {
   UniqueFd file(open(ResolveDosName(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   struct stat st;
-  if (!OpenRegularForLength(dosName, file, st, error)) return false;
+  if (!CheckOpenedFile(dosName, file, st, error)) return false;
   if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
   std::string bytes;
   if (!ReadAllFrom(file.fd, bytes)) {
@@ -64,10 +65,9 @@ bool DosAppendFile(const std::string& dosName, const std::string& contents,
   }
   if (!WriteAllTo(file.fd, contents)) {
     error = FileError(dosName, "cannot write");
-    int reason = errno;
-    // A part of the record must not stay behind (a full disk, say).
-    if (S_ISREG(before.st_mode) && ftruncate(file.fd, before.st_size) != 0) {}
-    errno = reason;
+    // No part of the record may stay behind (a full disk, say). If even this
+    // fails there is nothing more to do than the report already made.
+    if (S_ISREG(before.st_mode)) (void)!ftruncate(file.fd, before.st_size);
     return false;
   }
   if (!file.Close()) {
@@ -97,7 +97,7 @@ bool DosDeleteFile(const std::string& dosName, std::string& error) {
 bool DosFileLength(const std::string& dosName, long& length, std::string& error) {
   UniqueFd file(open(ResolveDosName(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   struct stat st;
-  if (!OpenRegularForLength(dosName, file, st, error)) return false;
+  if (!CheckOpenedFile(dosName, file, st, error)) return false;
   // The shared lock waits out an append in progress, so the length is a whole one.
   if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
   if (fstat(file.fd, &st) != 0) {
