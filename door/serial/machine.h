@@ -38,8 +38,16 @@ bool InInterruptHandler();
 
 // Hardware interrupt: vector number run holding the interrupt lock; called by the
 // interrupt sources (UART, timer) from whatever thread they live on. A vector
-// that is empty does nothing.
+// that is empty does nothing. A thread that already holds the lock (interrupts
+// disabled there, or inside a handler) gets the interrupt when it lets go, as a
+// CPU takes a pending interrupt at STI; any other thread waits for the lock, so
+// it must not hold a lock that task code with interrupts disabled may need.
 void DeliverHardwareInterrupt(uint8_t number);
+// A device's request line to the 8259 rose (irq 0-7): latched, and vector 8+irq
+// is delivered as above once the line is unmasked in port 21h.
+void RequestInterrupt(int irq);
+// True while this thread holds the interrupt lock.
+bool InterruptsHeldHere();
 
 // I/O ports: 20h (end of interrupt), 21h (interrupt mask), and the UARTs'
 // registers at their base addresses.

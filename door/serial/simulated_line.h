@@ -1,5 +1,7 @@
 // A line for tests: the test puts in what the caller types, takes what the door
 // sent, raises and drops carrier, and decides when interrupts are delivered.
+// Events reach the UART at once on the calling thread unless held; the modem
+// inputs are visible to an MSR read at once even while held.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +43,13 @@ class SimulatedLine : public SerialLine {
   uint8_t mcr_ = 0;
   bool held_ = false;
   bool inputsChanged_ = false;
+  bool flushing_ = false;  // one thread hands events over at a time, in order
 };
 
 // Puts a UART at COM port (1 or 2, base 3F8h / 2F8h, IRQ 4 / 3) with this line and
 // lists it in the BIOS table; the line stays owned by the caller. Port 0 entry
-// removed with RemoveUart.
+// removed with RemoveUart. A test's UART gets its ticks from RunTimerTick only:
+// installing one switches the real 18.2 Hz source off.
 void InstallUart(int port, SerialLine* line);
 void RemoveUart(int port);
 // Runs one timer tick (vector 1Ch) at once, as the 18.2 Hz source would.

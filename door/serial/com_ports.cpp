@@ -1,0 +1,59 @@
+// Installing and removing the UARTs of COM1 and COM2 (see com_ports.h). A UART
+// is taken away with interrupts disabled, so no handler is inside it then.
+#include "door/serial/com_ports.h"
+
+#include "door/serial/machine.h"
+#include "door/serial/port_device.h"
+#include "door/serial/simulated_line.h"
+#include "door/serial/tick_source.h"
+#include "door/serial/uart.h"
+
+namespace {
+
+struct ComPort {
+  uint16_t base;
+  int irq;
+  Uart* uart;
+  SerialLine* line;
+};
+
+ComPort comPorts[2] = {
+    {Com1Base, 4, nullptr, nullptr},
+    {Com2Base, 3, nullptr, nullptr},
+};
+
+bool ValidPort(int port) { return port == 1 || port == 2; }
+
+}  // namespace
+
+void InstallComPort(int port, SerialLine* line) {
+  if (!ValidPort(port) || !line) return;
+  RemoveComPort(port);
+  ComPort& slot = comPorts[port - 1];
+  slot.uart = new Uart(line, slot.irq);
+  slot.line = line;
+  MapPortDevice(slot.base, slot.uart);
+  line->Attach(slot.uart);
+  SetBiosComPortBase(port - 1, slot.base);
+}
+
+void RemoveComPort(int port) {
+  if (!ValidPort(port)) return;
+  ComPort& slot = comPorts[port - 1];
+  if (!slot.uart) return;
+  DisableInterrupts();
+  SetBiosComPortBase(port - 1, 0);
+  MapPortDevice(slot.base, nullptr);
+  slot.line->Attach(nullptr);
+  EnableInterrupts();
+  delete slot.uart;
+  slot.uart = nullptr;
+  slot.line = nullptr;
+}
+
+void InstallUart(int port, SerialLine* line) {
+  SetTickSourceEnabled(false);
+  InstallComPort(port, line);
+}
+
+void RemoveUart(int port) { RemoveComPort(port); }

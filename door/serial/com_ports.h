@@ -1,0 +1,15 @@
+// The machine's two serial ports: COM1 at 3F8h on IRQ 4 and COM2 at 2F8h on
+// IRQ 3, each a UART over a line, mapped on the I/O bus and listed in the BIOS
+// table while installed.
+#pragma once
+
+#include <cstdint>
+
+#include "door/serial/serial_line.h"
+
+constexpr uint16_t Com1Base = 0x3F8;
+constexpr uint16_t Com2Base = 0x2F8;
+
+// port 1 or 2; the line stays the caller's and must outlive the installation.
+void InstallComPort(int port, SerialLine* line);
+void RemoveComPort(int port);

@@ -1,0 +1,94 @@
+// The service pass and the interrupt sources that run it: the port's own
+// interrupt and the timer tick's watchdog. A pass moves at most one byte each
+// way per step and loops only while the UART reports another pending
+// interrupt. The service-busy flag with its port index keeps a pass from being
+// entered twice for the same port.
+#include "door/serial/com_service.h"
+
+#include "door/serial/com_state.h"
+
+namespace {
+
+constexpr uint8_t DataReady = 0x01;
+constexpr uint8_t TransmitterEmpty = 0x20;
+constexpr uint8_t NoInterruptPending = 0x01;
+constexpr uint16_t WatchdogTicks = 2;
+
+// Step 3: one byte from the transmit ring to the UART.
+void SendOneByte(PortState& port, uint8_t* area) {
+  uint8_t byte = area[port.transmitRead];
+  port.transmitRead = RingAdvance(port.transmitRead, port.transmitStart, port.transmitLast);
+  --port.transmitCount;
+  OutPort(port.base, byte);
+  ++port.sent;
+}
+
+// Step 4: one byte from the UART to the receive ring, dropped when it is full.
+void ReceiveOneByte(PortState& port, uint8_t* area) {
+  uint8_t byte = InPort(port.base);
+  if (port.receiveCount >= port.receiveSize) return;
+  area[port.receiveWrite] = byte;
+  port.receiveWrite = RingAdvance(port.receiveWrite, port.receiveStart, port.receiveLast);
+  ++port.receiveCount;
+}
+
+void PortInterrupt(int index) {
+  ComDriverState& state = ComState();
+  if (!state.serviceBusy || state.servicedPort != index) {
+    state.servicedPort = static_cast<uint8_t>(index);
+    ServicePort(index);
+  }
+  EnableInterrupts();
+  OutPort(PicCommand, EndOfInterrupt);
+}
+
+// Step 3 of the tick handler for one port.
+void TickPort(int index) {
+  ComDriverState& state = ComState();
+  PortTimer& timer = state.timers[index];
+  if (!timer.serviceOn) return;
+  ++timer.ticksSinceService;
+  if (state.tickNesting == 1 && state.endOfInterruptOwed) {
+    state.endOfInterruptOwed = false;
+    OutPort(PicCommand, EndOfInterrupt);
+  }
+  if (timer.ticksSinceService < WatchdogTicks) return;
+  DisableInterrupts();
+  if (!state.serviceBusy || state.servicedPort != index) {
+    state.servicedPort = static_cast<uint8_t>(index);
+    ServicePort(index);
+  }
+  EnableInterrupts();
+}
+
+}  // namespace
+
+void ServicePort(int index) {
+  ComDriverState& state = ComState();
+  PortState& port = state.ports[index];
+  state.serviceBusy = 1;
+  state.timers[index].ticksSinceService = 0;
+  do {
+    port.modemStatus = InPort(port.msrPort);
+    uint8_t lineStatus = InPort(port.lsrPort);
+    port.lineStatus = lineStatus;
+    if ((lineStatus & TransmitterEmpty) && port.transmitCount > 0) SendOneByte(port, state.area);
+    if (lineStatus & DataReady) ReceiveOneByte(port, state.area);
+  } while (!(InPort(port.iirPort) & NoInterruptPending));
+  state.serviceBusy = 0;
+}
+
+void Com1InterruptEntry(CpuRegisters&) { PortInterrupt(0); }
+
+void Com2InterruptEntry(CpuRegisters&) { PortInterrupt(1); }
+
+void ComTickHandler(CpuRegisters& regs) {
+  ComDriverState& state = ComState();
+  EnableInterrupts();
+  if (InterruptVector previous = state.savedTick) previous(regs);
+  ++state.tickNesting;
+  state.endOfInterruptOwed = true;
+  TickPort(1);  // COM2 first, then COM1
+  TickPort(0);
+  --state.tickNesting;
+}

@@ -1,0 +1,50 @@
+// Opening the configured lines at start. A line and its UART live until the
+// process ends: a host line's I/O thread may still be talking to them then, so
+// they are never destroyed.
+#include "door/serial/serial_platform.h"
+
+#include <cstdlib>
+
+#include "door/serial/com_ports.h"
+#include "door/serial/machine.h"
+#include "door/serial/serial_line.h"
+
+namespace {
+
+constexpr const char* LineSettings[2] = {"DOOR_COM1", "DOOR_COM2"};
+
+std::string lineErrors[2];
+
+void StartPort(int port) {
+  const char* name = LineSettings[port - 1];
+  const char* setting = std::getenv(name);
+  SetBiosComPortBase(port - 1, 0);
+  if (!setting || !*setting) {
+    lineErrors[port - 1] = std::string(name) + " is not set: no line on this port";
+    return;
+  }
+  std::string error;
+  std::unique_ptr<SerialLine> line = OpenHostLine(setting, error);
+  if (!line) {
+    lineErrors[port - 1] = std::string(name) + "=" + setting + ": " +
+                           (error.empty() ? "the line cannot be opened" : error);
+    return;
+  }
+  lineErrors[port - 1].clear();
+  InstallComPort(port, line.release());
+}
+
+}  // namespace
+
+void StartSerialPlatform() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  StartPort(1);
+  StartPort(2);
+}
+
+std::string SerialPlatformError(int port) {
+  if (port != 1 && port != 2) return "no such port";
+  return lineErrors[port - 1];
+}

@@ -1,0 +1,13 @@
+// The serial ports of the machine as the settings give them: DOOR_COM1 and
+// DOOR_COM2 name the caller's line (a device or pty path, "stdio", "fd:N").
+// A port whose line opens gets a UART at 3F8h / 2F8h and its BIOS table entry;
+// a port without one reads 0 there, which the driver refuses as absent.
+#pragma once
+
+#include <string>
+
+// Once, at the PC platform's start.
+void StartSerialPlatform();
+// Why port 1 or 2 has no line ("" when it has one), to show beside the driver's
+// "Error -1 opening comm port".
+std::string SerialPlatformError(int port);

@@ -1,0 +1,279 @@
+// The UART's registers, its interrupt identification and its line side (see
+// uart.h for the model and the locking rule).
+#include "door/serial/uart.h"
+
+#include "door/serial/machine.h"
+
+namespace {
+
+// Register offsets from the base address.
+enum Register {
+  DataRegister = 0,   // RBR / THR, or divisor low with DLAB
+  InterruptEnable = 1,  // or divisor high with DLAB
+  InterruptIdent = 2,   // IIR on read, FCR on write
+  LineControl = 3,
+  ModemControl = 4,
+  LineStatus = 5,
+  ModemStatus = 6,
+  Scratch = 7,
+};
+
+constexpr uint8_t Dlab = 0x80;
+constexpr uint8_t Out2 = 0x08;
+constexpr uint8_t ModemControlBits = 0x1F;  // DTR, RTS, OUT1, OUT2, loop
+
+// IER bits
+constexpr uint8_t EnableReceived = 0x01;
+constexpr uint8_t EnableTransmitterEmpty = 0x02;
+constexpr uint8_t EnableLineStatus = 0x04;
+constexpr uint8_t EnableModemStatus = 0x08;
+
+// IIR values, highest priority first
+constexpr uint8_t IdentLineStatus = 0x06;
+constexpr uint8_t IdentReceived = 0x04;
+constexpr uint8_t IdentTransmitterEmpty = 0x02;
+constexpr uint8_t IdentModemStatus = 0x00;
+constexpr uint8_t IdentNone = 0x01;
+
+// LSR bits
+constexpr uint8_t DataReady = 0x01;
+constexpr uint8_t Overrun = 0x02;
+constexpr uint8_t HoldingEmpty = 0x20;  // THRE
+constexpr uint8_t ShifterEmpty = 0x40;  // TEMT
+
+// MSR: inputs in bits 4-7, their change flags in bits 0-3
+constexpr uint8_t Cts = 0x10, Dsr = 0x20, Ring = 0x40, Dcd = 0x80;
+constexpr uint8_t DeltaCts = 0x01, DeltaDsr = 0x02, RingTrailingEdge = 0x04, DeltaDcd = 0x08;
+
+}  // namespace
+
+Uart::Uart(SerialLine* line, int irq) : line_(line), irq_(irq) {
+  if (line_) modemInputs_ = line_->ModemInputs() & 0xF0;
+}
+
+uint8_t Uart::ReadRegister(int offset) {
+  // MSR shows the pins as they are now; the line is asked before the mutex is taken.
+  uint8_t inputs = 0;
+  bool poll = offset == ModemStatus && line_;
+  if (poll) inputs = line_->ModemInputs();
+  Effects effects;
+  uint8_t value;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (poll) ApplyModemInputs(inputs);
+    value = ReadLocked(offset);
+    NoteInterruptLine(effects);
+  }
+  Carry(effects);
+  return value;
+}
+
+void Uart::WriteRegister(int offset, uint8_t value) {
+  Effects effects;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    WriteLocked(offset, value, effects);
+    NoteInterruptLine(effects);
+  }
+  Carry(effects);
+}
+
+uint8_t Uart::ReadLocked(int offset) {
+  bool dlab = lcr_ & Dlab;
+  switch (offset) {
+    case DataRegister: {
+      if (dlab) return divisorLow_;
+      if (holdingCount_ == 0) return lastReceived_;
+      lastReceived_ = holding_[holdingFirst_];
+      holdingFirst_ = (holdingFirst_ + 1) % HoldingBytes;
+      --holdingCount_;
+      return lastReceived_;
+    }
+    case InterruptEnable:
+      return dlab ? divisorHigh_ : ier_;
+    case InterruptIdent: {
+      uint8_t ident = Identify();
+      if (ident == IdentTransmitterEmpty) thrInterrupt_ = false;  // acknowledged
+      return ident;
+    }
+    case LineControl:
+      return lcr_;
+    case ModemControl:
+      return mcr_;
+    case LineStatus: {
+      uint8_t status = lineErrors_;
+      if (holdingCount_ > 0) status |= DataReady;
+      if (!thrFull_) status |= HoldingEmpty | ShifterEmpty;
+      lineErrors_ = 0;
+      return status;
+    }
+    case ModemStatus: {
+      uint8_t status = modemInputs_ | modemDeltas_;
+      modemDeltas_ = 0;
+      return status;
+    }
+    default:
+      return scratch_;
+  }
+}
+
+void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
+  bool dlab = lcr_ & Dlab;
+  switch (offset) {
+    case DataRegister:
+      if (dlab) {
+        divisorLow_ = value;
+        NoteConfiguration(effects);
+        return;
+      }
+      // A byte written while THR is still full replaces the one waiting there.
+      if (sending_) thrRewritten_ = true;
+      effects.transmit = !thrFull_ && !sending_;
+      thrByte_ = value;
+      thrFull_ = true;
+      thrInterrupt_ = false;
+      return;
+    case InterruptEnable:
+      if (dlab) {
+        divisorHigh_ = value;
+        NoteConfiguration(effects);
+        return;
+      }
+      // Enabling the THR-empty interrupt while THR is empty raises it at once.
+      if (!(ier_ & EnableTransmitterEmpty) && (value & EnableTransmitterEmpty) && !thrFull_)
+        thrInterrupt_ = true;
+      ier_ = value & 0x0F;
+      return;
+    case InterruptIdent:
+      return;  // FCR: the FIFO stays as it is
+    case LineControl:
+      lcr_ = value;
+      NoteConfiguration(effects);
+      return;
+    case ModemControl: {
+      uint8_t mcr = value & ModemControlBits;
+      if (outputsSet_ && mcr == mcr_) return;
+      mcr_ = mcr;
+      outputsSet_ = true;
+      effects.modemOutputs = true;
+      effects.mcr = mcr;
+      return;
+    }
+    case Scratch:
+      scratch_ = value;
+      return;
+    default:
+      return;  // LSR and MSR are read-only here
+  }
+}
+
+uint8_t Uart::Identify() const {
+  if ((ier_ & EnableLineStatus) && lineErrors_) return IdentLineStatus;
+  if ((ier_ & EnableReceived) && holdingCount_ > 0) return IdentReceived;
+  if ((ier_ & EnableTransmitterEmpty) && thrInterrupt_) return IdentTransmitterEmpty;
+  if ((ier_ & EnableModemStatus) && modemDeltas_) return IdentModemStatus;
+  return IdentNone;
+}
+
+void Uart::ApplyModemInputs(uint8_t msrHighBits) {
+  uint8_t now = msrHighBits & 0xF0;
+  uint8_t changed = now ^ modemInputs_;
+  if (changed & Cts) modemDeltas_ |= DeltaCts;
+  if (changed & Dsr) modemDeltas_ |= DeltaDsr;
+  if ((modemInputs_ & Ring) && !(now & Ring)) modemDeltas_ |= RingTrailingEdge;
+  if (changed & Dcd) modemDeltas_ |= DeltaDcd;
+  modemInputs_ = now;
+}
+
+// The line hears of a new speed or framing; DLAB itself is no framing.
+void Uart::NoteConfiguration(Effects& effects) {
+  uint16_t divisor = divisorLow_ | (divisorHigh_ << 8);
+  uint8_t framing = lcr_ & ~Dlab;
+  if (configured_ && divisor == configuredDivisor_ && framing == configuredLineControl_) return;
+  configured_ = true;
+  configuredDivisor_ = divisor;
+  configuredLineControl_ = framing;
+  effects.configure = true;
+  effects.divisor = divisor;
+  effects.lineControl = framing;
+}
+
+void Uart::NoteInterruptLine(Effects& effects) {
+  bool high = Identify() != IdentNone && (mcr_ & Out2);
+  if (high && !interruptLine_) effects.raise = true;
+  interruptLine_ = high;
+}
+
+void Uart::Carry(const Effects& effects) {
+  if (line_ && effects.configure) line_->Configure(effects.divisor, effects.lineControl);
+  if (line_ && effects.modemOutputs) line_->SetModemOutputs(effects.mcr);
+  if (effects.transmit) Transmit();
+  if (effects.raise) RequestInterrupt(irq_);
+}
+
+// Hands THR to the line until it is empty or the line refuses; only one thread
+// sends at a time, so bytes leave in the order written.
+void Uart::Transmit() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (sending_ || !thrFull_) return;
+  sending_ = true;
+  uint8_t byte = thrByte_;
+  for (;;) {
+    thrRewritten_ = false;
+    readyDuringSend_ = false;
+    lock.unlock();
+    bool taken = line_ ? line_->Send(byte) : true;  // no line: the bits go nowhere
+    lock.lock();
+    if (thrRewritten_ || (!taken && readyDuringSend_)) {
+      byte = thrByte_;  // a newer byte waits in THR, or the line has room again
+      continue;
+    }
+    if (taken) {
+      thrFull_ = false;
+      thrInterrupt_ = true;
+    }
+    break;  // refused: held in THR until LineTransmitterReady
+  }
+  sending_ = false;
+  Effects effects;
+  NoteInterruptLine(effects);
+  lock.unlock();
+  if (effects.raise) RequestInterrupt(irq_);
+}
+
+void Uart::LineReceived(uint8_t byte) {
+  Effects effects;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (holdingCount_ == HoldingBytes) {
+      lineErrors_ |= Overrun;  // the new byte is lost
+    } else {
+      holding_[(holdingFirst_ + holdingCount_) % HoldingBytes] = byte;
+      ++holdingCount_;
+    }
+    NoteInterruptLine(effects);
+  }
+  Carry(effects);
+}
+
+void Uart::LineTransmitterReady() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sending_) {
+      readyDuringSend_ = true;
+      return;
+    }
+    if (!thrFull_) return;
+  }
+  Transmit();
+}
+
+void Uart::LineModemInputs(uint8_t msrHighBits) {
+  Effects effects;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ApplyModemInputs(msrHighBits);
+    NoteInterruptLine(effects);
+  }
+  Carry(effects);
+}

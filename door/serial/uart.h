@@ -1,0 +1,86 @@
+// A 16550-style UART with its FIFO left off (the driver never writes FCR): the
+// eight registers at offsets 0-7, the divisor latch behind LCR bit 7, interrupt
+// identification in the 8250's priority order (line status, received data,
+// transmitter empty, modem status), and an interrupt output = a pending enabled
+// condition AND MCR OUT2, whose rising edge requests the port's IRQ at the 8259.
+//
+// Line side: received bytes wait in a 16-byte holding buffer (one more is an
+// overrun), a byte written to THR goes to the line's Send, and is held in THR
+// (THRE clear) while the line refuses it. MSR is read from the line's modem
+// inputs at each read, so a carrier change shows even when no event came.
+//
+// Threads: registers are touched by the interrupt-lock holder, line events come
+// from any thread. One mutex guards the registers; it is never held while the
+// line or the interrupt controller is called, so a line may call back from
+// inside Send, and a line's I/O thread never waits on task code through it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "door/serial/port_device.h"
+#include "door/serial/serial_line.h"
+
+class Uart : public PortDevice, public UartLineEvents {
+ public:
+  static constexpr int HoldingBytes = 16;
+
+  Uart(SerialLine* line, int irq);
+
+  uint8_t ReadRegister(int offset) override;
+  void WriteRegister(int offset, uint8_t value) override;
+
+  void LineReceived(uint8_t byte) override;
+  void LineTransmitterReady() override;
+  void LineModemInputs(uint8_t msrHighBits) override;
+
+ private:
+  // What a register access or an event leaves to do once the mutex is let go.
+  struct Effects {
+    bool transmit = false;
+    bool configure = false;
+    uint16_t divisor = 0;
+    uint8_t lineControl = 0;
+    bool modemOutputs = false;
+    uint8_t mcr = 0;
+    bool raise = false;
+  };
+
+  uint8_t ReadLocked(int offset);
+  void WriteLocked(int offset, uint8_t value, Effects& effects);
+  uint8_t Identify() const;
+  void ApplyModemInputs(uint8_t msrHighBits);
+  void NoteConfiguration(Effects& effects);
+  void NoteInterruptLine(Effects& effects);
+  void Carry(const Effects& effects);
+  void Transmit();
+
+  SerialLine* const line_;
+  const int irq_;
+  std::mutex mutex_;
+
+  // receive side
+  uint8_t holding_[HoldingBytes] = {};
+  int holdingFirst_ = 0, holdingCount_ = 0;
+  uint8_t lastReceived_ = 0;
+  uint8_t lineErrors_ = 0;  // LSR bits 1-4, cleared when LSR is read
+
+  // transmit side: THR holds a byte until the line takes it
+  bool thrFull_ = false;
+  uint8_t thrByte_ = 0;
+  bool sending_ = false;         // a Send is in progress (mutex let go)
+  bool thrRewritten_ = false;    // THR written again during that Send
+  bool readyDuringSend_ = false; // the line said ready during that Send
+  bool thrInterrupt_ = false;    // THR-empty condition not yet acknowledged
+
+  uint8_t ier_ = 0, lcr_ = 0x03, mcr_ = 0, scratch_ = 0;
+  uint8_t divisorLow_ = 12, divisorHigh_ = 0;  // 9600 bit/s, as a BIOS leaves it
+  uint8_t modemInputs_ = 0, modemDeltas_ = 0;
+  bool interruptLine_ = false;
+
+  // what the line was last told; nothing before the first change
+  bool configured_ = false;
+  uint16_t configuredDivisor_ = 0;
+  uint8_t configuredLineControl_ = 0;
+  bool outputsSet_ = false;
+};
