@@ -17,8 +17,10 @@
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/program_end.h"
+#include "door/dos/signals.h"
 #include "door/dos/video.h"
 #include "door/run/door_info.h"
+#include "door/run/kit_tables.h"
 #include "door/serial/com.h"
 #include "door/serial/simulated_line.h"
 #include "door/terminal/output.h"
@@ -34,32 +36,13 @@ constexpr int KitReturned = -100000;
 constexpr double KitTestNoon = 12 * 3600.0;
 
 // The tables and constants DoorStart builds before the first output.
-inline void KitTestFillTables() {
-  for (int colour = 0; colour < 16; ++colour) DoorInfo.AnsiCodes[colour] = AnsiColorSequence(colour);
-  DoorInfo.AnsiBlink = "\x1b[5m";
-  DoorInfo.AnsiReset = "\x1b[0m";
-  DoorInfo.AnsiUnderline = "\x1b[4m";
-  DoorInfo.AnsiReverse = "\x1b[7m";
-  DoorInfo.AllCodes.clear();
-  for (int code = 0; code < 256; ++code) DoorInfo.AllCodes += static_cast<char>(code);
-  int* colours[] = {&DoorInfo.Black,     &DoorInfo.Blue,       &DoorInfo.Green,
-                    &DoorInfo.Cyan,      &DoorInfo.Red,        &DoorInfo.Magenta,
-                    &DoorInfo.Brown,     &DoorInfo.White,      &DoorInfo.Gray,
-                    &DoorInfo.LightBlue, &DoorInfo.LightGreen, &DoorInfo.LightCyan,
-                    &DoorInfo.LightRed,  &DoorInfo.LightMagenta, &DoorInfo.Yellow,
-                    &DoorInfo.BrightWhite};
-  for (int colour = 0; colour < 16; ++colour) *colours[colour] = colour;
-  DoorInfo.ConstOne = 1;
-  DoorInfo.ConstZero = 0;
-  DoorInfo.ConstTrue = -1;
-  DoorInfo.FileNotFoundText = "File not found - Please report to sysop!";
-  DoorInfo.SysopAbsentText = "Sorry, the sysop isn't around right now!";
-}
+inline void KitTestFillTables() { FillKitTables(); }
 
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartPlatformOnce();
+    ForgetHangupSignal();
     ResetDoorInfo();
     KitTestFillTables();
     VideoReset();
@@ -90,6 +73,7 @@ class KitTest : public ::testing::Test {
       RemoveUart(1);
       uartInstalled_ = false;
     }
+    ForgetHangupSignal();
     LeaveTemporaryDirectory();
   }
 
@@ -101,16 +85,24 @@ class KitTest : public ::testing::Test {
   }
 
   // A remote caller on COM1 over the simulated line, the port opened by the kit.
-  void StartRemoteRun(int graphicsMode = 1, int32_t baudRate = 2400) {
-    InstallUart(1, &line);
-    uartInstalled_ = true;
+  // A test's own line (a member of its fixture, so it outlives TearDown) may
+  // stand in for the fixture's.
+  void StartRemoteRun(int graphicsMode = 1, int32_t baudRate = 2400,
+                      SimulatedLine* which = nullptr) {
+    InstallSimulatedLine(which);
     DoorInfo.BaudRate = baudRate;
     DoorInfo.GraphicsMode = graphicsMode;
     DoorInfo.ComPortName = "COM1:";
     DoorInfo.ComPortNumber = 1;
     DoorInfo.DataBits = 8;
     OpenComPort();
-    line.TakeSent();
+    (which ? which : &line)->TakeSent();
+  }
+
+  // The UART with the simulated line on COM1, not opened yet.
+  void InstallSimulatedLine(SimulatedLine* which = nullptr) {
+    InstallUart(1, which ? which : &line);
+    uartInstalled_ = true;
   }
 
   // Runs fn; the exit code when it ended the program, KitReturned when it returned.
@@ -129,6 +121,10 @@ class KitTest : public ::testing::Test {
   // Everything the caller received since the last call.
   std::string CallerReceived() { return line.TakeSent(); }
 
+  SimulatedLine line;
+
+ public:
+  // Screen reading, also for helper functions outside a test body.
   // The 80 bytes of a screen row, and the same without trailing blanks.
   static std::string ScreenRow(int row) { return VideoRowText(row); }
   static std::string ScreenRowTrimmed(int row) {
@@ -158,8 +154,6 @@ class KitTest : public ::testing::Test {
     }
     return {0, 0};
   }
-
-  SimulatedLine line;
 
  private:
   static void StartPlatformOnce() {
