@@ -6,12 +6,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "door/dos/console_backend.h"
 
@@ -32,41 +35,50 @@ std::string Setting(const char* name) {
   return value ? value : "";
 }
 
-// The character devices a line setting stands for ("stdio", "fd:N", a path).
-std::vector<dev_t> LineDevices(const std::string& setting) {
-  std::vector<dev_t> devices;
-  auto addFd = [&](int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode)) devices.push_back(info.st_rdev);
-  };
-  if (setting.empty()) return devices;
-  if (setting == "stdio") {
-    addFd(STDIN_FILENO);
-    addFd(STDOUT_FILENO);
-  } else if (setting.rfind("fd:", 0) == 0) {
+// A descriptor that is our controlling terminal (the one /dev/tty opens).
+bool IsControllingTerminal(int fd) {
+  return isatty(fd) && tcgetsid(fd) == getsid(0);
+}
+
+// The device number of the controlling terminal (field 7 of /proc/self/stat).
+dev_t ControllingTerminalDevice() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t afterName = text.rfind(')');  // the command name may hold blanks
+  if (afterName == std::string::npos) return 0;
+  std::istringstream fields(text.substr(afterName + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = 0;
+  fields >> state >> parent >> group >> session >> terminal;
+  return static_cast<dev_t>(terminal);
+}
+
+// The caller's line (a setting "stdio", "fd:N" or a device path) is the
+// controlling terminal.
+bool LineIsTerminal(const std::string& setting) {
+  if (setting.empty()) return false;
+  if (setting == "stdio")
+    return IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
+  if (setting.rfind("fd:", 0) == 0) {
     char* end = nullptr;
     long fd = std::strtol(setting.c_str() + 3, &end, 10);
-    if (end && *end == '\0' && fd >= 0 && fd < 65536) addFd(static_cast<int>(fd));
-  } else {
-    struct stat info {};
-    if (stat(setting.c_str(), &info) == 0 && S_ISCHR(info.st_mode))
-      devices.push_back(info.st_rdev);
+    return end && *end == '\0' && fd >= 0 && fd < 65536 &&
+           IsControllingTerminal(static_cast<int>(fd));
   }
-  return devices;
+  // A device path is compared by device number, never opened: opening and
+  // closing a modem's port could drop the caller.
+  struct stat info {};
+  return stat(setting.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+         info.st_rdev == ControllingTerminalDevice();
 }
 
 // The controlling terminal, when it is a terminal and not the caller's line.
 bool TerminalUsable() {
   int fd = open(TerminalDevice, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat info {};
-  bool usable = isatty(fd) && fstat(fd, &info) == 0;
+  bool usable = isatty(fd);
   close(fd);
-  if (!usable) return false;
-  for (const char* name : {"DOOR_COM1", "DOOR_COM2"})
-    for (dev_t device : LineDevices(Setting(name)))
-      if (device == info.st_rdev) return false;
-  return true;
+  return usable && !LineIsTerminal(Setting("DOOR_COM1")) && !LineIsTerminal(Setting("DOOR_COM2"));
 }
 
 }  // namespace
@@ -89,6 +101,7 @@ void ConsoleStart() {
 }
 
 void ConsoleStop() {
+  ConsoleRefresh();  // the last screen is the one left visible
   Backend()->Stop();
   Backend() = MakeHeadlessConsole();
 }

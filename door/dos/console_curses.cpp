@@ -46,6 +46,7 @@ void WriteAll(int fd, const std::string& text) {
 
 class CursesConsole : public ConsoleBackend {
  public:
+  ~CursesConsole() override;
   bool Start(const std::string& device, std::string& error);
   bool Headless() const override { return false; }
   void Draw(const VideoState& screen) override;
@@ -326,13 +327,24 @@ void CursesConsole::Stop() {
   move(std::min(LINES, ScreenRows) - 1, 0);
   refresh();
   endwin();
-  if (alternateScreen_) PaintOnNormalScreen();
+  if (alternateScreen_)
+    PaintOnNormalScreen();
+  else if (LINES <= ScreenRows)
+    WriteAll(outFd_, "\r\n");  // the prompt goes below the status row, not over it
   delscreen(screen_);
   screen_ = nullptr;
   if (out_) fclose(out_);
   if (in_) fclose(in_);
   out_ = in_ = nullptr;
   inFd_ = outFd_ = -1;
+}
+
+CursesConsole::~CursesConsole() {
+  if (screen_) Stop();
+  if (out_) fclose(out_);
+  else if (outFd_ >= 0) close(outFd_);
+  if (in_) fclose(in_);
+  else if (inFd_ >= 0) close(inFd_);
 }
 
 void CursesConsole::RestoreAfterCrash() {
