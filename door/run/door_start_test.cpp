@@ -1,0 +1,181 @@
+// Door start-up: command line, configuration file, failures, kit tables,
+// sharing, FileExists and the node-busy flag file.
+#include <algorithm>
+#include <filesystem>
+
+#include "door/dos/dos_files.h"
+#include "door/run/door_info.h"
+#include "door/run/door_run_test_fixture.h"
+#include "door/run/local_message.h"
+
+namespace {
+
+// A DOOR.SYS of a local caller: 30 lines.
+std::string LocalDoorSysFile() {
+  std::vector<std::string> lines = {"COM0:", "0", "8", "1", "N", "Y", "N", "Y", "Y",
+                                    "JOHN DOE", "SPRINGFIELD, IL", "555-123-4567",
+                                    "555-765-4321", "SECRET", "110", "42", "12/24/26",
+                                    "3600", "60", "GR", "N", "1,2,3", "0", "12/31/99", "7",
+                                    "Z", "3", "4", "123456", "1024"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Every file of the working directory with its contents.
+std::vector<std::pair<std::string, std::string>> DirectorySnapshot() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    files.emplace_back(entry.path().filename().string(),
+                       entry.is_regular_file() ? [&] {
+                         std::ifstream in(entry.path(), std::ios::binary);
+                         return std::string(std::istreambuf_iterator<char>(in), {});
+                       }()
+                                               : "<dir>");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+TEST_F(DoorRunTest, StartUpFailuresShowTheirTextAndEndWithoutWriting) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<LocalMessageLine> shown;
+  };
+  const std::string config4 = "DOOR.SYS\r\nBBS\r\nSam\r\nSysop\r\n";
+  const std::vector<Case> cases = {
+      {"no name", {}, {}, {{12, "No configuration file given!"}, {14, "Example: DOOR DOORCONF.CFG"}}},
+      {"blanks only", {"  "}, {}, {{12, "No configuration file given!"}, {14, "Example: DOOR DOORCONF.CFG"}}},
+      {"configuration absent", {"door.cfg"}, {}, {{12, "Configuration file ( DOOR.CFG ) not found!"}}},
+      {"three lines", {"door.cfg"}, {{"door.cfg", "DOOR.SYS\nBBS\nSam\n"}},
+       {{12, "Configuration file ( DOOR.CFG ) has fewer than four lines!"}}},
+      {"drop file absent", {"door.cfg"}, {{"door.cfg", config4}}, {{12, "Could not find ( DOOR.SYS )!"}}},
+      {"text drop file short", {"door.cfg"}, {{"door.cfg", config4}, {"DOOR.SYS", "COM0:\r\n0\r\n8\r\n"}},
+       {{12, "Drop file ( DOOR.SYS ) is damaged: it has 3 lines, 30 are needed"}}},
+      {"record short", {"door.cfg"},
+       {{"door.cfg", "PCBOARD.SYS\r\nBBS\r\nSam\r\nSysop\r\n"}, {"PCBOARD.SYS", std::string(100, ' ')}},
+       {{12, "Drop file ( PCBOARD.SYS ) is damaged: it has 100 bytes, 128 are needed"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry);
+    for (const auto& [name, contents] : c.files) WriteFile(name, contents);
+    VideoReset();
+    auto before = DirectorySnapshot();
+    EXPECT_EQ(StartDoor(c.words), StartFailureExitCode);
+    EXPECT_EQ(DirectorySnapshot(), before);
+    for (const LocalMessageLine& line : c.shown) {
+      auto [row, column] = FindOnScreen(line.text);
+      ASSERT_NE(row, 0) << line.text;
+      EXPECT_EQ(CellColour(row, column), line.colour) << line.text;
+    }
+  }
+}
+
+TEST_F(DoorRunTest, CommandLineGivesConfigurationNameAndTail) {
+  WriteConfiguration("door.sys");  // lower case: no kind from the path
+  WriteFile("door.sys", LocalDoorSysFile());
+  ASSERT_EQ(StartDoor({"door.cfg"}), KitReturned);
+  EXPECT_EQ(DoorInfo.CommandTail, "");
+  EXPECT_EQ(DoorInfo.DropFileKind, "PCB14");  // the file is then read as a record
+
+  ASSERT_EQ(StartDoor({"Door.Cfg", "doorsys", "extra"}), KitReturned);
+  EXPECT_EQ(DoorInfo.CommandTail, "DOORSYS EXTRA");
+  EXPECT_EQ(DoorInfo.DropFileKind, "DOORSYS");
+  EXPECT_EQ(DoorInfo.DropFilePath, "door.sys");
+  EXPECT_EQ(DoorInfo.BbsName, "THE TEST BBS");
+  EXPECT_EQ(DoorInfo.SysopName, "Sam Sysop");
+  EXPECT_EQ(DoorInfo.UserName, "JOHN DOE");
+}
+
+TEST_F(DoorRunTest, ConfigurationLinesAreTakenWholeAndLaterLinesIgnored) {
+  WriteFile("door.cfg", "DOOR.SYS\n  The BBS, Inc.\nSam\nO'Sysop\nignored\n");
+  WriteFile("DOOR.SYS", LocalDoorSysFile());
+  ASSERT_EQ(StartDoor({"door.cfg"}), KitReturned);
+  EXPECT_EQ(DoorInfo.BbsName, "  The BBS, Inc.");
+  EXPECT_EQ(DoorInfo.SysopLastName, "O'Sysop");
+  EXPECT_EQ(DoorInfo.DropFileKind, "DOORSYS");
+}
+
+TEST_F(DoorRunTest, StartUpBuildsTheKitTables) {
+  ClockSetManual(9 * 3600 + 5 * 60 + 7);
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", LocalDoorSysFile()), KitReturned);
+  ASSERT_EQ(DoorInfo.AllCodes.size(), 256u);
+  for (int position = 1; position <= 256; ++position)
+    EXPECT_EQ(static_cast<uint8_t>(DoorInfo.AllCodes[position - 1]), position - 1);
+  EXPECT_EQ(DoorInfo.AnsiCodes[0], "\x1b[0;30m");
+  EXPECT_EQ(DoorInfo.AnsiCodes[7], "\x1b[0;37m");
+  EXPECT_EQ(DoorInfo.AnsiCodes[8], "\x1b[0;1;30m");
+  EXPECT_EQ(DoorInfo.AnsiCodes[12], "\x1b[0;1;31m");
+  EXPECT_EQ(DoorInfo.AnsiCodes[15], "\x1b[0;1;37m");
+  EXPECT_EQ(DoorInfo.AnsiBlink, "\x1b[5m");
+  EXPECT_EQ(DoorInfo.AnsiReset, "\x1b[0m");
+  EXPECT_EQ(DoorInfo.AnsiUnderline, "\x1b[4m");
+  EXPECT_EQ(DoorInfo.AnsiReverse, "\x1b[7m");
+  EXPECT_EQ(DoorInfo.LightMagenta, 13);
+  EXPECT_EQ(DoorInfo.BrightWhite, 15);
+  EXPECT_EQ(DoorInfo.ConstTrue, -1);
+  EXPECT_EQ(DoorInfo.ConstOne, 1);
+  EXPECT_EQ(DoorInfo.FileNotFoundText, "File not found - Please report to sysop!");
+  EXPECT_EQ(DoorInfo.SysopAbsentText, "Sorry, the sysop isn't around right now!");
+  EXPECT_EQ(DoorInfo.TimeOnText.str(), "09:05");
+  EXPECT_EQ(DoorInfo.TimeIn, "09:05");
+  EXPECT_EQ(DoorInfo.CreditMinutes, 0);
+  EXPECT_EQ(DoorInfo.LastColor, 7);
+}
+
+TEST_F(DoorRunTest, SharingRetryIsSetWhenSharingIsLoaded) {
+  SetSharingRetry(3, 1);
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", LocalDoorSysFile()), KitReturned);
+  // On Linux the record locks are always there.
+  EXPECT_EQ(DoorInfo.ShareLoaded, 1);
+  EXPECT_EQ(SharingRetries(), 5);
+  EXPECT_EQ(SharingDelay(), 2);
+  DoorInfo.ExitLine1Color = -1;
+  EXPECT_EQ(ExitDoor(), 0);
+  EXPECT_EQ(SharingRetries(), 3);
+  EXPECT_EQ(SharingDelay(), 1);
+}
+
+TEST_F(DoorRunTest, FileExistsTakesEveryKindOfEntry) {
+  WriteFile("QUINTARO.DAT", "x");
+  std::filesystem::create_directory("Catalog");
+  struct Case {
+    const char* name;
+    int expected;
+  };
+  const Case cases[] = {
+      {"QUINTARO.DAT", -1}, {"quintaro.dat", -1}, {"CATALOG", -1}, {"QUIN*.*", -1},
+      {"MISSING.TXT", 0},   {"NOPATH/X.TXT", 0},  {"*.ZZZ", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.expected) << c.name;
+}
+
+TEST_F(DoorRunTest, NodeBusyFileIsMadeAndRemovedByThisNodeOnly) {
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", LocalDoorSysFile()), KitReturned);
+  DoorInfo.ProgramName = "QUINTARO";
+  DoorInfo.BusyFileName = "BUSY.FLG";
+  DoorInfo.ExitLine1Color = -1;
+  NodeBusyCheck();
+  EXPECT_EQ(DoorInfo.BusyFileCreated, 1);
+  EXPECT_EQ(ReadFile("BUSY.FLG"), "QUINTARO - Now Busy - Lintelry 2.0 - By Quarnell\r\n");
+  EXPECT_EQ(ExitDoor(), 0);
+  EXPECT_FALSE(FilePresent("BUSY.FLG"));
+}
+
+TEST_F(DoorRunTest, NodeBusyElsewhereEndsTheRunAndKeepsTheOtherNodesFile) {
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", LocalDoorSysFile()), KitReturned);
+  WriteFile("BUSY.FLG", "other node\r\n");
+  DoorInfo.ProgramName = "QUINTARO";
+  DoorInfo.BusyFileName = "busy.flg";
+  DoorInfo.ExitLine1Color = -1;
+  EXPECT_EQ(RunUntilEnd([] { NodeBusyCheck(); }), 0);
+  auto [row, column] = FindOnScreen("Sorry, but QUINTARO is in use by the other node.");
+  ASSERT_NE(row, 0);
+  EXPECT_EQ(CellColour(row, column), 12);
+  EXPECT_EQ(DoorInfo.BusyFileCreated, 0);
+  EXPECT_EQ(ReadFile("BUSY.FLG"), "other node\r\n");
+}

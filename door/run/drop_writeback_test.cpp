@@ -1,0 +1,224 @@
+// Write-backs of the five drop-file kinds, byte for byte.
+#include "door/run/door_info.h"
+#include "door/run/door_run_test_fixture.h"
+#include "door/run/drop_file_samples.h"
+#include "door/terminal/status.h"
+
+
+TEST_F(DoorRunTest, Pcb14WriteBackChangesItsFieldsOnly) {
+  std::string after(50, '\0');
+  after += "appended by a later BBS version";
+  ASSERT_EQ(StartWithDropFile("PCBOARD.SYS", Pcb14Record() + after), KitReturned);
+  DoorInfo.ExitLine1Color = -1;
+  DoorInfo.PageBell = 0;
+  DoorInfo.CallerAlarm = -1;
+  DoorInfo.SysopNextFlag = -1;
+  DoorInfo.CreditMinutes = 10;
+  ASSERT_EQ(ExitDoor(), 0);
+  std::string expected = Pcb14Record();
+  expected.replace(4, 5, "0 -1N");
+  PutRecordInt16(expected, 78, 35);  // 25 + 10
+  EXPECT_EQ(ReadFile("PCBOARD.SYS"), expected + after);
+}
+
+TEST_F(DoorRunTest, Pcb14SysopFlagAndHalfMinuteCredit) {
+  struct Case {
+    float sysopNext, exitToDos, credit;
+    int16_t minutesBefore;
+    const char* flag;
+    int16_t minutesAfter;
+  };
+  const Case cases[] = {
+      {0, 0, 0.5f, 24, " ", 24},  // halves go to the even number
+      {0, 0, 0.5f, 25, " ", 26},
+      {-1, -1, 0, 25, "X", 25},   // exit to DOS wins
+      {0, -1, -1.5f, 25, "X", 24},
+      {0, 0, 40000, 25, " ", 32767},  // capped, not wrapped
+  };
+  for (const Case& c : cases) {
+    std::string record = Pcb14Record();
+    PutRecordInt16(record, 78, c.minutesBefore);
+    ASSERT_EQ(StartWithDropFile("PCBOARD.SYS", record), KitReturned);
+    DoorInfo.ExitLine1Color = -1;
+    DoorInfo.SysopNextFlag = c.sysopNext;
+    DoorInfo.ExitToDosFlag = c.exitToDos;
+    DoorInfo.CreditMinutes = c.credit;
+    ASSERT_EQ(ExitDoor(), 0);
+    std::string written = ReadFile("PCBOARD.SYS");
+    ASSERT_EQ(written.size(), PcbRecordSize);
+    EXPECT_EQ(written.substr(8, 1), c.flag) << c.credit;
+    EXPECT_EQ(RecordInt16(written, 78), c.minutesAfter) << c.credit;
+  }
+}
+
+TEST_F(DoorRunTest, Pcb12WriteBackGivesSecondsLeftAndTheCredit) {
+  struct Case {
+    double advanceSeconds;
+    float credit;
+    float secondsWritten;
+  };
+  const Case cases[] = {
+      {18 * 60, 0, 720},       // 12 minutes left
+      {18 * 60, 2, 840},       // the credit on top
+      {0, 0, 1800},
+  };
+  for (const Case& c : cases) {
+    ClockSetManual(12 * 3600);
+    std::string record = Pcb12Record();
+    PutRecordText(record, 10, 4, "L   ");
+    ASSERT_EQ(StartWithDropFile("PCBOARD.SYS", record, "PCB122"), KitReturned);
+    ClockAdvance(c.advanceSeconds);
+    DoorInfo.ExitLine1Color = -1;
+    DoorInfo.PageBell = -1;
+    DoorInfo.ExitToDosFlag = -1;
+    DoorInfo.CreditMinutes = c.credit;
+    ASSERT_EQ(ExitDoor(), 0);
+    std::string expected = record;
+    expected.replace(4, 6, "-1-1X ");
+    PutRecordFloat(expected, 76, c.secondsWritten);
+    EXPECT_EQ(ReadFile("PCBOARD.SYS"), expected) << c.secondsWritten;
+  }
+}
+
+TEST_F(DoorRunTest, DoorSysWriteBackIsThirtyLines) {
+  ClockSetManual(12 * 3600);
+  std::vector<std::string> lines = DoorSysLines();
+  lines[0] = "COM0:";
+  lines[2] = "7";
+  lines[21] = "ABC";
+  for (int extra = 31; extra <= 52; ++extra) lines.push_back("EXTRA");
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(lines, "\n")), KitReturned);
+  ClockAdvance(15 * 60);
+  DoorInfo.ExitLine1Color = -1;
+  DoorInfo.NodeNumber = 5;
+  DoorInfo.PageBell = -1;
+  DoorInfo.GraphicsMode = 0;
+  DoorInfo.DataBits = 8;  // the file's data bits count
+  ASSERT_EQ(ExitDoor(), 0);
+  EXPECT_EQ(ReadFile("DOOR.SYS"),
+            "COM0:\r\n"
+            " 2400 \r\n"
+            " 7 \r\n"
+            " 5 \r\n"
+            "N\r\n"
+            " 0 \r\n"
+            " 0 \r\n"
+            "-1 \r\n"
+            " 0 \r\n"
+            "JOHN DOE\r\n"
+            "SPRINGFIELD, IL         \r\n"
+            "555 123-4567 \r\n"
+            "555 765-4321 \r\n"
+            "SECRET      \r\n"
+            " 110 \r\n"
+            " 42 \r\n"
+            "12/24/26            \r\n"
+            " 2700 \r\n"
+            " 45 \r\n"
+            "7E\r\n"
+            "N\r\n"
+            "ABC                                               \r\n"
+            " 4 \r\n"
+            "12/31/99  \r\n"
+            " 57 \r\n"
+            "Z    \r\n"
+            " 3 \r\n"
+            " 4 \r\n"
+            " 123456 \r\n"
+            " 1024 \r\n");
+}
+
+TEST_F(DoorRunTest, CallinfoWriteBackIsTwentyEightLines) {
+  ClockSetManual(12 * 3600);
+  std::vector<std::string> lines = CallinfoLines();
+  lines[1] = "5";  // a local call
+  lines[13] = "2.5";
+  ASSERT_EQ(StartWithDropFile("CALLINFO.BBS", Lines(lines)), KitReturned);
+  ClockAdvance(10 * 60);
+  DoorInfo.ExitLine1Color = -1;
+  ASSERT_EQ(ExitDoor(), 0);
+  EXPECT_EQ(ReadFile("CALLINFO.BBS"),
+            "MARY SMITH\r\n"
+            " 5 \r\n"
+            "PORTLAND, OR            \r\n"
+            " 50 \r\n"
+            " 20 \r\n"
+            "COLOR\r\n"
+            "HIDDEN      \r\n"
+            " 812 \r\n"
+            " 12 \r\n"
+            "11:45\r\n"
+            "11:33\r\n"
+            "1 2 3                                             \r\n"
+            " 0 \r\n"
+            " 2.5 \r\n"
+            " 2048 \r\n"
+            " 65536 \r\n"
+            "555-222-3333 \r\n"
+            "12/24/26            \r\n"
+            "EXPERT\r\n"
+            "Z    \r\n"
+            "12/20/26  \r\n"
+            " 17 \r\n"
+            " 23 \r\n"
+            " 1 \r\n"
+            " 5 \r\n"
+            " 6 \r\n"
+            " 8\r\n"
+            "LOCAL\r\n");
+}
+
+TEST_F(DoorRunTest, DorinfoWriteBackIsTwelveLines) {
+  ClockSetManual(12 * 3600);
+  std::vector<std::string> lines = DorinfoLines();
+  lines[4] = "0 BAUD,N,8,1";
+  lines[9] = "2";
+  lines.push_back("LINE 13");
+  ASSERT_EQ(StartWithDropFile("DORINFO1.DEF", Lines(lines, "\n")), KitReturned);
+  ClockAdvance(5 * 60);
+  DoorInfo.ExitLine1Color = -1;
+  ASSERT_EQ(ExitDoor(), 0);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"),
+            "THE RBBS\r\n"
+            "SAM\r\n"
+            "SYSOP\r\n"
+            "COM1\r\n"
+            "0 BAUD,N,8,1\r\n"
+            " 0 \r\n"
+            "PETER\r\n"
+            "PAN\r\n"
+            "NEVERLAND, NV           \r\n"
+            " 2 \r\n"  // the file's graphics value
+            " 30 \r\n"
+            " 35 \r\n");
+}
+
+TEST_F(DoorRunTest, WriteBackOfAVanishedOrShortDropFileIsReportedAndTheExitGoesOn) {
+  struct Case {
+    const char* path;
+    std::string contents;
+    std::string replacement;  // empty: the file is removed before the exit
+  };
+  std::vector<std::string> doorSys = DoorSysLines();
+  doorSys[0] = "COM0:";
+  const Case cases[] = {
+      {"DOOR.SYS", Lines(doorSys), ""},
+      {"PCBOARD.SYS", Pcb14Record(), ""},
+      {"PCBOARD.SYS", Pcb14Record(), std::string(60, ' ')},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(StartWithDropFile(c.path, c.contents), KitReturned);
+    std::remove(c.path);
+    if (!c.replacement.empty()) WriteFile(c.path, c.replacement);
+    DoorInfo.ExitLine1Color = -1;
+    VideoReset();
+    ASSERT_EQ(ExitDoor(), 0) << c.path;
+    auto [row, column] = FindOnScreen(std::string("Could not write back ( ") + c.path + " ): ");
+    ASSERT_NE(row, 0) << c.path;
+    EXPECT_EQ(CellColour(row, column), 12);
+    EXPECT_EQ(FilePresent(c.path), !c.replacement.empty());
+    if (!c.replacement.empty()) {
+      EXPECT_EQ(ReadFile(c.path), c.replacement);
+    }
+  }
+}
