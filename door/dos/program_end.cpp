@@ -15,8 +15,7 @@
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
 #include "door/serial/machine.h"
-
-void StartSerialPlatform();  // door/serial: the lines of DOOR_COM1 and DOOR_COM2
+#include "door/serial/serial_platform.h"
 
 namespace {
 
