@@ -1,0 +1,76 @@
+// The ncurses console on a real pseudo-terminal: what reaches the terminal, and
+// that the last screen is still there after the program ended.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "door/dos/console.h"
+#include "door/dos/program_end.h"
+#include "door/dos/video.h"
+
+namespace {
+
+// Runs the platform in a child on a new pty and returns everything it wrote.
+std::string RunOnPty(void (*door)(), int& exitStatus) {
+  int master = -1;
+  winsize size{30, 100, 0, 0};
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("DOOR_CONSOLE", "tty", 1);
+    unsetenv("DOOR_COM1");
+    unsetenv("DOOR_COM2");
+    PcPlatformStart();
+    door();
+    _exit(99);
+  }
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(master);
+  return output;
+}
+
+void DrawAndEnd() {
+  if (ConsoleIsHeadless()) _exit(98);
+  VideoSetColor(14, 1);
+  VideoWrite("Hi\x01\x1b[2J\x07 \xDB");
+  VideoNewLine();
+  VideoSetCursor(25, 1);
+  VideoWrite("bottom row");
+  DosTerminate(4);
+}
+
+TEST(CursesConsoleTest, ControlBytesAreGlyphsAndTheLastScreenStaysAfterTheEnd) {
+  int status = 0;
+  std::string output = RunOnPty(DrawAndEnd, status);
+  ASSERT_EQ(status, 4) << output;
+  // ESC, BEL and 01h arrive as their glyphs: a left arrow, a bullet, a face.
+  std::string drawn = "Hi\xE2\x98\xBA\xE2\x86\x90[2J\xE2\x80\xA2 \xE2\x96\x88";
+  EXPECT_NE(output.find(drawn), std::string::npos);
+  EXPECT_EQ(output.find('\a'), std::string::npos);
+  // The terminal's alternate screen is left; the screen is then shown again on
+  // the normal one, so nothing the door drew is lost.
+  size_t left = output.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  std::string after = output.substr(left);
+  EXPECT_NE(after.find(drawn), std::string::npos);
+  EXPECT_NE(after.find("bottom row"), std::string::npos);
+  EXPECT_LT(after.find(drawn), after.find("bottom row"));
+}
+
+}  // namespace
