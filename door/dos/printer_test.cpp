@@ -66,7 +66,7 @@ TEST_F(PrinterTest, CommandThatStopsReadingIsAFailureNotAnEnd) {
 }
 
 TEST_F(PrinterTest, CommandOutputDoesNotReachOurOutput) {
-  SetPrinter("|echo request id is lp-1");
+  SetPrinter("|cat > /dev/null; echo request id is lp-1");
   testing::internal::CaptureStdout();
   bool printed = PrinterWrite("x", error_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
