@@ -1,0 +1,99 @@
+// The driver under real concurrency: bytes arriving on another thread while the
+// task reads and writes, with the real 18.2 Hz tick running too; and the tick
+// source's start and stop.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "door/serial/com_test_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> ticksSeen{0};
+void CountTick(CpuRegisters&) { ++ticksSeen; }
+
+char Expected(size_t i) { return static_cast<char>(i * 7 % 251); }
+
+class ComThreadsTest : public ComTest {
+ protected:
+  void TearDown() override {
+    SetTickSourceEnabled(false);
+    ComTest::TearDown();
+  }
+};
+
+TEST_F(ComThreadsTest, BytesFedFromAnotherThreadArriveInOrderWhileTheTaskWrites) {
+  constexpr size_t Total = 40000;
+  constexpr size_t InFlight = 2000;  // the caller never gets this far ahead
+  SetTickSourceEnabled(true);
+  SetUpAndOpen();
+  ASSERT_TRUE(TickSourceRunning());
+
+  std::atomic<size_t> consumed{0};
+  std::thread caller([&] {
+    size_t fed = 0;
+    while (fed < Total) {
+      if (fed - consumed.load() >= InFlight) {
+        std::this_thread::yield();
+        continue;
+      }
+      std::string chunk;
+      for (int i = 0; i < 37 && fed < Total; ++i) chunk += Expected(fed++);
+      line.Type(chunk);
+    }
+  });
+
+  std::string received;
+  size_t written = 0;
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (received.size() < Total && std::chrono::steady_clock::now() < deadline) {
+    received += ReadAll();
+    consumed = received.size();
+    if (Pending() < 4000 && Write("ack\r\n") == 0) written += 5;
+  }
+  caller.join();
+  received += ReadAll();
+
+  ASSERT_EQ(received.size(), Total);
+  size_t wrong = 0;
+  for (size_t i = 0; i < Total; ++i) wrong += received[i] != Expected(i);
+  EXPECT_EQ(wrong, 0u);
+  deadline = std::chrono::steady_clock::now() + 5s;
+  while (Pending() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  std::string sent = line.TakeSent();
+  EXPECT_EQ(sent.size(), written);
+  EXPECT_EQ(sent.substr(0, 5), "ack\r\n");
+}
+
+TEST_F(ComThreadsTest, TickSourceRunsWhileAPortIsOpenAndStopsAfterTheLastClose) {
+  SetTickSourceEnabled(true);
+  ticksSeen = 0;
+  SetVector(0x1C, CountTick);
+  SetUpAndOpen();
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (ticksSeen < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(ticksSeen, 5);
+
+  // The watchdog keeps the carrier current without any interrupt from the line.
+  line.HoldInterrupts(true);
+  line.SetCarrier(false);
+  deadline = std::chrono::steady_clock::now() + 3s;
+  while (Carrier() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(Carrier(), 0);
+
+  int16_t port = 1, status = 99;
+  ComClose(port, status);
+  EXPECT_FALSE(TickSourceRunning());
+  int after = ticksSeen;
+  std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(ticksSeen, after);
+}
+
+TEST_F(ComThreadsTest, SwitchedOffSourceNeverStarts) {
+  SetUpAndOpen();  // the fixture's InstallUart switched it off
+  EXPECT_FALSE(TickSourceRunning());
+}
+
+}  // namespace
