@@ -104,6 +104,9 @@ TEST_F(DoorRunTest, RemoteExitSendsTheGoodbyeAndClosesThePort) {
 TEST_F(DoorRunTest, LostCarrierDuringTheGoodbyeFinishesTheExitOnce) {
   ConnectCom1();
   ASSERT_EQ(StartWithDropFile("CALLINFO.BBS", Lines(CallinfoLines())), KitReturned);
+  DoorInfo.BusyFileName = "BUSY.FLG";
+  DoorInfo.ProgramName = "QUINTARO";
+  NodeBusyCheck();
   VideoReset();
   DoorInfo.ExitLine1 = "Thanks for shopping";
   DoorInfo.ExitLine2 = "Back to the BBS";
@@ -116,6 +119,8 @@ TEST_F(DoorRunTest, LostCarrierDuringTheGoodbyeFinishesTheExitOnce) {
   EXPECT_EQ(Occurrences(ScreenText(), "Carrier Dropped..."), 1);
   EXPECT_LE(Occurrences(ScreenText(), "Thanks for shopping"), 1);
   EXPECT_EQ(Occurrences(ScreenText(), "Back to the BBS"), 1);  // the rest, locally
+  EXPECT_FALSE(ScreenContains("Could not"));  // the busy file was deleted once
+  EXPECT_FALSE(FilePresent("BUSY.FLG"));
   EXPECT_EQ(DoorInfo.BaudRate, 1);
   std::string written = ReadFile("CALLINFO.BBS");
   EXPECT_EQ(written.substr(written.size() - 7), "LOCAL\r\n");  // the run went local first
