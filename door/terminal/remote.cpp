@@ -11,6 +11,7 @@
 #include "door/dos/wait.h"
 #include "door/run/door_info.h"
 #include "door/serial/com.h"
+#include "door/serial/serial_platform.h"
 #include "door/terminal/local_screen.h"
 #include "door/run/number_text.h"
 #include "door/terminal/output.h"
@@ -34,13 +35,20 @@ void RequireCarrier() {
   if (carrier == 0) CarrierLost();
 }
 
-[[noreturn]] void PortOpenFailed(int16_t status) {
+// A port refused as absent may be a host line that failed to open: its reason follows.
+[[noreturn]] void PortOpenFailed(int16_t port, int16_t status) {
   const std::string message =
       "Error " + NumberText(static_cast<int32_t>(status)) + " opening comm port";
   VideoSetColor(12, 0);
   ShowLocal(message);
   LocalNewLine();
   ConsoleReportFailure(message);
+  const std::string reason = status == -ComBadPort ? SerialPlatformError(port) : "";
+  if (!reason.empty()) {
+    ShowLocal(reason);
+    LocalNewLine();
+    ConsoleReportFailure(reason);
+  }
   DosTerminate(OpenFailureExitCode);
 }
 
@@ -54,7 +62,7 @@ void OpenComPort() {
   int16_t status = 0;
   ComSetBuffers(port, status);
   ComOpen(port, speed, parity, stopBits, dataBits, status);
-  if (status != 0) PortOpenFailed(status);
+  if (status != 0) PortOpenFailed(port, status);
 }
 
 void CarrierStatus(int& status) {

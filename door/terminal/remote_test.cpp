@@ -1,0 +1,246 @@
+// The door's operations on the serial driver: carrier and its loss, hang-up
+// signals, reading the caller, long sends, pauses and opening the port.
+#include <signal.h>
+
+#include <string>
+
+#include "door/dos/clock.h"
+#include "door/dos/program_end.h"
+#include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+
+namespace {
+
+using RemoteTest = KitTest;
+
+// A line whose carrier goes when the n-th byte has been sent.
+class CarrierGoesAfter : public SimulatedLine {
+ public:
+  explicit CarrierGoesAfter(int bytes) : left_(bytes) {}
+  bool Send(uint8_t byte) override {
+    bool taken = SimulatedLine::Send(byte);
+    if (--left_ == 0) SetCarrier(false);
+    return taken;
+  }
+
+ private:
+  int left_;
+};
+
+void ExpectCarrierDroppedMessage() {
+  auto [row, column] = KitTest::FindOnScreen("Carrier Dropped...");
+  ASSERT_NE(row, 0) << KitTest::ScreenText();
+  EXPECT_EQ(KitTest::CellColour(row, column), 12);
+  EXPECT_EQ(KitTest::ScreenRowTrimmed(row - 1), "");  // after an empty line
+  EXPECT_EQ(DoorInfo.BaudRate, 1);
+  EXPECT_TRUE(DoorInfo.ExitRunning);
+}
+
+TEST_F(RemoteTest, CarrierStatusFollowsTheLine) {
+  StartLocalRun();
+  int status = -1;
+  CarrierStatus(status);
+  EXPECT_EQ(status, 1);  // local: present without any port
+
+  StartRemoteRun(1);
+  CarrierStatus(status);
+  EXPECT_EQ(status, 1);
+  line.SetCarrier(false);
+  CarrierStatus(status);
+  EXPECT_EQ(status, 0);
+  line.SetCarrier(true);
+  CarrierStatus(status);
+  EXPECT_EQ(status, 1);
+}
+
+TEST_F(RemoteTest, CarrierGoneBeforeAPrintLine) {
+  StartRemoteRun(1);
+  PrintLine("before", 0, 1, 7);
+  CallerReceived();
+  line.SetCarrier(false);
+  int code = RunUntilEnd([] { PrintLine("never shown", 0, 1, 14); });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(ScreenContains("never shown"));
+  EXPECT_EQ(CallerReceived(), "");
+  ExpectCarrierDroppedMessage();
+  EXPECT_EQ(ProgramEnds(), 1);
+}
+
+class CarrierDropTest : public KitTest {
+ protected:
+  CarrierGoesAfter dropping{7};  // the colour sequence ESC "[0;37m" gets through
+};
+
+TEST_F(CarrierDropTest, CarrierGoneAfterTheLocalText) {
+  StartRemoteRun(1, 2400, &dropping);
+  int code = RunUntilEnd([] { PrintLine("shown locally", 0, 1, 7); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(dropping.TakeSent(), "\x1b[0;37m");
+  EXPECT_EQ(ScreenRowTrimmed(1), "shown locally");
+  ExpectCarrierDroppedMessage();
+}
+
+TEST_F(RemoteTest, LongTextArrivesWhole) {
+  StartRemoteRun(1);
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += static_cast<char>('a' + i % 26);
+  SendRemote(text);
+  EXPECT_EQ(CallerReceived(), text);
+  int16_t port = 1, sent = 0, pending = -1, status = 0;
+  ComTxStatus(port, sent, pending, status);
+  EXPECT_EQ(pending, 0);
+}
+
+TEST_F(RemoteTest, ReadingTheCaller) {
+  StartRemoteRun(1);
+  int count = -1;
+  RemoteCharCount(count);
+  EXPECT_EQ(count, 0);
+  std::string character = "unchanged";
+  ReadRemoteChar(character);
+  EXPECT_EQ(character, "unchanged");
+
+  line.Type("xy");
+  RemoteCharCount(count);
+  EXPECT_EQ(count, 2);
+  ReadRemoteChar(character);
+  EXPECT_EQ(character, "x");
+  ReadRemoteChar(character);
+  EXPECT_EQ(character, "y");
+  RemoteCharCount(count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(RemoteTest, LocalRunReadsNothing) {
+  StartRemoteRun(1);
+  line.Type("z");
+  DoorInfo.BaudRate = 1;
+  int count = -1;
+  RemoteCharCount(count);
+  EXPECT_EQ(count, 0);
+  std::string character = "kept";
+  ReadRemoteChar(character);
+  EXPECT_EQ(character, "kept");
+}
+
+TEST_F(RemoteTest, CountingWithoutCarrierEndsTheRun) {
+  StartRemoteRun(1);
+  line.Type("q");
+  line.SetCarrier(false);
+  int count = 0;
+  EXPECT_EQ(RunUntilEnd([&] { RemoteCharCount(count); }), 0);
+  ExpectCarrierDroppedMessage();
+}
+
+TEST_F(RemoteTest, ReadingACharacterWithoutCarrierEndsTheRun) {
+  StartRemoteRun(1);
+  line.Type("q");
+  line.SetCarrier(false);
+  std::string character;
+  EXPECT_EQ(RunUntilEnd([&] { ReadRemoteChar(character); }), 0);
+  ExpectCarrierDroppedMessage();
+  line.SetCarrier(true);
+}
+
+TEST_F(RemoteTest, DelayWaitsOnTheDoorClockAcrossMidnight) {
+  StartLocalRun();
+  ClockSetManual(86399);
+  Delay(2);
+  EXPECT_GE(ClockSeconds(), 1.0);
+  EXPECT_LT(ClockSeconds(), 1.5);
+
+  ClockSetManual(KitTestNoon);
+  Delay(0);
+  EXPECT_EQ(ClockSeconds(), KitTestNoon);
+}
+
+TEST_F(RemoteTest, DelayEndsTheRunWhenTheCarrierGoes) {
+  StartRemoteRun(1);
+  line.SetCarrier(false);
+  const double start = ClockAbsoluteSeconds();
+  EXPECT_EQ(RunUntilEnd([] { Delay(30); }), 0);
+  ExpectCarrierDroppedMessage();
+  EXPECT_LT(ClockAbsoluteSeconds() - start, 30);
+  line.SetCarrier(true);
+}
+
+TEST_F(RemoteTest, HangupSignalEndsEvenALocalRunOnce) {
+  StartLocalRun();
+  raise(SIGHUP);
+  ASSERT_TRUE(HangupSignalled());
+  EXPECT_EQ(RunUntilEnd([] { Delay(5); }), 0);
+  ExpectCarrierDroppedMessage();
+  EXPECT_EQ(ProgramEnds(), 1);
+  // Once the exit runs, its own pauses go on.
+  EXPECT_EQ(RunUntilEnd([] { CheckHangupSignal(); }), KitReturned);
+}
+
+TEST_F(RemoteTest, HangupSignalCountsAsLostCarrierInARemoteRun) {
+  StartRemoteRun(1);
+  raise(SIGTERM);
+  int status = -1;
+  CarrierStatus(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(RunUntilEnd([] { PrintLine("x", 0, 0, 7); }), 0);
+  ExpectCarrierDroppedMessage();
+  EXPECT_EQ(CallerReceived(), "");
+}
+
+TEST_F(RemoteTest, OpenComPortSpeedAndFraming) {
+  struct Case {
+    int32_t baudRate;
+    float dataBits;
+    uint16_t divisor;
+    uint8_t lineControl;
+  };
+  const Case cases[] = {
+      {2400, 8, 48, 0x03},    {300, 7, 384, 0x1A},   {19200, 8, 6, 0x03},
+      {38400, 8, 3, 0x03},    {57600, 7, 2, 0x1A},   {115200, 8, 1, 0x03},
+  };
+  InstallSimulatedLine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baudRate);
+    DoorInfo.BaudRate = c.baudRate;
+    DoorInfo.DataBits = c.dataBits;
+    DoorInfo.ComPortNumber = 1;
+    EXPECT_EQ(RunUntilEnd([] { OpenComPort(); }), KitReturned);
+    EXPECT_EQ(line.divisor(), c.divisor);
+    EXPECT_EQ(line.lineControl(), c.lineControl);
+    int16_t port = 1, status = 0;
+    ComClose(port, status);
+  }
+}
+
+TEST_F(RemoteTest, OpenComPortFailureEndsTheProgramWithoutTheExit) {
+  struct Case {
+    int32_t baudRate;
+    float port;
+    const char* line;
+    bool reasonFollows;  // why the port has no line
+  };
+  const Case cases[] = {
+      {14400, 1, "Error -2  opening comm port", false},  // no such speed
+      {2400, 2, "Error -1  opening comm port", true},    // no line on COM2
+  };
+  InstallSimulatedLine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    VideoReset();
+    TerminalStart();
+    DoorInfo.BaudRate = c.baudRate;
+    DoorInfo.ComPortNumber = c.port;
+    DoorInfo.DataBits = 8;
+    DoorInfo.ExitLine1Color = 0;  // the exit would say good-bye
+    const int code = RunUntilEnd([] { OpenComPort(); });
+    EXPECT_NE(code, KitReturned);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(ScreenRowTrimmed(1), c.line);
+    EXPECT_EQ(CellColour(1, 1), 12);
+    EXPECT_EQ(ScreenRowTrimmed(2).empty(), !c.reasonFollows) << ScreenRowTrimmed(2);
+    EXPECT_FALSE(ScreenContains("Closing Door"));
+    EXPECT_FALSE(DoorInfo.ExitRunning);
+  }
+}
+
+}  // namespace
