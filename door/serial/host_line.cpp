@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include "door/serial/host_line_modem.h"
 
@@ -32,10 +34,46 @@ void ReleaseHostLineEnds(HostLineEnds& ends) {
   ends.closeAtEnd = false;
 }
 
+namespace {
+
+// Every line alive, for the release at program end.
+std::mutex registryMutex;
+std::vector<HostLine*>& OpenLines() {
+  static std::vector<HostLine*> lines;
+  return lines;
+}
+
+}  // namespace
+
+void ReleaseHostLinesAtExit() {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  for (HostLine* line : OpenLines()) line->ReleaseAtExit();
+}
+
 HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
-    : ends_(ends), wakeFd_(wakeFd), inputs_(ends.inputs) {}
+    : ends_(ends), wakeFd_(wakeFd), inputs_(ends.inputs) {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  OpenLines().push_back(this);
+}
+
+// The I/O thread gets what is queued out (bounded), then the descriptors are
+// put back as they were found; the thread and the descriptors stay, since the
+// process is about to end.
+void HostLine::ReleaseAtExit() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    drained_.wait_for(lock, kFlushOnStop, [&] { return lineDown_ || outgoing_.Empty(); });
+    if (released_) return;
+    released_ = true;
+  }
+  for (int i = ends_.savedCount - 1; i >= 0; --i) RestoreDescriptor(ends_.saved[i]);
+}
 
 HostLine::~HostLine() {
+  {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    std::erase(OpenLines(), this);
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -61,11 +99,17 @@ void HostLine::StartThread() {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+// A byte goes straight to the descriptor when nothing is queued before it, so
+// what the driver counts as sent has left the process even if it ends at once
+// (_exit runs no destructors). What the descriptor cannot take now is queued
+// for the I/O thread.
 bool HostLine::Send(uint8_t byte) {
   bool wasEmpty = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (lineDown_) return true;  // no one is there; the byte goes nowhere, as on a dead line
+    if (outgoing_.Empty() && ends_.writeAtOnce && WriteOut(&byte, 1) == 1) return true;
+    // Refused or failed: the I/O thread waits for room, or finds the error.
     if (outgoing_.Full()) {
       refused_ = true;
       return false;
@@ -75,6 +119,12 @@ bool HostLine::Send(uint8_t byte) {
   }
   if (wasEmpty) Wake();  // otherwise the thread already waits to write
   return true;
+}
+
+// Never blocks, never raises SIGPIPE on a socket whose peer has gone.
+ssize_t HostLine::WriteOut(const uint8_t* bytes, size_t size) {
+  if (ends_.writeIsSocket) return send(ends_.writeFd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return write(ends_.writeFd, bytes, size);
 }
 
 void HostLine::Configure(uint16_t divisor, uint8_t lineControl) {
@@ -184,7 +234,7 @@ void HostLine::WritePending(bool notify) {
     size = outgoing_.Peek(chunk, sizeof chunk);
   }
   if (size == 0) return;
-  const ssize_t wrote = write(ends_.writeFd, chunk, size);
+  const ssize_t wrote = WriteOut(chunk, size);
   if (wrote < 0) {
     if (errno == EAGAIN || errno == EINTR) return;
     DropCarrier();  // EPIPE, EIO: the peer is gone
@@ -196,6 +246,7 @@ void HostLine::WritePending(bool notify) {
     outgoing_.Consume(static_cast<size_t>(wrote));
     ready = refused_ && notify;
     if (ready) refused_ = false;
+    if (outgoing_.Empty()) drained_.notify_all();
   }
   if (UartLineEvents* uart = ready ? uart_.load() : nullptr) uart->LineTransmitterReady();
 }
@@ -238,6 +289,7 @@ void HostLine::DropCarrier() {
     if (lineDown_) return;
     lineDown_ = true;
     outgoing_.Clear();
+    drained_.notify_all();
     changed = inputs_ != 0;
     inputs_ = 0;
     ready = refused_;

@@ -10,7 +10,10 @@
 // interrupt lock held, and before the UART it is attached to.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -32,6 +35,10 @@ struct HostLineEnds {
   int readFd = -1;
   int writeFd = -1;
   bool closeAtEnd = false;   // readFd is the line's own
+  bool writeIsSocket = false;
+  // Send may write single bytes itself: not on a local socket, whose buffer
+  // charges each write's overhead and would fill after a few hundred bytes.
+  bool writeAtOnce = true;
   SavedTerminal saved[2];    // restored in reverse order
   int savedCount = 0;
   uint8_t inputs = 0;        // modem inputs at open, as MSR bits 4-7
@@ -39,6 +46,12 @@ struct HostLineEnds {
 
 // Puts back what taking the descriptors changed and closes what is ours.
 void ReleaseHostLineEnds(HostLineEnds& ends);
+
+// For the program's end, which runs no destructors: gives every open line a
+// bounded moment to get its queued output out, then puts back the terminal
+// settings and descriptor flags the lines changed (stdio's above all). The
+// lines keep running; call without the interrupt lock held.
+void ReleaseHostLinesAtExit();
 
 class HostLine : public SerialLine {
  public:
@@ -53,7 +66,10 @@ class HostLine : public SerialLine {
   void SetModemOutputs(uint8_t mcr) override;
   uint8_t ModemInputs() override;
 
+  void ReleaseAtExit();
+
  private:
+  ssize_t WriteOut(const uint8_t* bytes, size_t size);
   void StartThread();
   void Run();
   bool WaitOnce();
@@ -76,4 +92,6 @@ class HostLine : public SerialLine {
   bool lineDown_ = false;     // carrier gone for good
   bool stopping_ = false;
   uint8_t inputs_ = 0;
+  bool released_ = false;          // descriptors already put back
+  std::condition_variable drained_;  // outgoing_ emptied or the line went down
 };

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/serial/host_line.h"
 #include "door/serial/host_line_modem.h"
 #include "door/serial/host_line_termios.h"
 #include "door/serial/serial_line.h"
@@ -287,10 +288,19 @@ TEST(HostLineSocket, ClosingTheLineStillDeliversWhatWasAccepted) {
   ASSERT_TRUE(line);
   RecordingUart uart;
   line->Attach(&uart);
+  // The caller reads until the line's end closes the socket.
+  std::string got;
+  std::thread caller([&] {
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(sockets.peer(), chunk, sizeof chunk)) > 0) got.append(chunk, n);
+  });
   const std::string goodbye(3000, 'g');
   SendAll(*line, goodbye);
   line.reset();
-  EXPECT_EQ(ReadFor(sockets.peer(), goodbye.size() + 1), goodbye);
+  caller.join();
+  EXPECT_EQ(got.size(), goodbye.size());
+  EXPECT_TRUE(got == goodbye);
 }
 
 TEST(HostLineSocket, ClosingDoesNotHangOnAPeerThatStoppedReading) {
@@ -412,6 +422,39 @@ TEST(HostLineStdio, TerminalIsRawWhileOpenAndRestoredAfter) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+// The program ends with _exit and never destroys its lines: the release at the
+// end must put the terminal back and have the accepted output out by itself.
+TEST(HostLineStdio, ReleaseAtExitRestoresTheTerminalOfALiveLine) {
+  PtyPair pty;
+  const int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{}, released{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  const int flagsBefore = fcntl(slave, F_GETFL);
+  bool opened = false;
+  int flagsReleased = -1;
+  std::string error;
+  std::unique_ptr<SerialLine> line;
+  RecordingUart uart;
+  WithStdio(slave, slave, [&] {
+    line = OpenHostLine("stdio", error);
+    opened = line != nullptr;
+    if (!opened) return;
+    line->Attach(&uart);
+    for (char c : kDoorOutput) line->Send(static_cast<uint8_t>(c));
+    ReleaseHostLinesAtExit();
+    tcgetattr(STDIN_FILENO, &released);
+    flagsReleased = fcntl(STDOUT_FILENO, F_GETFL);
+  });
+  ASSERT_TRUE(opened) << error;
+  EXPECT_EQ(released.c_lflag, before.c_lflag);
+  EXPECT_EQ(released.c_oflag, before.c_oflag);
+  EXPECT_EQ(flagsReleased, flagsBefore);
+  EXPECT_EQ(ReadFor(pty.master, kDoorOutput.size()), kDoorOutput);
+  line.reset();
+  close(slave);
 }
 
 TEST(HostLineDevice, DivisorGivesTheNearestStandardSpeed) {
