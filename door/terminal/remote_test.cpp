@@ -1,8 +1,11 @@
 // The door's operations on the serial driver: carrier and its loss, hang-up
 // signals, reading the caller, long sends, pauses and opening the port.
 #include <signal.h>
+#include <time.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "door/dos/clock.h"
 #include "door/dos/program_end.h"
@@ -79,6 +82,50 @@ TEST_F(CarrierDropTest, CarrierGoneAfterTheLocalText) {
   EXPECT_EQ(dropping.TakeSent(), "\x1b[0;37m");
   EXPECT_EQ(ScreenRowTrimmed(1), "shown locally");
   ExpectCarrierDroppedMessage();
+}
+
+// A line that never takes a byte: output stays pending until the carrier goes.
+class StalledLine : public SimulatedLine {
+ public:
+  bool Send(uint8_t) override { return false; }
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+class StalledLineTest : public KitTest {
+ protected:
+  // On a running clock, wait blocks until another thread drops the carrier half
+  // a second later; it must sleep meanwhile and end the run as soon as it goes.
+  void ExpectSleepsUntilCarrierGoes(void (*wait)()) {
+    StartRemoteRun(1, 2400, &stalled);
+    ASSERT_TRUE(ClockSet("12:00:00"));
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    std::thread dropper([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      stalled.SetCarrier(false);
+    });
+    const int code = RunUntilEnd(wait);
+    dropper.join();
+    EXPECT_EQ(code, 0);
+    ExpectCarrierDroppedMessage();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(ProcessCpuSeconds() - cpuStart, 0.25);  // no spinning
+  }
+
+  StalledLine stalled;
+};
+
+TEST_F(StalledLineTest, SendingToAStalledLine) {
+  ExpectSleepsUntilCarrierGoes([] { SendRemote("stuck"); });
+}
+
+TEST_F(StalledLineTest, ALongPause) {
+  ExpectSleepsUntilCarrierGoes([] { Delay(600); });
 }
 
 TEST_F(RemoteTest, LongTextArrivesWhole) {
