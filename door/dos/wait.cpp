@@ -52,8 +52,15 @@ void WaitForEvent(double absoluteDeadline) {
   if (KeyboardKeyWaiting()) return;
   double moment = NextMoment(absoluteDeadline);
   if (ClockIsFrozen()) {
-    if (PollEvents(0)) return;
+    // A wake returns at once, but only once at one moment: a loop whose own
+    // polling raises the wake again (a modem-status read does) must still see
+    // the clock move, as it would in real time.
+    static double wokenAt = -1;
     double now = ClockAbsoluteSeconds();
+    if (PollEvents(0) && now != wokenAt) {
+      wokenAt = now;
+      return;
+    }
     if (moment > now) ClockAdvance(moment - now);
     return;
   }

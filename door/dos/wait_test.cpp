@@ -63,6 +63,17 @@ TEST_F(WaitTest, APushedKeyOrARaisedWakeReturnsWithoutMovingTheClock) {
   EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_ + 60);
 }
 
+TEST_F(WaitTest, AWakeRaisedOnEveryPassCannotHoldAFrozenClockStill) {
+  int passes = 0;
+  while (ClockAbsoluteSeconds() < start_ + 60 && passes < 10) {
+    RaiseMachineWake();  // as a loop whose modem-status read raises an interrupt
+    WaitForEvent(start_ + 60);
+    ++passes;
+  }
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_ + 60);
+  EXPECT_EQ(passes, 2);
+}
+
 TEST_F(WaitTest, RunningClockSleepsUntilTheDeadlineOnTheFastClock) {
   ASSERT_TRUE(ClockSet("10:00:00*100"));
   double deadline = ClockAbsoluteSeconds() + 20;  // 0.2 real seconds
