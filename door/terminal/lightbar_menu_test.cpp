@@ -1,0 +1,144 @@
+// LightbarMenu on ANSI and plain remotes and locally: the bar, its wrap, digits
+// and centring, as the caller receives them and as the local screen shows them.
+#include <string>
+#include <vector>
+
+#include "door/dos/keyboard.h"
+#include "door/dos/video.h"
+#include "door/run/door_info.h"
+#include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/menu.h"
+
+namespace {
+
+constexpr uint8_t Reverse = 0x70;  // black on white
+constexpr int ItemColour = 9, PromptColour = 10;
+
+class LightbarMenuTest : public KitTest {
+ protected:
+  // The menu with the keys already given; the choice, or -1 when the run ended.
+  int Choose(const std::vector<std::string>& items, int centre = 0) {
+    int choice = 0;
+    int count = static_cast<int>(items.size()) - 1;
+    int end = RunUntilEnd(
+        [&] { LightbarMenu(items, centre, ItemColour, count, prompt, PromptColour, choice); });
+    return end == KitReturned ? choice : -1;
+  }
+  static uint8_t RowAttr(int row, int column) { return CellAttr(row, column); }
+
+  std::string prompt = "Pick";
+  const std::vector<std::string> three = {"", "One", "Two", "Three"};
+};
+
+const std::string ListingSent =
+    "\x1b[0;1;34mOne\r\n\x1b[0;1;34mTwo\r\n\x1b[0;1;34mThree\r\n\x1b[0;1;32mPick\r\n"
+    "\x1b[1;1f\x1b[7mOne\x1b[0m\r\n";
+
+TEST_F(LightbarMenuTest, AnsiRemoteMinusOnFirstWrapsToLast) {
+  StartRemoteRun(1);
+  line.Type("-\r");
+  EXPECT_EQ(Choose(three), 3);
+  EXPECT_EQ(CallerReceived(), ListingSent +
+                                  "\x1b[1;1f\x1b[0;1;34mOne"
+                                  "\x1b[3;1f\x1b[7mThree\x1b[0m\r\n");
+  EXPECT_EQ(ScreenRowTrimmed(1), "One");
+  EXPECT_EQ(RowAttr(1, 1), ItemColour);
+  EXPECT_EQ(RowAttr(3, 1), Reverse);
+  EXPECT_EQ(RowAttr(3, 5), Reverse);
+  EXPECT_EQ(RowAttr(2, 1), ItemColour);
+  EXPECT_EQ(RowAttr(4, 1), PromptColour);
+  EXPECT_TRUE(Video().cursorVisible);
+}
+
+TEST_F(LightbarMenuTest, PlusOnLastWrapsToFirst) {
+  StartRemoteRun(1);
+  line.Type("-+\r");
+  EXPECT_EQ(Choose(three), 1);
+  std::string sent = CallerReceived();
+  EXPECT_NE(sent.find("\x1b[3;1f\x1b[0;1;34mThree\x1b[1;1f\x1b[7mOne\x1b[0m\r\n"),
+            std::string::npos);
+  EXPECT_EQ(RowAttr(1, 1), Reverse);
+  EXPECT_EQ(RowAttr(3, 1), ItemColour);
+}
+
+TEST_F(LightbarMenuTest, DigitsChooseAndOthersAreIgnored) {
+  struct Case {
+    const char* keys;
+    int choice;
+  };
+  const std::vector<Case> cases = {
+      {"\r", 1}, {"2", 2}, {"x0 4+3", 3}, {"++\r", 3}, {"+++\r", 1}, {"-\r", 3},
+  };
+  StartLocalRun();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    VideoReset();
+    TerminalStart();
+    KeyboardPush(c.keys);
+    EXPECT_EQ(Choose(three), c.choice);
+    EXPECT_EQ(KeyboardRead(), "");
+  }
+}
+
+TEST_F(LightbarMenuTest, PlainRemoteShowsNoBarButTracksIt) {
+  struct Case {
+    const char* keys;
+    int choice;
+  };
+  // On a plain remote the bar is never drawn; its place still wraps, so Enter
+  // always gives an item of the menu.
+  const std::vector<Case> cases = {{"\r", 1}, {"3", 3}, {"4+-3", 3}, {"-\r", 3}, {"+\r", 2}};
+  StartRemoteRun(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    VideoReset();
+    TerminalStart();
+    line.Type(c.keys);
+    EXPECT_EQ(Choose(three), c.choice);
+    EXPECT_EQ(CallerReceived(), "One\r\nTwo\r\nThree\r\nPick\r\n");
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(RowAttr(row, 1), ItemColour) << row;
+  }
+}
+
+TEST_F(LightbarMenuTest, TwelveItemsReachTheLastOnlyWithTheBar) {
+  std::vector<std::string> items = {""};
+  for (int i = 1; i <= 12; ++i) items.push_back("Item " + std::to_string(i));
+  StartLocalRun();
+  KeyboardPush("1");
+  EXPECT_EQ(Choose(items), 1) << "one key is read, so 1 does not wait for 12";
+  VideoReset();
+  TerminalStart();
+  KeyboardPush("-\r");
+  EXPECT_EQ(Choose(items), 12);
+  EXPECT_EQ(RowAttr(12, 1), Reverse);
+  VideoReset();
+  TerminalStart();
+  KeyboardPush("+++++++++\r");
+  EXPECT_EQ(Choose(items), 10);
+}
+
+TEST_F(LightbarMenuTest, CentredItemsPromptAndBar) {
+  StartRemoteRun(1);
+  prompt = "  Pick one  ";
+  line.Type("+\r");
+  EXPECT_EQ(Choose({"", "Alpha", "Be"}, 1), 2);
+  EXPECT_EQ(prompt, "Pick one");
+  EXPECT_EQ(FindOnScreen("Alpha"), std::make_pair(1, 37));
+  EXPECT_EQ(FindOnScreen("Be"), std::make_pair(2, 39));
+  EXPECT_EQ(FindOnScreen("Pick one"), std::make_pair(3, 36));
+  std::string sent = CallerReceived();
+  EXPECT_NE(sent.find("\x1b[1;37f\x1b[7mAlpha\x1b[0m"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[2;39f\x1b[7mBe\x1b[0m"), std::string::npos) << sent;
+  EXPECT_EQ(RowAttr(2, 39), Reverse);
+  EXPECT_EQ(RowAttr(1, 37), ItemColour);
+}
+
+TEST_F(LightbarMenuTest, CarrierLossWhileWaitingEndsTheRun) {
+  StartRemoteRun(1);
+  line.SetCarrier(false);
+  EXPECT_EQ(Choose(three), -1);
+  EXPECT_EQ(ProgramEnds(), 1);
+  EXPECT_TRUE(ScreenContains("Carrier Dropped..."));
+}
+
+}  // namespace
