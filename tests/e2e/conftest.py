@@ -1,0 +1,228 @@
+"""Fixtures of the end-to-end tests: the store door started in a pty rendered by a
+terminal emulator (the sysop's console), and a second pty as the caller's line
+rendered by another. Each test runs on a copy of the shipped data."""
+
+import os
+import select
+import shutil
+import signal
+import time
+from pathlib import Path
+
+import pexpect
+import pyte
+import pytest
+
+REPO = Path(__file__).resolve().parents[2]
+DATA = REPO / "data"
+# The binary under test; QUINTARL points elsewhere (another build tree).
+BINARY = Path(os.environ.get("QUINTARL", REPO / "build" / "quintarl"))
+
+ROWS, COLUMNS = 25, 80
+WAIT = 10.0  # seconds a helper waits for a text before failing with the screen
+
+
+class AnsiBbsScreen(pyte.Screen):
+    """A caller's ANSI-BBS terminal: clearing the whole screen also homes the
+    cursor, as ANSI.SYS and the BBS terminal programs do (a VT100 leaves it)."""
+
+    def erase_in_display(self, how=0, *args, **kwargs):
+        super().erase_in_display(how, *args, **kwargs)
+        if how == 2:
+            self.cursor_position()
+
+
+class Screen:
+    """A terminal emulator fed from a file descriptor."""
+
+    def __init__(self, name, encoding):
+        self.name = name
+        # The console is drawn by the door's renderer for the host terminal; the
+        # caller's line carries the door's own CP437 bytes and ANSI sequences.
+        kind = pyte.Screen if encoding == "utf-8" else AnsiBbsScreen
+        self.screen = kind(COLUMNS, ROWS)
+        self.encoding = encoding
+        if encoding == "utf-8":
+            self.stream = pyte.ByteStream(self.screen)
+        else:
+            self.stream = pyte.Stream(self.screen)
+        self.raw = b""  # every byte received, for checks on the byte stream itself
+        self.fd = None
+        self.closed = False
+
+    def feed(self, data):
+        self.raw += data
+        if self.encoding == "utf-8":
+            self.stream.feed(data)
+        else:
+            self.stream.feed(data.decode(self.encoding))
+
+    def row(self, n):
+        """Text of row n, counted from 1 as the PC does."""
+        return self.screen.display[n - 1]
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def dump(self):
+        lines = ["%s screen:" % self.name]
+        lines += ["%2d|%s|" % (i + 1, line) for i, line in enumerate(self.screen.display)]
+        return "\n".join(lines)
+
+    def find(self, text):
+        """(row, column) counted from 1 where text starts, or None."""
+        for i, line in enumerate(self.screen.display):
+            at = line.find(text)
+            if at >= 0:
+                return i + 1, at + 1
+        return None
+
+    def cell(self, row, column):
+        return self.screen.buffer[row - 1][column - 1]
+
+
+def pump(screens, timeout):
+    """Feeds whatever the screens' descriptors have within timeout seconds."""
+    fds = {s.fd: s for s in screens if s.fd is not None and not s.closed}
+    if not fds:
+        time.sleep(timeout)
+        return
+    ready, _, _ = select.select(list(fds), [], [], timeout)
+    for fd in ready:
+        screen = fds[fd]
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            data = b""
+        if data:
+            screen.feed(data)
+        else:
+            screen.closed = True
+
+
+class Door:
+    """One run of the store: console pty, optional caller pty, working directory."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.console = Screen("console", "utf-8")
+        self.caller = None
+        self.child = None
+        self._caller_slave = None
+
+    def add_caller_line(self):
+        master, slave = os.openpty()
+        self.caller = Screen("caller", "cp437")
+        self.caller.fd = master
+        self._caller_slave = slave
+        return os.ttyname(slave)
+
+    def start(self, args=("QUINTARO.CFG",), clock="09:00:00*10", env=None):
+        environment = dict(os.environ)
+        environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
+                            "DOOR_LPT1": str(self.workdir / "printer.out")})
+        environment.pop("DOOR_CONSOLE", None)
+        environment.pop("DOOR_COM1", None)
+        environment.update(env or {})
+        self.child = pexpect.spawn(str(BINARY), list(args), cwd=str(self.workdir),
+                                   env=environment, dimensions=(ROWS, COLUMNS))
+        self.console.fd = self.child.child_fd
+
+    def screens(self):
+        return [s for s in (self.console, self.caller) if s is not None]
+
+    def wait_for(self, text, screen=None, row=None, timeout=WAIT):
+        """Waits until text shows on the screen (on the given row when given)."""
+        screen = screen or self.console
+        deadline = time.monotonic() + timeout
+        while True:
+            found = screen.find(text)
+            if found and (row is None or found[0] == row):
+                return found
+            left = deadline - time.monotonic()
+            if left <= 0:
+                pytest.fail("%r not shown%s within %ss\n%s" % (
+                    text, "" if row is None else " on row %d" % row, timeout, screen.dump()))
+            pump(self.screens(), min(left, 0.1))
+
+    def wait_until(self, predicate, what, screen=None, timeout=WAIT):
+        screen = screen or self.console
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                pytest.fail("%s not seen within %ss\n%s" % (what, timeout, screen.dump()))
+            pump(self.screens(), min(left, 0.1))
+
+    def settle(self, seconds=0.3):
+        """Takes in output for a while (after a key, before looking at the screen)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            pump(self.screens(), deadline - time.monotonic())
+
+    def key(self, data):
+        self.child.send(data)
+
+    def caller_types(self, data):
+        os.write(self.caller.fd, data)
+
+    def hang_up_caller(self):
+        os.close(self.caller.fd)
+        self.caller.fd = None
+        self.caller.closed = True
+
+    def wait_exit(self, timeout=WAIT):
+        """Reads the console to its end; the program's exit code."""
+        deadline = time.monotonic() + timeout
+        while not self.console.closed:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                pytest.fail("the door did not end within %ss\n%s" % (timeout, self.console.dump()))
+            pump(self.screens(), min(left, 0.1))
+        self.child.wait()
+        return self.child.exitstatus
+
+    def stop(self):
+        if self.child is not None and self.child.isalive():
+            self.child.kill(signal.SIGKILL)
+            self.child.wait()
+        for fd in (self._caller_slave, self.caller.fd if self.caller else None):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+
+
+@pytest.fixture
+def store_dir(tmp_path):
+    """A copy of the shipped data: the store's working directory."""
+    target = tmp_path / "store"
+    shutil.copytree(DATA, target)
+    return target
+
+
+@pytest.fixture
+def door(store_dir):
+    if not BINARY.exists():
+        pytest.fail("%s is not built" % BINARY)
+    run = Door(store_dir)
+    yield run
+    run.stop()
+
+
+def drop_file_lines(directory):
+    """The lines of DOOR.SYS; fails when a line does not end in CR LF."""
+    data = (directory / "DOOR.SYS").read_bytes()
+    assert data.endswith(b"\r\n")
+    lines = data[:-2].split(b"\r\n")
+    assert all(b"\n" not in line and b"\r" not in line for line in lines)
+    return [line.decode("cp437") for line in lines]
+
+
+def set_drop_file_lines(directory, changes):
+    """Rewrites DOOR.SYS with some lines (numbered from 1) replaced."""
+    lines = drop_file_lines(directory)
+    for number, value in changes.items():
+        lines[number - 1] = value
+    (directory / "DOOR.SYS").write_bytes("".join(l + "\r\n" for l in lines).encode("cp437"))
