@@ -32,9 +32,10 @@ TEST_F(ComThreadsTest, BytesFedFromAnotherThreadArriveInOrderWhileTheTaskWrites)
   ASSERT_TRUE(TickSourceRunning());
 
   std::atomic<size_t> consumed{0};
+  std::atomic<bool> giveUp{false};
   std::thread caller([&] {
     size_t fed = 0;
-    while (fed < Total) {
+    while (fed < Total && !giveUp) {
       if (fed - consumed.load() >= InFlight) {
         std::this_thread::yield();
         continue;
@@ -53,6 +54,7 @@ TEST_F(ComThreadsTest, BytesFedFromAnotherThreadArriveInOrderWhileTheTaskWrites)
     consumed = received.size();
     if (Pending() < 4000 && Write("ack\r\n") == 0) written += 5;
   }
+  giveUp = true;
   caller.join();
   received += ReadAll();
 

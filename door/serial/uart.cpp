@@ -2,6 +2,8 @@
 // uart.h for the model and the locking rule).
 #include "door/serial/uart.h"
 
+#include <chrono>
+
 #include "door/serial/machine.h"
 
 namespace {
@@ -42,6 +44,10 @@ constexpr uint8_t HoldingEmpty = 0x20;  // THRE
 constexpr uint8_t ShifterEmpty = 0x40;  // TEMT
 
 // MSR: inputs in bits 4-7, their change flags in bits 0-3
+// How long a line waits for the driver to make room: longer than the two ticks
+// after which the watchdog services a port whose interrupt got lost.
+constexpr auto RoomWait = std::chrono::milliseconds(500);
+
 constexpr uint8_t Cts = 0x10, Dsr = 0x20, Ring = 0x40, Dcd = 0x80;
 constexpr uint8_t DeltaCts = 0x01, DeltaDsr = 0x02, RingTrailingEdge = 0x04, DeltaDcd = 0x08;
 
@@ -87,6 +93,7 @@ uint8_t Uart::ReadLocked(int offset) {
       lastReceived_ = holding_[holdingFirst_];
       holdingFirst_ = (holdingFirst_ + 1) % HoldingBytes;
       --holdingCount_;
+      room_.notify_all();
       return lastReceived_;
     }
     case InterruptEnable:
@@ -241,10 +248,15 @@ void Uart::Transmit() {
   if (effects.raise) RequestInterrupt(irq_);
 }
 
+bool Uart::ReceiverServiced() const { return (ier_ & EnableReceived) && (mcr_ & Out2); }
+
 void Uart::LineReceived(uint8_t byte) {
   Effects effects;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (holdingCount_ == HoldingBytes && ReceiverServiced() && !InterruptsHeldHere())
+      room_.wait_for(lock, RoomWait,
+                     [&] { return holdingCount_ < HoldingBytes || !ReceiverServiced(); });
     if (holdingCount_ == HoldingBytes) {
       lineErrors_ |= Overrun;  // the new byte is lost
     } else {

@@ -4,9 +4,12 @@
 // transmitter empty, modem status), and an interrupt output = a pending enabled
 // condition AND MCR OUT2, whose rising edge requests the port's IRQ at the 8259.
 //
-// Line side: received bytes wait in a 16-byte holding buffer (one more is an
-// overrun), a byte written to THR goes to the line's Send, and is held in THR
-// (THRE clear) while the line refuses it. MSR is read from the line's modem
+// Line side: received bytes wait in a 16-byte holding buffer, a byte written
+// to THR goes to the line's Send, and is held in THR (THRE clear) while the
+// line refuses it. A host line has no bit rate to pace it, so while the
+// receiver is serviced (received-data interrupt enabled, OUT2 on) a line that
+// finds the buffer full waits for room, for a while, before the byte is lost
+// as an overrun; a thread holding the interrupt lock never waits. MSR is read from the line's modem
 // inputs at each read, so a carrier change shows even when no event came.
 //
 // Threads: registers are touched by the interrupt-lock holder, line events come
@@ -15,6 +18,7 @@
 // inside Send, and a line's I/O thread never waits on task code through it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -49,6 +53,7 @@ class Uart : public PortDevice, public UartLineEvents {
   uint8_t ReadLocked(int offset);
   void WriteLocked(int offset, uint8_t value, Effects& effects);
   uint8_t Identify() const;
+  bool ReceiverServiced() const;
   void ApplyModemInputs(uint8_t msrHighBits);
   void NoteConfiguration(Effects& effects);
   void NoteInterruptLine(Effects& effects);
@@ -58,6 +63,7 @@ class Uart : public PortDevice, public UartLineEvents {
   SerialLine* const line_;
   const int irq_;
   std::mutex mutex_;
+  std::condition_variable room_;  // the holding buffer was read from
 
   // receive side
   uint8_t holding_[HoldingBytes] = {};

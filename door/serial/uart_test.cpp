@@ -1,7 +1,9 @@
 // The UART model on its own, over a line that records and can refuse: the
 // interrupt identification order, bits cleared on read, the divisor latch, the
 // OUT2 gate on the interrupt line, overrun, and a refused byte held in THR.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,27 @@ TEST_F(UartTest, EmptyReceiverReadsTheLastByteAgain) {
   EXPECT_EQ(uart.ReadRegister(Rbr), 'q');
   EXPECT_EQ(uart.ReadRegister(Lsr) & 0x01, 0);
   EXPECT_EQ(uart.ReadRegister(Rbr), 'q');
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UartTest, FullHoldingBufferMakesAServicedLineWaitForRoom) {
+  uart.WriteRegister(Ier, 0x01);
+  uart.WriteRegister(Mcr, 0x08);
+  constexpr int Bytes = Uart::HoldingBytes + 8;
+  std::thread caller([&] {
+    for (int i = 0; i < Bytes; ++i) uart.LineReceived('A' + i);
+  });
+  std::string received;
+  while (received.size() < static_cast<size_t>(Bytes)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (uart.ReadRegister(Lsr) & 0x02) break;  // overrun: the line did not wait
+    if (uart.ReadRegister(Lsr) & 0x01) received += static_cast<char>(uart.ReadRegister(Rbr));
+  }
+  caller.join();
+  EXPECT_EQ(received, "ABCDEFGHIJKLMNOPQRSTUVWX");
 }
 
 }  // namespace
