@@ -16,8 +16,8 @@
 
 namespace {
 
-// A serial device tells no one when its modem lines change without an ioctl
-// that cannot be interrupted, so its lines are read this often while open.
+// Only TIOCMIWAIT reports modem-line changes, and it blocks where the stop
+// event cannot reach; so a serial device's lines are read this often instead.
 constexpr int kModemPollMs = 100;
 // How long closing the line may spend getting accepted bytes out to a peer
 // that is slow or has stopped reading.
