@@ -24,6 +24,7 @@ struct DoorClock {
 };
 
 DoorClock doorClock;
+unsigned changes = 0;  // sets and advances, so a waiter can tell the clock moved
 
 double RealNow() {
   using namespace std::chrono;
@@ -123,6 +124,7 @@ bool ClockSet(const std::string& setting) {
   double moment = 0, speed = 1;
   if (!ParseSetting(setting, moment, speed)) return false;
   doorClock = DoorClock{moment, RealNow(), speed, true};
+  ++changes;
   return true;
 }
 
@@ -143,12 +145,17 @@ void ClockSetManual(double secondsSinceMidnight) {
   double second = std::fmod(secondsSinceMidnight, SecondsPerDay);
   if (second < 0) second += SecondsPerDay;
   doorClock = DoorClock{day + second, RealNow(), 0, true};
+  ++changes;
 }
 
 void ClockAdvance(double seconds) {
   Now();
-  if (seconds > 0) doorClock.anchorDoor += seconds;  // the clock never runs back
+  if (seconds <= 0) return;  // the clock never runs back
+  doorClock.anchorDoor += seconds;
+  ++changes;
 }
+
+unsigned ClockChanges() { return changes; }
 
 bool ClockIsFrozen() {
   Now();

@@ -10,6 +10,7 @@ bool ClockSet(const std::string& setting);  // same form as DOOR_CLOCK; false if
 void ClockSetManual(double secondsSinceMidnight);  // tests: frozen clock at that time
 void ClockAdvance(double seconds);        // tests: move a frozen clock on
 bool ClockIsFrozen();                     // a manual clock: nothing may block on it
+unsigned ClockChanges();                  // counts every set and advance of the clock
 bool ClockSettingValid();                 // DOOR_CLOCK unset, empty or of the form above
 double ClockSeconds();                    // seconds since midnight, 0 <= s < 86400
 double ClockAbsoluteSeconds();            // seconds since an epoch, across days

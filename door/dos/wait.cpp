@@ -55,12 +55,12 @@ void WaitForEvent(double absoluteDeadline) {
     // A wake returns at once, but only once at one moment: a loop whose own
     // polling raises the wake again (a modem-status read does) must still see
     // the clock move, as it would in real time.
-    static double wokenAt = -1;
-    double now = ClockAbsoluteSeconds();
-    if (PollEvents(0) && now != wokenAt) {
-      wokenAt = now;
+    static unsigned wokenAtChange = ~0u;
+    if (PollEvents(0) && ClockChanges() != wokenAtChange) {
+      wokenAtChange = ClockChanges();
       return;
     }
+    double now = ClockAbsoluteSeconds();
     if (moment > now) ClockAdvance(moment - now);
     return;
   }
