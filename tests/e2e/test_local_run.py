@@ -56,8 +56,12 @@ def test_local_run_welcome_menu_and_quit(door):
     door.wait_for(GOODBYE)
     door.wait_for("Have A Good Day And Enjoy!")
     assert door.wait_exit() == 0
-    # The last screen stays readable after the program ended.
+    # The last screen stays readable after the program ended: nothing cleared
+    # it or left an alternate screen after the good-bye was drawn.
     assert screen.find(GOODBYE)
+    after = screen.raw[screen.raw.rfind(GOODBYE.encode()):]
+    for wipe in (b"\x1b[2J", b"\x1b[?1049l", b"\x1b[?47l", b"\x1b[J"):
+        assert wipe not in after, wipe
 
     lines = drop_file_lines(door.workdir)
     assert len(lines) == 30
