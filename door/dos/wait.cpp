@@ -18,8 +18,8 @@
 namespace {
 
 // The earlier of the deadline and the next timed key; 0 when neither exists.
-double NextMoment(double deadline) {
-  double key = KeyboardNextTimedKey();
+double NextMoment(double deadline, bool keys) {
+  double key = keys ? KeyboardNextTimedKey() : 0;
   if (deadline <= 0) return key;
   if (key <= 0) return deadline;
   return std::min(deadline, key);
@@ -32,12 +32,12 @@ int TimeoutMilliseconds(double moment) {
 }
 
 // Polls the wake event and the keys; true when one of them was ready.
-bool PollEvents(int timeoutMs) {
+bool PollEvents(int timeoutMs, bool keys) {
   pollfd fds[2];
   int count = 0;
   int wakeFd = MachineWakeFd();
   if (wakeFd >= 0) fds[count++] = {wakeFd, POLLIN, 0};
-  int keyFd = ConsoleInputFd();
+  int keyFd = keys ? ConsoleInputFd() : -1;
   if (keyFd >= 0) fds[count++] = {keyFd, POLLIN, 0};
   int ready = poll(fds, count, timeoutMs);
   if (ready <= 0) return ready < 0 && errno == EINTR;  // a signal: look again
@@ -45,18 +45,16 @@ bool PollEvents(int timeoutMs) {
   return true;
 }
 
-}  // namespace
-
-void WaitForEvent(double absoluteDeadline) {
+void Wait(double absoluteDeadline, bool keys) {
   ConsoleRefresh();
-  if (KeyboardKeyWaiting()) return;
-  double moment = NextMoment(absoluteDeadline);
+  if (keys && KeyboardKeyWaiting()) return;
+  double moment = NextMoment(absoluteDeadline, keys);
   if (ClockIsFrozen()) {
     // A wake returns at once, but only once at one moment: a loop whose own
     // polling raises the wake again (a modem-status read does) must still see
     // the clock move, as it would in real time.
     static unsigned wokenAtChange = ~0u;
-    if (PollEvents(0) && ClockChanges() != wokenAtChange) {
+    if (PollEvents(0, keys) && ClockChanges() != wokenAtChange) {
       wokenAtChange = ClockChanges();
       return;
     }
@@ -64,5 +62,11 @@ void WaitForEvent(double absoluteDeadline) {
     if (moment > now) ClockAdvance(moment - now);
     return;
   }
-  PollEvents(TimeoutMilliseconds(moment));
+  PollEvents(TimeoutMilliseconds(moment), keys);
 }
+
+}  // namespace
+
+void WaitForEvent(double absoluteDeadline) { Wait(absoluteDeadline, true); }
+
+void WaitForLineEvent(double absoluteDeadline) { Wait(absoluteDeadline, false); }

@@ -9,3 +9,8 @@
 // line event is pending, the clock is moved on to the earlier of the deadline and
 // the next timed key, so a test runs minutes of door time at once.
 void WaitForEvent(double absoluteDeadline);
+
+// The same wait for loops that read no keys (a pause, output draining): a key
+// the sysop presses meanwhile stays queued and does not end the wait, so such a
+// loop sleeps instead of spinning while the key waits to be read.
+void WaitForLineEvent(double absoluteDeadline);

@@ -74,6 +74,29 @@ TEST_F(WaitTest, AWakeRaisedOnEveryPassCannotHoldAFrozenClockStill) {
   EXPECT_EQ(passes, 2);
 }
 
+// A pause reads no keys: a waiting key must not make it return (and spin).
+TEST_F(WaitTest, LineWaitIgnoresWaitingAndTimedKeys) {
+  KeyboardPush("x");
+  KeyboardPushAt(start_ + 10, "y");
+  WaitForLineEvent(start_ + 60);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start_ + 60);
+  EXPECT_EQ(KeyboardRead(), "x");
+  EXPECT_EQ(KeyboardRead(), "y");
+}
+
+TEST_F(WaitTest, RunningLineWaitSleepsWhileAKeyWaits) {
+  ASSERT_TRUE(ClockSet("10:00:00*100"));
+  KeyboardPush("x");
+  double deadline = ClockAbsoluteSeconds() + 20;  // 0.2 real seconds
+  int passes = 0;
+  while (ClockAbsoluteSeconds() < deadline) {
+    WaitForLineEvent(deadline);
+    ++passes;
+  }
+  EXPECT_LT(passes, 5);
+  EXPECT_EQ(KeyboardRead(), "x");
+}
+
 TEST_F(WaitTest, RunningClockSleepsUntilTheDeadlineOnTheFastClock) {
   ASSERT_TRUE(ClockSet("10:00:00*100"));
   double deadline = ClockAbsoluteSeconds() + 20;  // 0.2 real seconds

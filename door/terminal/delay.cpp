@@ -17,6 +17,6 @@ void Delay(double seconds) {
     CarrierStatus(carrier);
     if (carrier == 0) CarrierLost();
     if (ClockAbsoluteSeconds() >= deadline) return;
-    WaitForEvent(deadline);
+    WaitForLineEvent(deadline);
   }
 }

@@ -111,6 +111,6 @@ void WaitOutputDrained() {
     ComTxStatus(port, sent, pending, status);
     if (status != 0 || pending == 0) return;
     RequireCarrier();
-    WaitForEvent(0);
+    WaitForLineEvent(0);
   }
 }

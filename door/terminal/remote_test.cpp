@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "door/dos/clock.h"
+#include "door/dos/keyboard.h"
 #include "door/dos/program_end.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/output.h"
@@ -200,6 +201,17 @@ TEST_F(RemoteTest, DelayWaitsOnTheDoorClockAcrossMidnight) {
   ClockSetManual(KitTestNoon);
   Delay(0);
   EXPECT_EQ(ClockSeconds(), KitTestNoon);
+}
+
+// A key pressed during a pause is kept for the next prompt, and the pause
+// still ends on time (it used to return at once on every pass while it waited).
+TEST_F(RemoteTest, DelayKeepsAKeyPressedMeanwhile) {
+  StartLocalRun();
+  KeyboardPush("k");
+  const double start = ClockAbsoluteSeconds();
+  Delay(5);
+  EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start + 5);
+  EXPECT_EQ(KeyboardRead(), "k");
 }
 
 TEST_F(RemoteTest, DelayEndsTheRunWhenTheCarrierGoes) {

@@ -28,7 +28,7 @@ void WaitForRoom(int16_t port) {
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
     if (status != 0 || pending < PendingLimit) return;
-    WaitForEvent(0);
+    WaitForLineEvent(0);
     CheckCarrier();
   }
 }
@@ -47,7 +47,7 @@ void SendRemote(const std::string& text) {
       ComWrite(port, piece, status);
       // Full only if the ring is smaller than this driver's; wait and retry.
       if (status != -ComTransmitFull) break;
-      WaitForEvent(0);
+      WaitForLineEvent(0);
       CheckCarrier();
     }
   }
