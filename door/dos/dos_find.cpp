@@ -98,16 +98,16 @@ void FillTransferArea(std::string& work, const std::string& fileSpec, uint8_t ma
 
 void DosFindFirst(const std::string& fileSpec, int16_t& attributes, std::string& work,
                   int16_t& result) {
-  // The caller ends the spec with a byte 0, as DOS wants it.
-  std::string spec = fileSpec.substr(0, fileSpec.find('\0'));
+  // The caller ends the name with a byte 0, as DOS wants it.
+  std::string pattern = fileSpec.substr(0, fileSpec.find('\0'));
   uint8_t mask = static_cast<uint8_t>(attributes & 0xFF);
   std::vector<std::string> found;
-  int code = DosFindEntries(spec, mask, found);
+  int code = DosFindEntries(pattern, mask, found);
   if (code != 0) {
     result = static_cast<int16_t>(code);
     return;
   }
   DosEntry entry;
-  if (DosStatEntry(found.front(), entry)) FillTransferArea(work, spec, mask, found.front(), entry);
+  if (DosStatEntry(found.front(), entry)) FillTransferArea(work, pattern, mask, found.front(), entry);
   result = 0;
 }

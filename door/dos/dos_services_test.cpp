@@ -14,9 +14,9 @@ namespace {
 
 class DosFindFirstTest : public DosTestDir {
  protected:
-  int16_t Find(const std::string& spec, int16_t attributes = 63) {
+  int16_t Find(const std::string& pattern, int16_t attributes = 63) {
     int16_t result = -99;
-    DosFindFirst(spec + '\0', attributes, work_, result);
+    DosFindFirst(pattern + '\0', attributes, work_, result);
     EXPECT_EQ(work_.size(), 45u);
     return result;
   }
