@@ -2,10 +2,15 @@
 terminal emulator (the sysop's console), and a second pty as the caller's line
 rendered by another. Each test runs on a copy of the shipped data."""
 
+import fcntl
 import os
 import select
 import shutil
 import signal
+import socket
+import struct
+import subprocess
+import termios
 import time
 from pathlib import Path
 
@@ -226,3 +231,125 @@ def set_drop_file_lines(directory, changes):
     for number, value in changes.items():
         lines[number - 1] = value
     (directory / "DOOR.SYS").write_bytes("".join(l + "\r\n" for l in lines).encode("cp437"))
+
+
+def name_com1(directory, speed="38400", graphics="GR"):
+    """Makes DOOR.SYS describe a remote caller on COM1."""
+    set_drop_file_lines(directory, {1: "COM1:", 2: speed, 20: graphics})
+
+
+class HandedOverDoor(Door):
+    """A run of the store whose caller's line is a descriptor that a BBS hands
+    over: standard input and output, or an inherited socket (fd:N). The test
+    holds the caller's end. Head-less, with standard error kept in a file, unless
+    a console is asked for: then a pty made the door's controlling terminal, as
+    the sysop's screen, separate from the caller's line."""
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.caller = Screen("caller", "cp437")
+        self.process = None
+        self._door_end = None
+        self._console_slave = None
+        self._stderr_path = workdir.parent / "door-stderr.txt"
+
+    def caller_pty(self):
+        """A pty pair as the caller's line; the door gets the slave."""
+        master, slave = os.openpty()
+        self.caller.fd = master
+        self._door_end = slave
+        return slave
+
+    def caller_socket(self):
+        """A socket pair as the caller's line; the door gets one end."""
+        ours, theirs = socket.socketpair()
+        self.caller.fd = ours.detach()
+        self._door_end = theirs.detach()
+        return self._door_end
+
+    def start_handed_over(self, setting, clock="09:00:00*10", env=None, console=False):
+        """Starts the door with its line setting "stdio" (the door's end as its
+        standard input and output) or "fd" (passed on as DOOR_COM1=fd:N)."""
+        environment = dict(os.environ)
+        for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
+            environment.pop(name, None)
+        environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
+                            "DOOR_LPT1": str(self.workdir / "printer.out")})
+        if not console:
+            environment["DOOR_CONSOLE"] = "none"
+        line = self._door_end
+        if setting == "stdio":
+            environment["DOOR_COM1"] = "stdio"
+            stdin = stdout = line
+            pass_fds = ()
+        else:
+            environment["DOOR_COM1"] = "fd:%d" % line
+            stdin, stdout = subprocess.DEVNULL, subprocess.DEVNULL
+            pass_fds = (line,)
+        environment.update(env or {})
+        if console:
+            master, slave = os.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            self.console.fd = master
+            self._console_slave = slave
+            stderr = slave
+            # A session of its own with the console pty (its standard error) as
+            # the controlling terminal, as a sysop's terminal would be.
+            preexec = lambda: fcntl.ioctl(2, termios.TIOCSCTTY, 0)
+        else:
+            stderr = open(self._stderr_path, "wb")
+            preexec = None
+        self.process = subprocess.Popen(
+            [str(BINARY), "QUINTARO.CFG"], cwd=str(self.workdir), env=environment,
+            stdin=stdin, stdout=stdout, stderr=stderr, pass_fds=pass_fds,
+            start_new_session=True, preexec_fn=preexec)
+        if not console:
+            stderr.close()
+        # Only the door holds its end now, so the line's state is the door's.
+        os.close(line)
+        self._door_end = None
+
+    def stderr(self):
+        return self._stderr_path.read_bytes().decode("cp437") if self._stderr_path.exists() else ""
+
+    def key(self, data):
+        os.write(self.console.fd, data.encode() if isinstance(data, str) else data)
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def ended(self):
+        return self.process.poll() is not None
+
+    def wait_exit(self, timeout=WAIT):
+        """Waits for the program to end, then takes in the rest of its output;
+        the program's exit code."""
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                pytest.fail("the door did not end within %ss\n%s\n%s" % (
+                    timeout, self.caller.dump(), self.stderr()))
+            pump(self.screens(), min(left, 0.05))
+        self.settle(0.2)
+        return self.process.returncode
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self._door_end, self._console_slave, self.caller.fd, self.console.fd):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+
+
+@pytest.fixture
+def handed_over(store_dir):
+    if not BINARY.exists():
+        pytest.fail("%s is not built" % BINARY)
+    run = HandedOverDoor(store_dir)
+    yield run
+    run.stop()
