@@ -1,0 +1,177 @@
+"""What goes wrong on a caller's line: a line that cannot be opened, a caller
+flooding input, a caller whose terminal stops reading, and the BBS hanging up."""
+
+import fcntl
+import os
+import signal
+import struct
+import subprocess
+import termios
+import threading
+import time
+
+import pytest
+
+from conftest import BINARY, drop_file_lines, name_com1
+
+GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
+MENU_TITLE = "Quintaro Main Selection Menu"
+
+
+def snapshot(directory):
+    return {p.name: p.read_bytes() for p in sorted(directory.iterdir())}
+
+
+def not_a_terminal(directory):
+    path = directory.parent / "plain-file"
+    path.write_bytes(b"")
+    return str(path)
+
+
+# DOOR_COM1 (None: unset; a callable: made from the store's directory), the speed
+# in DOOR.SYS, the status shown and what the reason line must name.
+BAD_LINES = [
+    pytest.param(None, "38400", "-1", "DOOR_COM1 is not set", id="no line setting"),
+    pytest.param(lambda d: str(d.parent / "no-such-port"), "38400", "-1",
+                 "No such file or directory", id="missing path"),
+    pytest.param(not_a_terminal, "38400", "-1", "not a serial device or terminal",
+                 id="plain file"),
+    pytest.param(lambda d: "fd:987", "38400", "-1", "fd:987", id="descriptor not open"),
+    pytest.param(lambda d: "fd:3x", "38400", "-1", "not a descriptor number",
+                 id="descriptor not a number"),
+    pytest.param(lambda d: "stdio", "14400", "-2", None, id="speed the driver lacks"),
+]
+
+
+@pytest.mark.parametrize("setting, speed, status, reason", BAD_LINES)
+def test_line_that_cannot_be_opened_ends_at_once_and_writes_nothing(
+        store_dir, setting, speed, status, reason):
+    name_com1(store_dir, speed=speed)
+    before = snapshot(store_dir)
+    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00")
+    env.pop("DOOR_COM1", None)
+    if setting is not None:
+        env["DOOR_COM1"] = setting(store_dir)
+    result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    lines = result.stderr.decode("cp437").splitlines()
+    error = "Error %s  opening comm port" % status
+    assert error in lines, lines
+    if reason is not None:
+        following = lines[lines.index(error) + 1:]
+        assert following and reason in following[0], lines
+    assert result.returncode != 0
+    assert result.stdout == b""
+    assert snapshot(store_dir) == before
+
+
+def write_flood(fd, data, outcome):
+    """Writes data to fd as fast as the line takes it; notes how far it got."""
+    sent = 0
+    try:
+        while sent < len(data):
+            sent += os.write(fd, data[sent:sent + 65536])
+    except OSError as error:
+        outcome["error"] = error
+    outcome["sent"] = sent
+
+
+@pytest.mark.parametrize("kind", ["pty", "socket"])
+def test_flooding_caller_can_still_quit(handed_over, kind):
+    run = handed_over
+    name_com1(run.workdir)
+    run.caller_pty() if kind == "pty" else run.caller_socket()
+    run.start_handed_over("stdio")
+    run.wait_for("Good Morning, Martin Keele", screen=run.caller, row=2)
+    flood = b"x" * 200_000
+    outcome = {}
+    writer = threading.Thread(target=write_flood, args=(run.caller.fd, flood, outcome),
+                              daemon=True)
+    writer.start()
+    # The door's output is taken in meanwhile, so it never waits on the caller.
+    run.wait_until(lambda: not writer.is_alive(), "the flood taken in",
+                   screen=run.caller, timeout=20)
+    assert outcome == {"sent": len(flood)}
+    assert not run.ended()
+    run.wait_for(MENU_TITLE, screen=run.caller, row=6)
+
+    deadline = time.monotonic() + 10
+    while not run.caller.find(GOODBYE):
+        assert time.monotonic() < deadline, run.caller.dump()
+        run.caller_types(b"7")
+        run.settle(0.5)
+    assert run.wait_exit() == 0
+    assert len(drop_file_lines(run.workdir)) == 30
+
+
+def hang_up_as_a_bbs(run):
+    """SIGHUP, and SIGTERM five seconds later; the seconds the door took to end
+    after the SIGHUP, or None when the SIGTERM was needed."""
+    hung_up = time.monotonic()
+    run.signal(signal.SIGHUP)
+    while time.monotonic() - hung_up < 5:
+        run.settle(0.05)
+        if run.ended():
+            return time.monotonic() - hung_up
+    run.signal(signal.SIGTERM)
+    return None
+
+
+def drop_file_changed(run, original):
+    return (run.workdir / "DOOR.SYS").read_bytes() != original
+
+
+@pytest.mark.parametrize("setting, kind", [
+    pytest.param("stdio", "pty", id="stdio pty"),
+    pytest.param("fd", "socket", id="inherited socket"),
+])
+def test_bbs_hang_up_ends_the_run_before_the_termination_signal(handed_over, setting, kind):
+    run = handed_over
+    name_com1(run.workdir)
+    original = (run.workdir / "DOOR.SYS").read_bytes()
+    run.caller_pty() if kind == "pty" else run.caller_socket()
+    run.start_handed_over(setting)
+    run.wait_for(MENU_TITLE, screen=run.caller, row=6)
+    run.settle(0.2)
+    took = hang_up_as_a_bbs(run)
+    wrote = drop_file_changed(run, original)
+    assert took is not None, "the door was still running 5 s after the hang-up"
+    assert took < 2
+    assert wrote
+    assert run.wait_exit() == 0
+    lines = drop_file_lines(run.workdir)
+    assert lines[1] == " 38400 "
+    assert 990 <= int(lines[18]) <= 999
+
+
+def unread_bytes(fd):
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def test_bbs_hang_up_ends_a_run_whose_caller_stopped_reading(handed_over):
+    # A caller whose link stalled: the door's sends wait for room on the line
+    # when the BBS hangs up.
+    run = handed_over
+    name_com1(run.workdir)
+    original = (run.workdir / "DOOR.SYS").read_bytes()
+    run.caller_socket()
+    run.start_handed_over("fd")
+    run.wait_for(MENU_TITLE, screen=run.caller, row=6)
+    run.settle(0.2)
+    # Each "+" redraws two menu rows; nothing of it is read from now on.
+    run.caller_types(b"+" * 20_000)
+    time.sleep(1)
+    waiting = unread_bytes(run.caller.fd)
+    time.sleep(0.3)
+    assert unread_bytes(run.caller.fd) == waiting > 10_000, "the door's output did not stall"
+    assert not run.ended()
+    started = time.monotonic()
+    run.signal(signal.SIGHUP)
+    while run.process.poll() is None and time.monotonic() - started < 5:
+        time.sleep(0.05)
+    took = time.monotonic() - started
+    assert run.ended(), "the door was still running 5 s after the hang-up"
+    assert took < 2
+    assert drop_file_changed(run, original)
+    assert run.wait_exit() == 0
+    assert len(drop_file_lines(run.workdir)) == 30
