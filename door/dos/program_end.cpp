@@ -54,6 +54,7 @@ void PcPlatformStart() {
 }
 
 void DosKernelTerminate(int exitCode) {
+  StopSerialPlatform();
   ConsoleStop();
   EndHook()(exitCode & 0xFF);
 }

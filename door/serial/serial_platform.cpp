@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "door/serial/com_ports.h"
+#include "door/serial/host_line.h"
 #include "door/serial/machine.h"
 #include "door/serial/serial_line.h"
 
@@ -48,3 +49,5 @@ std::string SerialPlatformError(int port) {
   if (port != 1 && port != 2) return "no such port";
   return lineErrors[port - 1];
 }
+
+void StopSerialPlatform() { ReleaseHostLinesAtExit(); }

@@ -8,6 +8,10 @@
 
 // Once, at the PC platform's start.
 void StartSerialPlatform();
+// At the program's end, which runs no destructors: the host lines get their
+// queued output out (bounded) and put back the terminal settings they changed,
+// so a BBS that shares the caller's terminal finds it as it was.
+void StopSerialPlatform();
 // Why port 1 or 2 has no line ("" when it has one), to show beside the driver's
 // "Error -1 opening comm port".
 std::string SerialPlatformError(int port);

@@ -127,3 +127,33 @@ def test_caller_hanging_up_ends_the_run_through_the_exit(handed_over, setting, k
     lines = drop_file_lines(run.workdir)
     assert lines[1] == " 38400 "
     assert 990 <= int(lines[18]) <= 999
+
+
+def test_caller_terminal_on_stdio_is_given_back_as_it_was(handed_over):
+    """A BBS that shares its terminal with the door must find it cooked and
+    blocking again after the run, with the good-bye delivered."""
+    import fcntl
+    import os
+    import termios
+
+    run = handed_over
+    name_com1(run.workdir)
+    slave = run.caller_pty()
+    # Our own handle on the same open file description as the door's stdio.
+    shared = os.dup(slave)
+    try:
+        before = termios.tcgetattr(shared)
+        run.start_handed_over("stdio")
+        caller = run.caller
+        run.wait_for(MENU_TITLE, screen=caller, row=6)
+        run.settle(0.2)
+        assert not termios.tcgetattr(shared)[3] & termios.ICANON  # raw while it runs
+
+        run.caller_types(b"7")
+        run.wait_for(GOODBYE_TOO, screen=caller)
+        assert run.wait_exit() == 0
+        after = termios.tcgetattr(shared)
+        assert after[3] == before[3] and after[0] == before[0] and after[1] == before[1]
+        assert not fcntl.fcntl(shared, fcntl.F_GETFL) & os.O_NONBLOCK
+    finally:
+        os.close(shared)
