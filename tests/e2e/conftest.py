@@ -105,6 +105,16 @@ def pump(screens, timeout):
             screen.closed = True
 
 
+def close_all(*fds):
+    """Closes the descriptors that are set, whatever state they are in."""
+    for fd in fds:
+        if fd is not None:
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
 class Door:
     """One run of the store: console pty, optional caller pty, working directory."""
 
@@ -191,12 +201,7 @@ class Door:
         if self.child is not None and self.child.isalive():
             self.child.kill(signal.SIGKILL)
             self.child.wait()
-        for fd in (self._caller_slave, self.caller.fd if self.caller else None):
-            if fd is not None:
-                try:
-                    os.close(fd)
-                except OSError:
-                    pass
+        close_all(self._caller_slave, self.caller.fd if self.caller else None)
 
 
 @pytest.fixture
@@ -338,12 +343,7 @@ class HandedOverDoor(Door):
         if self.process is not None and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        for fd in (self._door_end, self._console_slave, self.caller.fd, self.console.fd):
-            if fd is not None:
-                try:
-                    os.close(fd)
-                except OSError:
-                    pass
+        close_all(self._door_end, self._console_slave, self.caller.fd, self.console.fd)
 
 
 @pytest.fixture
