@@ -99,30 +99,28 @@ void HostLine::StartThread() {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-// A byte goes straight to the descriptor when nothing is queued before it, so
-// what the driver counts as sent has left the process even if it ends at once
-// (_exit runs no destructors). What the descriptor cannot take now is queued
-// for the I/O thread.
+// Only queues: the I/O thread writes. It is woken once when the queue stops
+// being empty; while it writes, the bytes that follow gather for its next write.
+// Bytes still queued when the program ends are flushed by ReleaseHostLinesAtExit.
 bool HostLine::Send(uint8_t byte) {
   bool wasEmpty = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (lineDown_) return true;  // no one is there; the byte goes nowhere, as on a dead line
-    if (outgoing_.Empty() && ends_.writeAtOnce && WriteOut(&byte, 1) == 1) return true;
-    // Refused or failed: the I/O thread waits for room, or finds the error.
     if (outgoing_.Full()) {
-      refused_ = true;
+      refused_ = true;  // the I/O thread waits for room and then says so
       return false;
     }
     wasEmpty = outgoing_.Empty();
     outgoing_.Push(byte);
   }
-  if (wasEmpty) Wake();  // otherwise the thread already waits to write
+  if (wasEmpty) Wake();  // otherwise the thread already has bytes to write
   return true;
 }
 
 // Never blocks, never raises SIGPIPE on a socket whose peer has gone.
 ssize_t HostLine::WriteOut(const uint8_t* bytes, size_t size) {
+  writeCalls_.fetch_add(1, std::memory_order_relaxed);
   if (ends_.writeIsSocket) return send(ends_.writeFd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   return write(ends_.writeFd, bytes, size);
 }
@@ -200,10 +198,14 @@ bool HostLine::WaitOnce() {
     DropCarrier();  // a poll that fails would fail again: the line is lost
     return false;
   }
-  if (fds[0].revents & POLLIN) DrainWake();
+  const bool woken = fds[0].revents & POLLIN;
+  if (woken) DrainWake();
   if (readSlot >= 0 && (fds[readSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
     ReadArrived(fds[readSlot].revents);
-  if (writeSlot >= 0 && (fds[writeSlot].revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL)))
+  // A wake is mostly Send's first byte: try the write at once rather than poll
+  // for room first (a descriptor without room says EAGAIN, and poll waits then).
+  if (woken || (writeSlot >= 0 &&
+                (fds[writeSlot].revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL))))
     WritePending(true);
   if (watchModem) PollModemLines();
   return true;

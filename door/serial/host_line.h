@@ -2,6 +2,10 @@
 // without them (a pty), standard input and output, or an inherited descriptor.
 // One I/O thread per line waits in poll() on the descriptor and on the line's
 // own eventfd, hands arriving bytes to the UART and writes out what Send queued.
+// Send only queues: the UART hands bytes over one at a time, and a write() per
+// byte would cap the line far below what the descriptor takes. The thread is
+// woken when the queue stops being empty and writes all that has gathered by
+// then in one call, so a burst leaves in a few chunks and a lone byte at once.
 //
 // Lock order: the machine's interrupt lock, then the line's mutex_. Send,
 // Configure and SetModemOutputs run with the interrupt lock held and take
@@ -36,9 +40,6 @@ struct HostLineEnds {
   int writeFd = -1;
   bool closeAtEnd = false;   // readFd is the line's own
   bool writeIsSocket = false;
-  // Send may write single bytes itself: not on a local socket, whose buffer
-  // charges each write's overhead and would fill after a few hundred bytes.
-  bool writeAtOnce = true;
   SavedTerminal saved[2];    // restored in reverse order
   int savedCount = 0;
   uint8_t inputs = 0;        // modem inputs at open, as MSR bits 4-7
@@ -67,6 +68,8 @@ class HostLine : public SerialLine {
   uint8_t ModemInputs() override;
 
   void ReleaseAtExit();
+  // write() calls made on the descriptor so far, to check the chunking.
+  uint64_t WriteCalls() const { return writeCalls_.load(); }
 
  private:
   ssize_t WriteOut(const uint8_t* bytes, size_t size);
@@ -84,6 +87,7 @@ class HostLine : public SerialLine {
   HostLineEnds ends_;
   int wakeFd_;
   std::atomic<UartLineEvents*> uart_{nullptr};
+  std::atomic<uint64_t> writeCalls_{0};
   std::thread thread_;
 
   std::mutex mutex_;

@@ -2,7 +2,6 @@
 // or pty path, "stdio", or "fd:N". Every refusal says which setting and why.
 #include <fcntl.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,11 +117,6 @@ std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string
   if (!ok) return nullptr;
   struct stat info {};
   ends.writeIsSocket = fstat(ends.writeFd, &info) == 0 && S_ISSOCK(info.st_mode);
-  int domain = 0;
-  socklen_t size = sizeof domain;
-  ends.writeAtOnce = !ends.writeIsSocket ||
-                     (getsockopt(ends.writeFd, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0 &&
-                      domain != AF_UNIX);
   const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     Fail(ends, error, Reason("cannot open", setting, errno));

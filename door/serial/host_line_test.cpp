@@ -197,6 +197,30 @@ TEST(HostLinePty, SentBytesLeaveUntranslated) {
   EXPECT_EQ(ReadFor(pty.master, sent.size()), sent);
 }
 
+// The UART hands bytes over one at a time; a write() for each would cap the
+// line far below what the descriptor takes. A lone byte still leaves at once.
+TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
+  PtyPair pty;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  auto* host = dynamic_cast<HostLine*>(line.get());
+  ASSERT_TRUE(host);
+  RecordingUart uart;
+  line->Attach(&uart);
+
+  ASSERT_TRUE(line->Send('k'));
+  EXPECT_EQ(ReadFor(pty.master, 1), "k") << "nothing more follows: the byte must not wait for company";
+
+  std::string burst;
+  for (int i = 0; i < 4000; ++i) burst += static_cast<char>('a' + i % 26);
+  const uint64_t before = host->WriteCalls();
+  SendAll(*line, burst);
+  EXPECT_EQ(ReadFor(pty.master, burst.size()), burst);
+  const uint64_t writes = host->WriteCalls() - before;
+  EXPECT_GE(writes, 1u);
+  EXPECT_LT(writes, burst.size() / 4) << "a burst must leave in chunks, not byte by byte";
+}
+
 TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {
   PtyPair pty;
   auto line = Open(pty.slavePath);
