@@ -52,8 +52,10 @@ void Acquire(InterruptState& state, std::unique_lock<std::mutex>& lock) {
 
 // The next interrupt to run: the pending vectors first (the timer's line has the
 // 8259's highest priority), then unmasked requests, lowest line first.
+// Every STI asks, once per byte sent: the common "nothing pending" answer must
+// not walk all 256 vectors.
 std::optional<uint8_t> TakeNext(InterruptState& state) {
-  for (int number = 0; number < 256; ++number) {
+  for (int number = 0; state.pendingVectors.any() && number < 256; ++number) {
     if (!state.pendingVectors[number]) continue;
     state.pendingVectors[number] = false;
     return static_cast<uint8_t>(number);
