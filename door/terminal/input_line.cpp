@@ -50,22 +50,30 @@ void KeepingLocalColour(Step step) {
   VideoSetAttribute(attr);
 }
 
-// Steps 4-6: the prompt, the echo colour, and the text typed so far.
-void ShowPrompt(const std::string& prompt, int mode, int colour) {
-  PrintLine(prompt, 0, 0, colour);
-  if (mode == 1) NewLines(1);
+// Typing is echoed in colour 11 on both screens.
+void SetEchoColour() {
   std::string code;
   int echoColour = 11;
   SetColor(code, echoColour);
   SendRemote(code);
+}
+
+// Steps 4-6: the prompt, the echo colour, and the text typed so far.
+void ShowPrompt(const std::string& prompt, int mode, int colour) {
+  PrintLine(prompt, 0, 0, colour);
+  if (mode == 1) NewLines(1);
+  SetEchoColour();
   PrintLine(DoorInfo.InputText, 0, 0, 11);
 }
 
+// A warning is printed in light red; the answer goes on in the echo colour.
 void CheckTime() {
   int left = 0;
   MinutesLeft(left);
   DoorInfo.TimeLeft = left;
+  const float stage = DoorInfo.TimeWarningStage;
   TimeWarnings(left);
+  if (DoorInfo.TimeWarningStage != stage) SetEchoColour();
 }
 
 void CheckKeyboardTimeout(const InputSession& s) {

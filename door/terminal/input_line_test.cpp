@@ -178,6 +178,28 @@ TEST_F(InputLineTest, StatusRowsFollowTheClockMinuteAndTimeLeft) {
   EXPECT_EQ(DoorInfo.TimeLeft, 59);
 }
 
+// A warning printed in light red in the middle of an answer must not leave the
+// rest of the answer in light red on either screen.
+TEST_F(InputLineTest, TimeWarningDuringInputKeepsTheEchoColour) {
+  StartRemoteRun(1);
+  DoorInfo.TimeUpMinute = 12 * 60 + 6;  // 5 minutes left from 12:01
+  double start = ClockAbsoluteSeconds();
+  KeyboardPush("ab");
+  KeyboardPushAt(start + 90, "cd\r");
+  ASSERT_TRUE(Input("? ", 0, 0));
+  EXPECT_EQ(DoorInfo.InputText, "abcd");
+  ASSERT_EQ(ScreenRowTrimmed(2), "You have 5 minutes remaining.");
+  EXPECT_EQ(CellColour(2, 1), 12);
+  EXPECT_EQ(ScreenRowTrimmed(3), "cd");
+  EXPECT_EQ(CellColour(3, 1), 11);
+  EXPECT_EQ(CellColour(3, 2), 11);
+  const std::string sent = CallerReceived();
+  const std::string warning = "You have 5 minutes remaining.\a\r\n";
+  auto at = sent.find(warning);
+  ASSERT_NE(at, std::string::npos) << sent;
+  EXPECT_EQ(sent.substr(at + warning.size()), "\x1b[0;1;36mcd\r\n");
+}
+
 TEST_F(InputLineTest, SysopKeyDuringInputKeepsTheEchoColour) {
   StartLocalRun();
   DoorInfo.PageBell = -1;
