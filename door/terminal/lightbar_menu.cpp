@@ -1,9 +1,12 @@
 // LightbarMenu: numbered choices with a reverse-video bar moved by "+" and "-".
 // Each item's screen place is noted as it is written, so the bar can be drawn
 // over it later; callers clear the screen first so that nothing scrolls.
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <vector>
 
+#include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
@@ -13,6 +16,7 @@
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
+#include "door/terminal/status.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ struct Menu {
   int count;
   std::vector<ItemPlace> places;  // index 1..count
   int current = 1;
+  int rowBelow = 1;  // the row below the prompt
 };
 
 void ListItems(Menu& m, int centre) {
@@ -68,10 +73,31 @@ void RemoveBar(Menu& m) {
   PrintLine(m.items[m.current], 0, 0, m.itemColour);
 }
 
+// The menu gives no time warnings, but it ends the run when the time is up:
+// the minute of the day at which time runs out is passed only once, and a
+// caller who chose after it would have the minutes of the next day. The
+// notice goes below the menu, not over the items after the bar.
+void EndRunWhenTimeIsUp(const Menu& m) {
+  int left = 0;
+  MinutesLeft(left);
+  if (left > 0) return;
+  DoorInfo.TimeLeft = left;
+  int row = m.rowBelow, column = 1;
+  GotoXY(row, column);
+  TimeWarnings(left);
+}
+
+// The next clock minute, when the time left can have run out.
+double NextClockMinute() {
+  const double intoMinute = std::fmod(ClockSeconds(), 60.0);
+  return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
+}
+
 // One key from either side; waits in the platform until something arrives.
-std::string NextKey() {
+std::string NextKey(const Menu& m) {
   for (;;) {
     CheckHangupSignal();
+    EndRunWhenTimeIsUp(m);
     int got = 0;
     PollLocalKey(got, DoorInfo.InputText);
     if (got == 1) return DoorInfo.InputText;
@@ -81,7 +107,7 @@ std::string NextKey() {
       ReadRemoteChar(DoorInfo.InputText);
       return DoorInfo.InputText;
     }
-    WaitForEvent(0);
+    WaitForEvent(NextClockMinute());
   }
 }
 
@@ -106,10 +132,11 @@ void LightbarMenu(const std::vector<std::string>& items, int centre, int itemCol
   ListItems(m, centre);
   if (centre == 1) CenterText(prompt);
   PrintLine(prompt, 0, 1, promptColour);
+  m.rowBelow = VideoCursorRow();
   m.current = 1;
   ShowBar(m);
   for (;;) {
-    std::string key = NextKey();
+    std::string key = NextKey(m);
     int value = LeadingNumber(key);
     if (value > 0 && value <= count) {
       choice = value;

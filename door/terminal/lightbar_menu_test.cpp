@@ -133,6 +133,36 @@ TEST_F(LightbarMenuTest, CentredItemsPromptAndBar) {
   EXPECT_EQ(RowAttr(1, 37), ItemColour);
 }
 
+// The menu reads no time, but a caller who waits there past the limit must not
+// come back with the minutes of the next day (the minute of the day wraps).
+TEST_F(LightbarMenuTest, TimeRunningOutWhileWaitingEndsTheRun) {
+  StartRemoteRun(1);
+  DoorInfo.TimeUpMinute = 12 * 60 + 2;
+  KeyboardPush("+");  // the bar on Two: the cursor stands on Three's row
+  KeyboardPushAt(ClockAbsoluteSeconds() + 600, "2");
+  EXPECT_EQ(Choose(three), -1);
+  EXPECT_EQ(ProgramEnds(), 1);
+  EXPECT_EQ(ClockTimeText(), "12:02:00");
+  EXPECT_EQ(DoorInfo.TimeLeft, 0);
+  // The notice comes below the prompt on both screens; the items stay whole.
+  EXPECT_EQ(ScreenRowTrimmed(3), "Three");
+  EXPECT_EQ(ScreenRowTrimmed(4), "Pick");
+  EXPECT_EQ(FindOnScreen("Sorry, but your time is up!"), std::make_pair(7, 1));
+  const std::string sent = CallerReceived();
+  EXPECT_NE(sent.find("\x1b[5;1f\r\n\r\n\x1b[0;1;31mSorry, but your time is up!"),
+            std::string::npos)
+      << sent;
+}
+
+TEST_F(LightbarMenuTest, TimeLeftBeforeTheLimitChangesNothing) {
+  StartRemoteRun(1);
+  DoorInfo.TimeUpMinute = 12 * 60 + 6;
+  KeyboardPushAt(ClockAbsoluteSeconds() + 300, "3");  // a minute left
+  EXPECT_EQ(Choose(three), 3);
+  EXPECT_EQ(CallerReceived(), ListingSent);
+  EXPECT_FALSE(ScreenContains("remaining"));
+}
+
 TEST_F(LightbarMenuTest, CarrierLossWhileWaitingEndsTheRun) {
   StartRemoteRun(1);
   line.SetCarrier(false);
