@@ -45,6 +45,13 @@ class Script {
   size_t at_ = 0;
 };
 
+// A long run of one byte: a count byte (times 40, past the ring's size), then the byte.
+std::string Burst(Script& script) {
+  size_t count = 40 * size_t(script.Byte());
+  char byte = char(script.Byte());
+  return std::string(count, byte);
+}
+
 class LineRun {
  public:
   LineRun() {
@@ -72,13 +79,13 @@ class LineRun {
   void Step(Script& script) {
     switch (script.Byte() % 12) {
       case 0: Type(script.Bytes(1 + script.Byte() % 64)); break;
-      case 1: Type(std::string(40 * size_t(script.Byte()), char(script.Byte()))); break;
+      case 1: Type(Burst(script)); break;
       case 2: SetCarrier(script.Byte() & 1); break;
       case 3: SetInputs(script.Byte() & 0xF0); break;
       case 4: Hold(true); break;
       case 5: Hold(false); break;
       case 6: Write(script.Bytes(1 + script.Byte() % 64)); break;
-      case 7: Write(std::string(40 * size_t(script.Byte()), char(script.Byte()))); break;
+      case 7: Write(Burst(script)); break;
       case 8: Read(1 + script.Byte() * 32); break;
       case 9: RunTimerTick(); break;
       case 10: CheckCounts(); break;
