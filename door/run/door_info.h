@@ -72,6 +72,10 @@ struct DoorInfoRecord {
   float HighlightColor = 0, HighlightLast = 0, InBrackets = 0;
   std::string HighlightCode;
   float TimeWarningStage = 0, NoNewlineAfterInput = 0;
+  // the caller's last byte was a CR; a byte read after it that was no LF/NUL
+  // tail and waits to be taken (-1 none)
+  bool RemoteAfterReturn = false;
+  int RemoteHeldBack = -1;
   // set once the exit has begun: the time checks of its own output return at once
   bool ExitRunning = false, TimeUpNoticed = false;
   // the step of the exit in progress: a re-entry goes on with the next one

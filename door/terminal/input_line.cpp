@@ -182,6 +182,8 @@ Pass OnePass(InputSession& s) {
     if (count > 0) {
       std::string character;
       ReadRemoteChar(character);
+      // Most of today's terminals send DEL for their backspace key.
+      if (character == "\x7f") character = std::string(1, Backspace);
       if (!character.empty()) return TakeCharacter(s, character, 11);
     }
   }

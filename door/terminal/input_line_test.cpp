@@ -101,6 +101,18 @@ TEST_F(InputLineTest, RemoteCallerTypesAndSeesEcho) {
             "\x1b[0;1;33m? \x1b[0;1;36m\x1b[0;1;36mhex\b \b\b \bi\r\n");
 }
 
+// Today's callers: DEL from a backspace key erases, and the LF of a CR LF
+// Enter does not answer the next one-key prompt.
+TEST_F(InputLineTest, TelnetCallersBackspaceAndEnter) {
+  StartRemoteRun(1);
+  line.Type("abx\x7f\r\n");
+  ASSERT_TRUE(Input("? ", 0, 0, 14));
+  EXPECT_EQ(DoorInfo.InputText, "ab");
+  line.Type("y");
+  ASSERT_TRUE(Input("Key? ", 0, -1, 14));
+  EXPECT_EQ(DoorInfo.InputText, "y");
+}
+
 TEST_F(InputLineTest, PlainRemoteGetsNoSequences) {
   StartRemoteRun(0);
   line.Type("y");

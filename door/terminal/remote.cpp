@@ -29,6 +29,10 @@ int16_t SpeedCode(int32_t baudRate) {
   return static_cast<int16_t>(code);
 }
 
+// A telnet caller's Enter is CR LF or CR NUL: the byte after a CR that only
+// completes the line end is dropped, so it cannot answer the next prompt.
+bool IsReturnTail(char c) { return c == '\n' || c == '\0'; }
+
 void RequireCarrier() {
   int carrier = 0;
   CarrierStatus(carrier);
@@ -88,18 +92,46 @@ void RemoteCharCount(int& count) {
   RequireCarrier();
   int16_t port = DoorPort(), waiting = 0, status = 0;
   ComRxCount(port, waiting, status);
-  count = waiting;
+  bool& afterReturn = DoorInfo.RemoteAfterReturn;
+  int& heldBack = DoorInfo.RemoteHeldBack;
+  if (waiting > 0 && afterReturn && heldBack < 0) {
+    // Look at the byte after a CR now, so the count never includes a line-end
+    // tail that the next read would drop.
+    std::string next = " ";
+    int16_t moved = 0;
+    ComRead(port, next, moved, status);
+    --waiting;
+    afterReturn = false;
+    if (!IsReturnTail(next[0])) heldBack = static_cast<unsigned char>(next[0]);
+  }
+  count = waiting + (heldBack >= 0 ? 1 : 0);
 }
 
 void ReadRemoteChar(std::string& character) {
   if (DoorInfo.BaudRate == 1) return;
   RequireCarrier();
-  int16_t port = DoorPort(), waiting = 0, status = 0;
-  ComRxCount(port, waiting, status);
-  if (waiting < 1) return;
-  character = " ";
-  int16_t moved = 0;
-  ComRead(port, character, moved, status);
+  bool& afterReturn = DoorInfo.RemoteAfterReturn;
+  int& heldBack = DoorInfo.RemoteHeldBack;
+  if (heldBack >= 0) {
+    character = std::string(1, static_cast<char>(heldBack));
+    heldBack = -1;
+    afterReturn = character[0] == '\r';
+    return;
+  }
+  int16_t port = DoorPort();
+  for (;;) {
+    int16_t waiting = 0, status = 0;
+    ComRxCount(port, waiting, status);
+    if (waiting < 1) return;
+    std::string next = " ";
+    int16_t moved = 0;
+    ComRead(port, next, moved, status);
+    const bool tail = afterReturn && IsReturnTail(next[0]);
+    afterReturn = next[0] == '\r';
+    if (tail) continue;
+    character = next;
+    return;
+  }
 }
 
 void WaitOutputDrained() {

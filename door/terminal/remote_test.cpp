@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
@@ -158,6 +159,57 @@ TEST_F(RemoteTest, ReadingTheCaller) {
   EXPECT_EQ(character, "y");
   RemoteCharCount(count);
   EXPECT_EQ(count, 0);
+}
+
+// Everything the caller's side reads, one count-and-read at a time.
+std::string ReadAllFromCaller() {
+  std::string got;
+  for (;;) {
+    int count = 0;
+    RemoteCharCount(count);
+    if (count == 0) return got;
+    std::string character;
+    ReadRemoteChar(character);
+    got += character;
+  }
+}
+
+// A telnet caller's Enter is CR LF or CR NUL; only the CR may reach the door.
+TEST_F(RemoteTest, LineEndTailsAfterACarriageReturnAreDropped) {
+  struct Case {
+    const char* name;
+    std::string typed, read;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF", "a\r\nb", "a\rb"},
+      {"CR NUL", std::string("\r\0x", 3), "\rx"},
+      {"CR CR LF", "\r\r\n", "\r\r"},
+      {"a second LF is a key", "\r\n\n", "\r\n"},
+      {"LF alone is a key", "\nq", "\nq"},
+      {"NUL alone is a key", std::string("\0q", 2), std::string("\0q", 2)},
+  };
+  StartRemoteRun(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorInfo.RemoteAfterReturn = false;
+    line.Type(c.typed);
+    EXPECT_EQ(ReadAllFromCaller(), c.read);
+  }
+}
+
+TEST_F(RemoteTest, LineEndTailArrivingLaterIsStillDropped) {
+  StartRemoteRun(1);
+  line.Type("\r");
+  EXPECT_EQ(ReadAllFromCaller(), "\r");
+  line.Type("\n7");
+  EXPECT_EQ(ReadAllFromCaller(), "7");
+  // Read without counting first, as a lone read may be.
+  line.Type("\r");
+  std::string character;
+  ReadRemoteChar(character);
+  line.Type("\n8");
+  ReadRemoteChar(character);
+  EXPECT_EQ(character, "8");
 }
 
 TEST_F(RemoteTest, LocalRunReadsNothing) {
