@@ -27,10 +27,10 @@ void ComputeTimeUpMinute() {
   float now = std::floor(ClockSeconds() / 60);
   DoorInfo.TimeUpMinute = now + DoorInfo.MinutesAllowed;
   if (DoorInfo.TimeUpMinute > 1440) DoorInfo.TimeUpMinute -= 1440;
-  if (DoorInfo.MinutesAllowed >= LongAllowanceMinutes) {
-    DoorInfo.TimeLongAllowance = 1;
-    DoorInfo.TimeStartAbsolute = ClockAbsoluteSeconds();
-  }
+  // The start on the absolute clock also lets an ordinary run see that its
+  // limit minute went by unseen (see MinutesLeft).
+  DoorInfo.TimeStartAbsolute = ClockAbsoluteSeconds();
+  if (DoorInfo.MinutesAllowed >= LongAllowanceMinutes) DoorInfo.TimeLongAllowance = 1;
 }
 
 }  // namespace

@@ -31,16 +31,31 @@ const TimeWarning Warnings[] = {
 
 }  // namespace
 
+namespace {
+
+// Minutes granted less the whole minutes gone since the start, on the absolute
+// clock (across days).
+double MinutesLeftSinceStart() {
+  const double used = std::floor(ClockAbsoluteSeconds() / 60) -
+                      std::floor(DoorInfo.TimeStartAbsolute / 60);
+  return DoorInfo.MinutesAllowed + DoorInfo.CreditMinutes - used;
+}
+
+}  // namespace
+
 void MinutesLeft(int& result) {
   if (DoorInfo.TimeLongAllowance == 1) {
-    const double used = std::floor(ClockAbsoluteSeconds() / 60) -
-                        std::floor(DoorInfo.TimeStartAbsolute / 60);
-    result = static_cast<int>(std::lround(DoorInfo.MinutesAllowed + DoorInfo.CreditMinutes - used));
+    result = static_cast<int>(std::lround(MinutesLeftSinceStart()));
     return;
   }
   const double now = std::floor(ClockSeconds() / 60);
-  const double left = now <= DoorInfo.TimeUpMinute ? DoorInfo.TimeUpMinute - now
-                                                   : MinutesPerDay - now + DoorInfo.TimeUpMinute;
+  double left = now <= DoorInfo.TimeUpMinute ? DoorInfo.TimeUpMinute - now
+                                             : MinutesPerDay - now + DoorInfo.TimeUpMinute;
+  // Both counts agree while time is left. Once the limit minute has gone by
+  // without a check (a long send to a stalled caller), the minute of the day
+  // wraps round to nearly a day: the time is up instead.
+  const double sinceStart = MinutesLeftSinceStart();
+  if (DoorInfo.TimeStartAbsolute > 0 && sinceStart <= 0) left = sinceStart;
   result = static_cast<int>(std::lround(left));
 }
 

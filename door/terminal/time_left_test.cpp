@@ -59,6 +59,27 @@ TEST_F(TimeLeftTest, LongAllowanceCountsFromTheAbsoluteClock) {
   EXPECT_EQ(left, 1915);
 }
 
+// A run whose limit minute went by while nothing checked (output to a stalled
+// caller) must find its time up, not a new day of it.
+TEST_F(TimeLeftTest, LimitMinutePassedUnseenIsTimeUpNotADay) {
+  ClockSetManual(At(12, 0));
+  DoorInfo.MinutesAllowed = 3;
+  DoorInfo.TimeUpMinute = 723;
+  DoorInfo.TimeStartAbsolute = ClockAbsoluteSeconds();
+  int left = 0;
+  MinutesLeft(left);
+  EXPECT_EQ(left, 3);
+  ClockAdvance(150);
+  MinutesLeft(left);
+  EXPECT_EQ(left, 1) << "both counts agree while time is left";
+  ClockAdvance(6 * 60);  // 12:08:30, five minutes past the limit
+  MinutesLeft(left);
+  EXPECT_EQ(left, -5);
+  AddMinutes(10);  // extra time given afterwards counts again
+  MinutesLeft(left);
+  EXPECT_EQ(left, 5);
+}
+
 TEST_F(TimeLeftTest, EachWarningOnceInLightRedWithBell) {
   StartRemoteRun(1);
   DoorInfo.TimeUpMinute = 12 * 60 + 5;  // 5 minutes left at noon
