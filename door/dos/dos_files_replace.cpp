@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
@@ -59,11 +60,21 @@ bool WriteTemporary(const std::string& dosName, const std::string& temporary, in
   return true;
 }
 
+// A drop file is often a link into the BBS's node directory: the new copy must
+// replace the file the link names, not the link, or the BBS never sees it.
+std::string FollowLink(const std::string& path) {
+  char* target = realpath(path.c_str(), nullptr);
+  if (!target) return path;  // nothing there yet (or a dangling link): as spelled
+  std::string resolved = target;
+  free(target);
+  return resolved;
+}
+
 }  // namespace
 
 bool DosReplaceFile(const std::string& dosName, const std::string& contents,
                     std::string& error) {
-  std::string path = ResolveDosName(dosName);
+  std::string path = FollowLink(ResolveDosName(dosName));
   struct stat old;
   bool hadOld = stat(path.c_str(), &old) == 0;
   UniqueFd oldFile(-1);

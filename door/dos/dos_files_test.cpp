@@ -152,6 +152,21 @@ TEST_F(DosFilesTest, ReplaceWritesNewAndKeepsPermissions) {
   EXPECT_EQ(entries, 1);
 }
 
+// A sysop links the drop file from the BBS's node directory: the write-back
+// must reach the BBS's file and leave the link in place.
+TEST_F(DosFilesTest, ReplaceThroughALinkReplacesTheFileItNames) {
+  std::filesystem::create_directory("NODE1");
+  Write("NODE1/DOOR.SYS", "old\r\n");
+  std::filesystem::create_symlink("NODE1/DOOR.SYS", "DOOR.SYS");
+  ASSERT_TRUE(DosReplaceFile("DOOR.SYS", "new\r\n", error_)) << error_;
+  EXPECT_TRUE(std::filesystem::is_symlink("DOOR.SYS"));
+  EXPECT_EQ(Read("NODE1/DOOR.SYS"), "new\r\n");
+  int entries = 0;  // no temporary file left in either directory
+  for (auto& e : std::filesystem::directory_iterator(".")) entries += e.exists();
+  for (auto& e : std::filesystem::directory_iterator("NODE1")) entries += e.exists();
+  EXPECT_EQ(entries, 3);
+}
+
 TEST_F(DosFilesTest, ReplaceCreatesAMissingFile) {
   ASSERT_TRUE(DosReplaceFile("DORINFO1.DEF", "a\r\n", error_)) << error_;
   EXPECT_EQ(Read("DORINFO1.DEF"), "a\r\n");
