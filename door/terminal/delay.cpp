@@ -12,10 +12,7 @@ void Delay(double seconds) {
   // absolute clock makes a pause across midnight need no special case.
   const double deadline = std::floor(ClockAbsoluteSeconds()) + seconds;
   for (;;) {
-    CheckHangupSignal();
-    int carrier = 0;
-    CarrierStatus(carrier);
-    if (carrier == 0) CarrierLost();
+    RequireCarrier();
     if (ClockAbsoluteSeconds() >= deadline) return;
     WaitForLineEvent(deadline);
   }

@@ -33,11 +33,6 @@ int16_t SpeedCode(int32_t baudRate) {
 // completes the line end is dropped, so it cannot answer the next prompt.
 bool IsReturnTail(char c) { return c == '\n' || c == '\0'; }
 
-void RequireCarrier() {
-  int carrier = 0;
-  CarrierStatus(carrier);
-  if (carrier == 0) CarrierLost();
-}
 
 // A port refused as absent may be a host line that failed to open: its reason follows.
 [[noreturn]] void PortOpenFailed(int16_t port, int16_t status) {
@@ -57,6 +52,13 @@ void RequireCarrier() {
 }
 
 }  // namespace
+
+void RequireCarrier() {
+  CheckHangupSignal();
+  int carrier = 0;
+  CarrierStatus(carrier);
+  if (carrier == 0) CarrierLost();
+}
 
 void OpenComPort() {
   int16_t port = DoorPort(), speed = SpeedCode(DoorInfo.BaudRate);

@@ -12,3 +12,6 @@ void Delay(double seconds);
 // Every wait loop calls it: a hang-up or termination signal ends the run as a
 // lost carrier (also in local mode), once.
 void CheckHangupSignal();
+// A hang-up signal or a carrier gone: the carrier-loss handling (once the exit
+// runs, a signal no longer restarts it).
+void RequireCarrier();

@@ -15,13 +15,6 @@ namespace {
 constexpr int16_t PendingLimit = 4096;
 constexpr std::size_t PieceSize = PendingLimit - 1;
 
-void CheckCarrier() {
-  CheckHangupSignal();
-  int carrier = 0;
-  CarrierStatus(carrier);
-  if (carrier == 0) CarrierLost();
-}
-
 // Waits while 4096 or more bytes are still to be sent.
 void WaitForRoom(int16_t port) {
   for (;;) {
@@ -29,7 +22,7 @@ void WaitForRoom(int16_t port) {
     ComTxStatus(port, sent, pending, status);
     if (status != 0 || pending < PendingLimit) return;
     WaitForLineEvent(0);
-    CheckCarrier();
+    RequireCarrier();
   }
 }
 
@@ -37,7 +30,7 @@ void WaitForRoom(int16_t port) {
 
 void SendRemote(const std::string& text) {
   if (DoorInfo.BaudRate == 1) return;
-  CheckCarrier();
+  RequireCarrier();
   int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber);
   for (std::size_t at = 0; at < text.size(); at += PieceSize) {
     const std::string piece = text.substr(at, PieceSize);
@@ -48,7 +41,7 @@ void SendRemote(const std::string& text) {
       // Full only if the ring is smaller than this driver's; wait and retry.
       if (status != -ComTransmitFull) break;
       WaitForLineEvent(0);
-      CheckCarrier();
+      RequireCarrier();
     }
   }
   WaitOutputDrained();

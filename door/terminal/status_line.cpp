@@ -9,6 +9,7 @@
 #include "door/dos/clock.h"
 #include "door/dos/video.h"
 #include "door/run/door_info.h"
+#include "door/terminal/output.h"
 #include "door/run/number_text.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/status.h"
@@ -42,14 +43,9 @@ class StatusRow {
   void FillToEnd(uint8_t attr) { Field(LastStatusColumn + 1, "", attr, 0); }
 };
 
-std::string Trimmed(const std::string& text) {
-  auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string NodeField() {
-  std::string node = Trimmed(NumberText(DoorInfo.NodeNumber));
+  std::string node = NumberText(DoorInfo.NodeNumber);
+  TrimBoth(node);
   if (node.size() == 1) node += " ";
   return node;
 }
