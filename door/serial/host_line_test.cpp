@@ -168,6 +168,8 @@ struct SocketPair {
   int fds[2] = {-1, -1};
 };
 
+// Each test declares its RecordingUart before the line, so the line (and its
+// I/O thread) is gone before the UART it reports to.
 std::unique_ptr<SerialLine> Open(const std::string& setting) {
   std::string error;
   std::unique_ptr<SerialLine> line = OpenHostLine(setting, error);
@@ -177,10 +179,10 @@ std::unique_ptr<SerialLine> Open(const std::string& setting) {
 
 TEST(HostLinePty, BytesFromTheCallerArriveUnchangedEvenBeforeAttach) {
   PtyPair pty;
+  RecordingUart uart;
   auto line = Open(pty.slavePath);
   ASSERT_TRUE(line);
   WriteAll(pty.master, AllByteValues());  // waits in the kernel until a UART listens
-  RecordingUart uart;
   line->Attach(&uart);
   ASSERT_TRUE(uart.WaitForBytes(256));
   EXPECT_EQ(uart.Received(), AllByteValues());
@@ -188,9 +190,9 @@ TEST(HostLinePty, BytesFromTheCallerArriveUnchangedEvenBeforeAttach) {
 
 TEST(HostLinePty, SentBytesLeaveUntranslated) {
   PtyPair pty;
+  RecordingUart uart;
   auto line = Open(pty.slavePath);
   ASSERT_TRUE(line);
-  RecordingUart uart;
   line->Attach(&uart);
   const std::string sent = kDoorOutput + AllByteValues();
   SendAll(*line, sent);
@@ -201,11 +203,11 @@ TEST(HostLinePty, SentBytesLeaveUntranslated) {
 // line far below what the descriptor takes. A lone byte still leaves at once.
 TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
   PtyPair pty;
+  RecordingUart uart;
   auto line = Open(pty.slavePath);
   ASSERT_TRUE(line);
   auto* host = dynamic_cast<HostLine*>(line.get());
   ASSERT_TRUE(host);
-  RecordingUart uart;
   line->Attach(&uart);
 
   ASSERT_TRUE(line->Send('k'));
@@ -223,9 +225,9 @@ TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
 
 TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {
   PtyPair pty;
+  RecordingUart uart;
   auto line = Open(pty.slavePath);
   ASSERT_TRUE(line);
-  RecordingUart uart;
   line->Attach(&uart);
   EXPECT_EQ(line->ModemInputs(), kMsrLineUp);
   pty.CloseMaster();
@@ -249,9 +251,9 @@ TEST(HostLinePty, ConfigureAndModemOutputsLeaveTheBytesAlone) {
       {0, 0x3B, 0x0B},     // no divisor, space parity
   };
   PtyPair pty;
+  RecordingUart uart;
   auto line = Open(pty.slavePath);
   ASSERT_TRUE(line);
-  RecordingUart uart;
   line->Attach(&uart);
   for (const Setting& s : settings) {
     line->Configure(s.divisor, s.lineControl);
@@ -268,9 +270,9 @@ TEST(HostLinePty, ConfigureAndModemOutputsLeaveTheBytesAlone) {
 TEST(HostLineSocket, CarriesBytesBothWaysUntilEndOfFile) {
   SocketPair sockets;
   const int lineFd = sockets.fds[0];
+  RecordingUart uart;
   auto line = Open(sockets.Setting());
   ASSERT_TRUE(line);
-  RecordingUart uart;
   line->Attach(&uart);
   WriteAll(sockets.peer(), kDoorOutput);
   ASSERT_TRUE(uart.WaitForBytes(kDoorOutput.size()));
@@ -291,9 +293,9 @@ TEST(HostLineSocket, FullOutputRefusesUntilThePeerReads) {
   const int small = 4096;
   setsockopt(sockets.fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
   setsockopt(sockets.peer(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  RecordingUart uart;
   auto line = Open(sockets.Setting());
   ASSERT_TRUE(line);
-  RecordingUart uart;
   line->Attach(&uart);
 
   const std::string accepted = FillUntilStalled(*line);
@@ -308,9 +310,9 @@ TEST(HostLineSocket, FullOutputRefusesUntilThePeerReads) {
 
 TEST(HostLineSocket, ClosingTheLineStillDeliversWhatWasAccepted) {
   SocketPair sockets;
+  RecordingUart uart;
   auto line = Open(sockets.Setting());
   ASSERT_TRUE(line);
-  RecordingUart uart;
   line->Attach(&uart);
   // The caller reads until the line's end closes the socket.
   std::string got;
@@ -329,9 +331,9 @@ TEST(HostLineSocket, ClosingTheLineStillDeliversWhatWasAccepted) {
 
 TEST(HostLineSocket, ClosingDoesNotHangOnAPeerThatStoppedReading) {
   SocketPair sockets;
+  RecordingUart uart;
   auto line = Open(sockets.Setting());
   ASSERT_TRUE(line);
-  RecordingUart uart;
   line->Attach(&uart);
   FillUntilStalled(*line);
   const auto start = std::chrono::steady_clock::now();
