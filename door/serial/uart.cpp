@@ -150,6 +150,7 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
       if (!(ier_ & EnableTransmitterEmpty) && (value & EnableTransmitterEmpty) && !thrFull_)
         thrInterrupt_ = true;
       ier_ = value & 0x0F;
+      room_.notify_all();  // a line waiting for room waits only while the receiver is serviced
       return;
     case InterruptIdent:
       return;  // FCR: the FIFO stays as it is
@@ -161,6 +162,7 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
       uint8_t mcr = value & ModemControlBits;
       if (outputsSet_ && mcr == mcr_) return;
       mcr_ = mcr;
+      room_.notify_all();  // OUT2 gates the receiver's service too
       outputsSet_ = true;
       effects.modemOutputs = true;
       effects.mcr = mcr;

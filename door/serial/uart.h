@@ -63,7 +63,7 @@ class Uart : public PortDevice, public UartLineEvents {
   SerialLine* const line_;
   const int irq_;
   std::mutex mutex_;
-  std::condition_variable room_;  // the holding buffer was read from
+  std::condition_variable room_;  // the holding buffer was read from, or IER or MCR written
 
   // receive side
   uint8_t holding_[HoldingBytes] = {};

@@ -2,6 +2,8 @@
 // interrupt identification order, bits cleared on read, the divisor latch, the
 // OUT2 gate on the interrupt line, overrun, and a refused byte held in THR.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -184,6 +186,45 @@ TEST_F(UartTest, FullHoldingBufferMakesAServicedLineWaitForRoom) {
   }
   caller.join();
   EXPECT_EQ(received, "ABCDEFGHIJKLMNOPQRSTUVWX");
+}
+
+// A line waiting for room is let go as soon as the driver stops servicing the
+// receiver (ComClose clears IER, then MCR), not when its wait runs out: its byte
+// is lost as an overrun before the driver reads the buffer again. The driver's
+// read comes well inside the line's wait; a line still waiting then would take
+// the room it made and keep the byte.
+TEST_F(UartTest, SwitchingTheReceiverOffReleasesALineWaitingForRoom) {
+  struct Row {
+    int offset;
+    uint8_t value;
+  };
+  const Row rows[] = {{Ier, 0x00}, {Mcr, 0x03}};  // received-data interrupt off; OUT2 off
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.offset);
+    Uart serviced{&line, TestIrq};
+    serviced.WriteRegister(Ier, 0x01);
+    serviced.WriteRegister(Mcr, 0x0B);
+    for (int i = 0; i < Uart::HoldingBytes; ++i) serviced.LineReceived('a' + i);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    std::thread caller([&] {
+      serviced.LineReceived('!');  // the buffer is full: waits for room
+      std::lock_guard<std::mutex> lock(mutex);
+      returned = true;
+      changed.notify_all();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it start waiting
+    serviced.WriteRegister(row.offset, row.value);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return returned; });
+    }
+    EXPECT_EQ(serviced.ReadRegister(Rbr), 'a');  // room now
+    caller.join();
+    EXPECT_EQ(serviced.ReadRegister(Lsr) & 0x02, 0x02) << "the line kept waiting after the switch-off";
+    ClearRequest();
+  }
 }
 
 }  // namespace
