@@ -17,6 +17,7 @@
 #include <string>
 
 #include "door/dos/console_backend.h"
+#include "door/serial/serial_line.h"
 
 namespace {
 
@@ -60,10 +61,8 @@ bool LineIsTerminal(const std::string& setting) {
   if (setting == "stdio")
     return IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
   if (setting.rfind("fd:", 0) == 0) {
-    char* end = nullptr;
-    long fd = std::strtol(setting.c_str() + 3, &end, 10);
-    return end && *end == '\0' && fd >= 0 && fd < 65536 &&
-           IsControllingTerminal(static_cast<int>(fd));
+    int fd = -1;  // read as the line reads it: what it would refuse is no terminal of ours
+    return ParseLineDescriptor(setting, fd) && IsControllingTerminal(fd);
   }
   // A device path is compared by device number, never opened: opening and
   // closing a modem's port could drop the caller.

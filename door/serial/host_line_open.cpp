@@ -73,22 +73,26 @@ bool TakeStdio(HostLineEnds& ends, std::string& error) {
   return true;
 }
 
-// N as plain decimal digits, nothing else.
-bool ParseDescriptor(const std::string& digits, int& fd) {
-  if (digits.empty() || digits.size() > 9) return false;
-  long value = 0;
-  for (char c : digits) {
+}  // namespace
+
+bool ParseLineDescriptor(const std::string& setting, int& fd) {
+  if (setting.compare(0, 3, "fd:") != 0 || setting.size() == 3) return false;
+  long long value = 0;
+  for (size_t i = 3; i < setting.size(); ++i) {
+    const char c = setting[i];
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
+    if (value > INT_MAX) return false;
   }
-  if (value > INT_MAX) return false;
   fd = static_cast<int>(value);
   return true;
 }
 
+namespace {
+
 bool TakeInherited(const std::string& setting, HostLineEnds& ends, std::string& error) {
   int fd = -1;
-  if (!ParseDescriptor(setting.substr(3), fd))
+  if (!ParseLineDescriptor(setting, fd))
     return Fail(ends, error, "cannot use " + setting + ": not a descriptor number");
   if (fcntl(fd, F_GETFD) < 0) return Fail(ends, error, Reason("cannot use", setting, errno));
   ends.kind = HostLineKind::Descriptor;

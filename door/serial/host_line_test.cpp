@@ -375,6 +375,39 @@ TEST(HostLineSettings, RefusedWithAReason) {
   rmdir(dir);
 }
 
+TEST(HostLineSettings, DescriptorNumberIsPlainDigits) {
+  struct Case {
+    std::string setting;
+    bool ok;
+    int fd;
+  };
+  const Case cases[] = {
+      {"fd:0", true, 0},
+      {"fd:3", true, 3},
+      {"fd:007", true, 7},
+      {"fd:2147483647", true, 2147483647},
+      {"fd:", false, 0},
+      {"fd:+3", false, 0},
+      {"fd:-3", false, 0},
+      {"fd: 3", false, 0},
+      {"fd:\t3", false, 0},
+      {"fd:3 ", false, 0},
+      {"fd:3x", false, 0},
+      {"fd:0x3", false, 0},
+      {"fd:2147483648", false, 0},
+      {"fd:99999999999999999999", false, 0},
+      {"", false, 0},
+      {"3", false, 0},
+      {"FD:3", false, 0},
+      {"stdio", false, 0},
+  };
+  for (const Case& c : cases) {
+    int fd = -42;
+    EXPECT_EQ(ParseLineDescriptor(c.setting, fd), c.ok) << '"' << c.setting << '"';
+    EXPECT_EQ(fd, c.ok ? c.fd : -42) << '"' << c.setting << '"' << " (untouched when refused)";
+  }
+}
+
 // Runs body with fd 0 and 1 replaced by in and out; the real ones come back
 // before any check can print.
 template <typename Body>

@@ -39,3 +39,8 @@ class SerialLine {
 // Opens the line a setting names: a device or pty path, "stdio", or "fd:N".
 // Empty result and a message in error when it cannot be opened.
 std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error);
+
+// The N of a setting "fd:N": plain decimal digits that fit an int, no sign, no
+// blanks, nothing after. False (fd untouched) for anything else. Whoever asks
+// whether a setting names a descriptor uses this rule, as the line does.
+bool ParseLineDescriptor(const std::string& setting, int& fd);
