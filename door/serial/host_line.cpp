@@ -24,10 +24,15 @@ constexpr int kModemPollMs = 100;
 constexpr auto kFlushOnStop = std::chrono::milliseconds(500);
 constexpr size_t kReadChunk = 1024;
 
+// Puts back what taking the descriptors changed, the last taken first.
+void RestoreSaved(const HostLineEnds& ends) {
+  for (int i = ends.savedCount - 1; i >= 0; --i) RestoreDescriptor(ends.saved[i]);
+}
+
 }  // namespace
 
 void ReleaseHostLineEnds(HostLineEnds& ends) {
-  for (int i = ends.savedCount - 1; i >= 0; --i) RestoreDescriptor(ends.saved[i]);
+  RestoreSaved(ends);
   ends.savedCount = 0;
   if (ends.closeAtEnd && ends.readFd > 2) close(ends.readFd);
   ends.readFd = ends.writeFd = -1;
@@ -66,7 +71,7 @@ void HostLine::ReleaseAtExit() {
     if (released_) return;
     released_ = true;
   }
-  for (int i = ends_.savedCount - 1; i >= 0; --i) RestoreDescriptor(ends_.saved[i]);
+  RestoreSaved(ends_);
 }
 
 HostLine::~HostLine() {
