@@ -50,7 +50,7 @@ void PcPlatformStart() {
   if (!ClockSettingValid()) ReportBadClockSetting();
   StartSerialPlatform();
   InstallDosKernel();
-  InstallSignalHandlers(!ConsoleIsHeadless());
+  InstallSignalHandlers();
 }
 
 void DosKernelTerminate(int exitCode) {

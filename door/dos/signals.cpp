@@ -1,12 +1,15 @@
 // Signal handlers. They only set a flag and raise the machine's wake event (both
 // async-signal-safe), so a waiting door looks at the flag at once; the kit's
 // carrier check then ends the run through the door exit. SIGPIPE is ignored: a
-// caller's line that goes away shows up as a write error and lost carrier.
+// caller's line that goes away shows up as a write error and lost carrier. A
+// crash puts back the console and every host line (a BBS's shared standard
+// I/O above all) before the default action ends the program.
 #include "door/dos/signals.h"
 
 #include <signal.h>
 
 #include "door/dos/console.h"
+#include "door/serial/host_line_termios.h"
 #include "door/serial/machine.h"
 
 namespace {
@@ -16,7 +19,7 @@ volatile sig_atomic_t hangup = 0;
 // Hang-up, termination, and an interrupt sent to a door whose console does not
 // take ^C as a key.
 constexpr int HangupSignals[] = {SIGHUP, SIGTERM, SIGINT};
-// Signals that kill the program: the terminal is put back before they do.
+// Signals that kill the program: the terminals are put back before they do.
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 void OnHangup(int) {
@@ -26,6 +29,7 @@ void OnHangup(int) {
 
 void OnCrash(int number) {
   ConsoleRestoreAfterCrash();
+  RestoreHostLinesAfterCrash();
   raise(number);  // the handler was reset on entry: this one is the default
 }
 
@@ -39,10 +43,9 @@ void Install(int number, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void InstallSignalHandlers(bool restoreTerminalOnCrash) {
+void InstallSignalHandlers() {
   for (int number : HangupSignals) Install(number, OnHangup, 0);
   Install(SIGPIPE, SIG_IGN, 0);
-  if (!restoreTerminalOnCrash) return;
   for (int number : CrashSignals) Install(number, OnCrash, SA_RESETHAND | SA_NODEFER);
 }
 

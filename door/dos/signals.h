@@ -1,7 +1,8 @@
 // Signals the door answers: hang-up and termination end the run as a lost
-// carrier would; a crash restores the host terminal before the program dies.
+// carrier would; a crash restores the console and the host lines' terminals
+// before the program dies, with or without a console.
 #pragma once
 
-void InstallSignalHandlers(bool restoreTerminalOnCrash);
+void InstallSignalHandlers();
 bool HangupSignalCaught();
 void ForgetHangupSignal();  // tests

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -30,6 +31,56 @@ constexpr uint8_t kLcrTwoStopBits = 0x04;
 constexpr uint8_t kLcrParityEnable = 0x08;
 constexpr uint8_t kLcrEvenParity = 0x10;
 constexpr uint8_t kLcrStickParity = 0x20;  // mark (odd bit clear) or space
+
+// What a crash handler puts back. A slot is claimed, filled, then published by
+// its order (non-zero, rising with each take-over); the handler reads only
+// published slots. Restoring a descriptor withdraws its slot.
+struct CrashCopy {
+  std::atomic<bool> claimed{false};
+  std::atomic<uint64_t> order{0};  // 0: nothing published
+  int fd = -1;
+  bool isTerminal = false;
+  termios settings{};
+  int statusFlags = -1;
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Two per line at most (stdio); more lines than this at once are tests.
+constexpr int kCrashCopies = 16;
+CrashCopy crashCopies[kCrashCopies];
+std::atomic<uint64_t> nextCrashOrder{1};
+
+void KeepCrashCopy(SavedTerminal& saved) {
+  for (int slot = 0; slot < kCrashCopies; ++slot) {
+    CrashCopy& copy = crashCopies[slot];
+    bool expected = false;
+    if (!copy.claimed.compare_exchange_strong(expected, true, std::memory_order_acquire))
+      continue;
+    copy.fd = saved.fd;
+    copy.isTerminal = saved.isTerminal;
+    copy.settings = saved.settings;
+    copy.statusFlags = saved.statusFlags;
+    saved.crashSlot = slot;
+    saved.crashOrder = nextCrashOrder.fetch_add(1, std::memory_order_relaxed);
+    copy.order.store(saved.crashOrder, std::memory_order_release);
+    return;
+  }
+}
+
+void DropCrashCopy(const SavedTerminal& saved) {
+  if (saved.crashSlot < 0) return;
+  CrashCopy& copy = crashCopies[saved.crashSlot];
+  uint64_t expected = saved.crashOrder;  // a second restore finds it gone or reused
+  if (copy.order.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
+    copy.claimed.store(false, std::memory_order_release);
+}
+
+void PutBack(int fd, bool isTerminal, const termios& settings, int statusFlags) {
+  if (fd < 0) return;
+  if (isTerminal) tcsetattr(fd, TCSANOW, &settings);
+  if (statusFlags >= 0) fcntl(fd, F_SETFL, statusFlags);
+}
 
 }  // namespace
 
@@ -76,6 +127,7 @@ bool TakeOverDescriptor(int fd, SavedTerminal& saved) {
   saved.statusFlags = fcntl(fd, F_GETFL);
   if (saved.statusFlags < 0) return false;
   saved.isTerminal = tcgetattr(fd, &saved.settings) == 0;
+  KeepCrashCopy(saved);  // before anything changes
   if (saved.isTerminal) {
     termios raw = saved.settings;
     MakeRawMode(raw);
@@ -86,7 +138,27 @@ bool TakeOverDescriptor(int fd, SavedTerminal& saved) {
 }
 
 void RestoreDescriptor(const SavedTerminal& saved) {
-  if (saved.fd < 0) return;
-  if (saved.isTerminal) tcsetattr(saved.fd, TCSANOW, &saved.settings);
-  if (saved.statusFlags >= 0) fcntl(saved.fd, F_SETFL, saved.statusFlags);
+  PutBack(saved.fd, saved.isTerminal, saved.settings, saved.statusFlags);
+  DropCrashCopy(saved);
+}
+
+// Latest first, as the lines' own release does: stdio's second descriptor may
+// share the first one's terminal and recorded it already raw and non-blocking.
+void RestoreHostLinesAfterCrash() {
+  uint64_t below = UINT64_MAX;
+  for (;;) {
+    int latest = -1;
+    uint64_t latestOrder = 0;
+    for (int slot = 0; slot < kCrashCopies; ++slot) {
+      const uint64_t order = crashCopies[slot].order.load(std::memory_order_acquire);
+      if (order != 0 && order < below && order > latestOrder) {
+        latest = slot;
+        latestOrder = order;
+      }
+    }
+    if (latest < 0) return;
+    const CrashCopy& copy = crashCopies[latest];
+    PutBack(copy.fd, copy.isTerminal, copy.settings, copy.statusFlags);
+    below = latestOrder;
+  }
 }

@@ -1,7 +1,8 @@
 // Terminal settings of a host line: the raw mode every tty line runs in, and the
 // speed and framing a real serial device takes from the UART's divisor latch and
 // line-control register. The descriptor's settings as found are kept so that
-// closing the line leaves the terminal as it was.
+// closing the line leaves the terminal as it was, and a copy of them is kept
+// where a crash handler can reach it without a lock.
 #pragma once
 
 #include <termios.h>
@@ -24,9 +25,16 @@ struct SavedTerminal {
   bool isTerminal = false;
   termios settings{};
   int statusFlags = -1;
+  int crashSlot = -1;       // where the crash copy is kept; -1 when there was no room
+  uint64_t crashOrder = 0;  // which take-over holds that slot
 };
 
 // Records fd's settings, then makes it non-blocking and (when a tty) raw.
 // False with errno set when the descriptor refuses.
 bool TakeOverDescriptor(int fd, SavedTerminal& saved);
 void RestoreDescriptor(const SavedTerminal& saved);
+
+// For a crash signal's handler: puts back the settings and file status flags of
+// every descriptor taken over and not yet restored, the latest first. Only
+// async-signal-safe calls, no lock.
+void RestoreHostLinesAfterCrash();
