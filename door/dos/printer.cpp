@@ -94,16 +94,27 @@ std::string ExitReason(const std::string& command, int status, int errorOutput) 
   return said.empty() ? reason : reason + ": " + said;
 }
 
+// The command starts as any program would: the door's ignored SIGPIPE (which
+// exec keeps) and every other disposition back to the default, nothing blocked.
 bool StartCommand(const std::string& command, int input, int errorOutput, pid_t& child) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t every, none;
+  sigfillset(&every);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &every);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errorOutput, STDERR_FILENO);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-  int failed = posix_spawn(&child, "/bin/sh", &actions, nullptr,
+  int failed = posix_spawn(&child, "/bin/sh", &actions, &attributes,
                            const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   errno = failed;
   return failed == 0;
 }

@@ -1,7 +1,11 @@
 #include "door/dos/printer.h"
 
+#include <signal.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "door/dos/dos_test_dir.h"
 
@@ -71,6 +75,37 @@ TEST_F(PrinterTest, CommandOutputDoesNotReachOurOutput) {
   bool printed = PrinterWrite("x", error_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(printed) << error_;
+}
+
+// A mask line ("SigIgn:") of /proc/<pid>/status as the command saw it.
+uint64_t StatusMask(const std::string& status, const std::string& name) {
+  const size_t at = status.find(name + ":\t");
+  if (at == std::string::npos) return ~uint64_t{0};
+  return std::strtoull(status.c_str() + at + name.size() + 2, nullptr, 16);
+}
+
+uint64_t SignalBit(int number) { return uint64_t{1} << (number - 1); }
+
+TEST_F(PrinterTest, CommandStartsWithDefaultSignalDispositions) {
+  // As the door runs: SIGPIPE ignored; SIGUSR1 ignored too, standing for
+  // whatever else the door might ignore.
+  struct sigaction ignore {}, oldPipe {}, oldUser1 {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &oldPipe);
+  sigaction(SIGUSR1, &ignore, &oldUser1);
+
+  SetPrinter("|cat > /dev/null; cat /proc/self/status > status.txt");
+  const bool printed = PrinterWrite("page\r\n", error_);
+
+  sigaction(SIGUSR1, &oldUser1, nullptr);
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+
+  ASSERT_TRUE(printed) << error_;
+  const std::string status = Read("status.txt");
+  const uint64_t ignored = StatusMask(status, "SigIgn");
+  EXPECT_EQ(ignored & SignalBit(SIGPIPE), 0u) << status;
+  EXPECT_EQ(ignored & SignalBit(SIGUSR1), 0u) << status;
 }
 
 }  // namespace
