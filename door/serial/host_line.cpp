@@ -96,9 +96,12 @@ void HostLine::Attach(UartLineEvents* uart) {
 }
 
 // The thread takes no signals: hang-up and termination belong to the program.
+// A fault of its own must still reach the crash handler (a blocked fault signal
+// kills the process without it), so the terminal is given back then too.
 void HostLine::StartThread() {
   sigset_t all, old;
   sigfillset(&all);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
   pthread_sigmask(SIG_BLOCK, &all, &old);
   thread_ = std::thread([this] { Run(); });
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
