@@ -212,13 +212,18 @@ def store_dir(tmp_path):
     return target
 
 
-@pytest.fixture
-def door(store_dir):
+def running(kind, store_dir):
+    """A run of the built program in the store copy, stopped after the test."""
     if not BINARY.exists():
         pytest.fail("%s is not built" % BINARY)
-    run = Door(store_dir)
+    run = kind(store_dir)
     yield run
     run.stop()
+
+
+@pytest.fixture
+def door(store_dir):
+    yield from running(Door, store_dir)
 
 
 def drop_file_lines(directory):
@@ -348,8 +353,4 @@ class HandedOverDoor(Door):
 
 @pytest.fixture
 def handed_over(store_dir):
-    if not BINARY.exists():
-        pytest.fail("%s is not built" % BINARY)
-    run = HandedOverDoor(store_dir)
-    yield run
-    run.stop()
+    yield from running(HandedOverDoor, store_dir)
