@@ -73,9 +73,8 @@ void RemoveBar(Menu& m) {
   PrintLine(m.items[m.current], 0, 0, m.itemColour);
 }
 
-// The menu gives no time warnings, but it ends the run when the time is up:
-// the minute of the day at which time runs out is passed only once, and a
-// caller who chose after it would have the minutes of the next day. The
+// The menu gives no time warnings, but it ends the run when the time is up,
+// so a caller left at the menu cannot keep the node past the limit. The
 // notice goes below the menu, not over the items after the bar.
 void EndRunWhenTimeIsUp(const Menu& m) {
   int left = 0;
