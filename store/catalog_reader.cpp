@@ -1,0 +1,104 @@
+// Catalogue passes: a descriptor and a read-ahead buffer per pass, so a search
+// through a catalogue of any size keeps the same small memory.
+#include "store/catalog_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_io.h"
+
+namespace {
+
+constexpr size_t ReadChunk = 65536;
+constexpr char DosEndOfFile = '\x1a';
+
+// Reads more of the file behind what is buffered; false when nothing more came.
+bool FillBuffer(CatalogReader& reader) {
+  if (reader.fileEnded) return false;
+  if (reader.next > 0) {
+    reader.buffer.erase(0, reader.next);
+    reader.next = 0;
+  }
+  size_t had = reader.buffer.size();
+  reader.buffer.resize(had + ReadChunk);
+  ssize_t got;
+  do {
+    got = read(reader.fd, reader.buffer.data() + had, ReadChunk);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    reader.buffer.resize(had);
+    reader.fileEnded = true;
+    if (got < 0) reader.error = FileError(reader.name, "cannot read");
+    return false;
+  }
+  reader.buffer.resize(had + static_cast<size_t>(got));
+  return true;
+}
+
+}  // namespace
+
+bool CatalogOpen(CatalogReader& reader, const std::string& fileName, std::string& error) {
+  CatalogClose(reader);
+  reader.name = fileName;
+  UniqueFd file(open(ResolveDosName(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!file.Valid()) {
+    error = FileError(fileName, "cannot open");
+    return false;
+  }
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) {
+    error = FileError(fileName, "cannot examine");
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = fileName + ": not a regular file";
+    return false;
+  }
+  reader.fd = file.fd;
+  file.fd = -1;
+  return true;
+}
+
+bool CatalogIsOpen(const CatalogReader& reader) { return reader.fd >= 0; }
+
+bool CatalogAtEnd(CatalogReader& reader) {
+  if (!CatalogIsOpen(reader)) return true;
+  if (reader.next >= reader.buffer.size() && !FillBuffer(reader)) return true;
+  return reader.buffer[reader.next] == DosEndOfFile;
+}
+
+bool CatalogReadLine(CatalogReader& reader, std::string& line) {
+  line.clear();
+  if (CatalogAtEnd(reader)) return false;
+  size_t searchFrom = reader.next;
+  for (;;) {
+    size_t end = reader.buffer.find_first_of(std::string_view("\n\x1a", 2), searchFrom);
+    if (end != std::string::npos) {
+      line.assign(reader.buffer, reader.next, end - reader.next);
+      // A Ctrl-Z ends the file: leave it in place so the reader stays at its end.
+      reader.next = reader.buffer[end] == '\n' ? end + 1 : end;
+      break;
+    }
+    searchFrom = reader.buffer.size() - reader.next;
+    if (!FillBuffer(reader)) {  // the last line has no line end
+      line.assign(reader.buffer, reader.next, std::string::npos);
+      reader.next = reader.buffer.size();
+      break;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void CatalogClose(CatalogReader& reader) {
+  if (reader.fd >= 0) close(reader.fd);
+  reader.fd = -1;
+  reader.buffer.clear();
+  reader.next = 0;
+  reader.fileEnded = false;
+  reader.error.clear();
+}

@@ -1,0 +1,14 @@
+// A catalogue that vanished or became unreadable after the start-up check: the
+// caller is told why instead of seeing an empty list, and the store goes on.
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "store/catalog_reader.h"
+
+void ShowCatalogUnreadable(const std::string& error) {
+  ClearScreen();
+  NewLines(9);
+  std::string text = error;
+  CenterText(text);
+  PrintLine(text, 0, 1, 12);
+  Delay(3);
+}
