@@ -7,6 +7,7 @@
 #include "door/terminal/output.h"
 #include "door/terminal/status.h"
 #include "door/run/door_info.h"
+#include "store/enter_message.h"
 #include "store/quit_store.h"
 #include "store/separator_line.h"
 
@@ -34,7 +35,7 @@ const StoreFunction MainMenuFunctions[8] = {
     nullptr,    // 1 BrowseProducts
     nullptr,    // 2 QuickList
     nullptr,    // 3 KeywordSearch
-    nullptr,    // 4 EnterMessage
+    EnterMessage,  // 4
     nullptr,    // 5 PrintMenu
     nullptr,    // 6 ShowHelp
     QuitStore,  // 7

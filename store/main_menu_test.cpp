@@ -59,13 +59,18 @@ TEST_F(MainMenuTest, ItemsAreWrittenAgainAfterThePrinterMenuUsedTheSlots) {
   MenuItems[1] = "<1>......... Print Your Tagged Information To Local Printer   <";
   MenuItems[2] = "<2>......... Erase Your Tagged Information For This Session   <";
   MenuItems[3] = "<3>............. Quit This Menu And Return To The Main Menu   <";
+  // Item 4 runs the message screens over the menu; the caller's bytes still
+  // show what the menu drew. The message is dropped at once (subject, End, Q).
+  StartRemoteRun();
   KeyboardPush("4");
+  KeyboardPush("S\rEND\rQ");
   MainMenuOnce();
+  std::string sent = CallerReceived();
   for (int slot = 1; slot <= 7; ++slot) {
     EXPECT_EQ(MenuItems[slot], MainMenuTexts[slot]);
-    EXPECT_NE(FindOnScreen(MainMenuTexts[slot]).first, 0) << "item " << slot;
+    EXPECT_NE(sent.find(MainMenuTexts[slot]), std::string::npos) << "item " << slot;
   }
-  EXPECT_FALSE(ScreenContains("Print Your Tagged Information To Local Printer"));
+  EXPECT_EQ(sent.find("Print Your Tagged Information To Local Printer"), std::string::npos);
 }
 
 TEST_F(MainMenuTest, ChoiceByNumberOrBarReturnsToTheMenuUntilItsFunctionExists) {
