@@ -1,0 +1,162 @@
+"""The store in a real terminal: the sysop's console is a tmux pane read back
+with capture-pane, the caller is a pty rendered by a terminal emulator. Both
+show the same texts through the main menu, a message (item 4) and the quit
+(item 7)."""
+
+import os
+import shutil
+import subprocess
+import time
+
+import pytest
+
+from conftest import BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, name_com1, pump
+
+MENU_TITLE = "Quintaro Main Selection Menu"
+SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
+DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
+GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
+
+
+class TmuxDoor:
+    """The store started in a detached tmux session of its own server, with the
+    caller's line a pty the test holds."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.socket = str(workdir.parent / "tmux.sock")
+        config = workdir.parent / "tmux.conf"
+        # No status bar: the pane is the whole 80 by 25 terminal. The pane stays
+        # after the door ends, so its last screen can be read.
+        config.write_text("set -g status off\nset -g remain-on-exit on\n")
+        self.config = str(config)
+        master, slave = os.openpty()
+        self.caller = Screen("caller", "cp437")
+        self.caller.fd = master
+        self._slave = slave
+        self.line = os.ttyname(slave)
+        self.started = False
+
+    def tmux(self, *args):
+        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        environment.pop("TMUX", None)  # a server of our own even inside a tmux
+        return subprocess.run(["tmux", "-S", self.socket, "-f", self.config, *args],
+                              env=environment, capture_output=True, check=True,
+                              timeout=WAIT).stdout.decode("utf-8")
+
+    def start(self, clock):
+        command = ["env", "-u", "DOOR_CONSOLE", "TERM=tmux-256color", "LANG=C.UTF-8",
+                   "LC_ALL=C.UTF-8", "DOOR_CLOCK=" + clock, "DOOR_COM1=" + self.line,
+                   "DOOR_LPT1=" + str(self.workdir / "printer.out"), str(BINARY),
+                   "QUINTARO.CFG"]
+        self.tmux("new-session", "-d", "-s", "store", "-x", str(COLUMNS), "-y", str(ROWS),
+                  "-c", str(self.workdir), *command)
+        self.started = True
+
+    def console_rows(self):
+        """The pane's rows as tmux shows them, trailing blanks dropped."""
+        text = self.tmux("capture-pane", "-p", "-t", "store")
+        rows = [row.rstrip() for row in text.split("\n")[:ROWS]]
+        return rows + [""] * (ROWS - len(rows))
+
+    def caller_rows(self):
+        return [row.rstrip() for row in self.caller.screen.display]
+
+    def pane_dead(self):
+        return self.tmux("display-message", "-p", "-t", "store", "#{pane_dead}").strip() == "1"
+
+    def wait_both(self, text, row=None, timeout=WAIT):
+        """Waits until the console pane and the caller's screen both show text."""
+        text = text.rstrip()  # rows are read without their trailing blanks
+        deadline = time.monotonic() + timeout
+        while True:
+            pump([self.caller], 0.05)
+            console, caller = self.console_rows(), self.caller_rows()
+            shown = [any(text in line and (row is None or number == row)
+                         for number, line in enumerate(rows, start=1))
+                     for rows in (console, caller)]
+            if all(shown):
+                return
+            if time.monotonic() > deadline:
+                pytest.fail("%r not shown on both within %ss\nconsole:\n%s\n%s" % (
+                    text, timeout, "\n".join(console), self.caller.dump()))
+
+    def settle(self, seconds=0.3):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            pump([self.caller], deadline - time.monotonic())
+
+    def caller_types(self, data):
+        os.write(self.caller.fd, data)
+
+    def stop(self):
+        if self.started:
+            subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        close_all(self._slave, self.caller.fd)
+
+
+@pytest.fixture
+def tmux_door(store_dir):
+    if shutil.which("tmux") is None:
+        pytest.fail("tmux is not installed (./test installs it when run as root)")
+    if not BINARY.exists():
+        pytest.fail("%s is not built" % BINARY)
+    run = TmuxDoor(store_dir)
+    yield run
+    run.stop()
+
+
+def assert_same_text(door, rows):
+    """Console pane and caller show the same text on these rows (the status rows
+    24 and 25 are the sysop's alone)."""
+    door.settle()
+    console, caller = door.console_rows(), door.caller_rows()
+    for row in rows:
+        assert console[row - 1] == caller[row - 1], (
+            "row %d\nconsole:\n%s\n%s" % (row, "\n".join(console), door.caller.dump()))
+
+
+def test_menu_message_and_quit_read_the_same_in_tmux_and_on_the_caller(tmux_door):
+    door = tmux_door
+    name_com1(door.workdir)
+    door.start(clock="2026-03-14T09:00:00*10")
+
+    door.wait_both("Good Morning, Martin Keele", row=2)
+    door.wait_both(MENU_TITLE, row=6)
+    door.wait_both("Use + and - to move and Enter to select or type the number")
+    assert_same_text(door, range(1, 24))
+    assert "Timeleft" in door.console_rows()[23]  # the sysop's status rows
+
+    door.caller_types(b"4")
+    door.wait_both(SUBJECT_PROMPT, row=7)
+    assert_same_text(door, range(1, 24))
+    assert door.console_rows()[1] == "From : Martin Keele, Calling Vorlane BBS Node  1"
+
+    door.caller_types(b"shipping\r")
+    door.wait_both("1>", row=7)
+    door.caller_types(b"How long to Oslo?\rend\r")
+    door.wait_both(DECISION, row=9)
+    assert_same_text(door, range(1, 24))
+    # The bar's double lines reach the pane as the same glyphs the caller sees.
+    assert door.console_rows()[4].startswith("\u2550" * 21 + "< Type End")
+
+    door.caller_types(b"s")
+    door.wait_both("Saving Your Message Now!", row=10)
+    assert_same_text(door, range(1, 24))
+    door.wait_both(MENU_TITLE, row=6)
+    assert (door.workdir / "MESSAGE.TXT").read_bytes().count(b"HOW LONG TO OSLO?\r\n") == 1
+
+    door.caller_types(b"7")
+    door.wait_both(GOODBYE)
+    door.wait_both("Have A Good Day And Enjoy!")
+    deadline = time.monotonic() + WAIT
+    while not door.pane_dead():
+        assert time.monotonic() < deadline, "the door did not end"
+        pump([door.caller], 0.05)
+    # The last screen stays in the pane; tmux's own line about the ended pane may
+    # have scrolled it, so the texts are compared in order, not by row.
+    door.settle()
+    console = [row for row in door.console_rows() if row and not row.startswith("Pane is dead")]
+    caller = [row for row in door.caller_rows() if row]
+    assert console[:len(caller)] == caller, "\n".join(door.console_rows())
+    assert "Timeleft" in console[len(caller)]  # then the status rows
