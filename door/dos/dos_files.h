@@ -5,6 +5,7 @@
 // with POSIX record locks, retried as the sharing retry count and delay say.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ bool DosReadFile(const std::string& dosName, std::string& contents, std::string&
 // the old file's permission bits are kept, and it must be writable.
 bool DosReplaceFile(const std::string& dosName, const std::string& contents,
                     std::string& error);
+// The first maxLines lines of a regular file (fewer when it has fewer), without
+// their CR LF or LF; nothing after them is read. A FIFO, device or directory is
+// refused ("NAME: not a regular file") without waiting on it.
+bool DosReadFirstLines(const std::string& dosName, std::size_t maxLines,
+                       std::vector<std::string>& lines, std::string& error);
 // One locked append (two nodes never interleave); creates the file when missing.
 bool DosAppendFile(const std::string& dosName, const std::string& contents,
                    std::string& error);

@@ -1,0 +1,73 @@
+// Reading the first lines of a text file and no more: a drop file may carry
+// later lines a door never looks at, and a name that turns out to be a FIFO or a
+// device must not hang the program or fill its memory. The open does not block,
+// only a regular file is read, and the read stops at the last line wanted.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_io.h"
+
+namespace {
+
+// Moves the whole lines of pending (those ended by LF) into lines, CR LF or LF
+// taken off, until lines holds maxLines.
+void TakeWholeLines(std::string& pending, std::vector<std::string>& lines,
+                    std::size_t maxLines) {
+  std::size_t start = 0;
+  while (lines.size() < maxLines) {
+    std::size_t end = pending.find('\n', start);
+    if (end == std::string::npos) break;
+    std::string line = pending.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  pending.erase(0, start);
+}
+
+}  // namespace
+
+bool DosReadFirstLines(const std::string& dosName, std::size_t maxLines,
+                       std::vector<std::string>& lines, std::string& error) {
+  UniqueFd file(
+      open(ResolveDosName(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file.Valid()) {
+    error = FileError(dosName, "cannot open");
+    return false;
+  }
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) {
+    error = FileError(dosName, "cannot examine");
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = dosName + ": not a regular file";
+    return false;
+  }
+  if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
+  std::vector<std::string> read;
+  std::string pending;
+  char buffer[4096];
+  while (read.size() < maxLines) {
+    ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = FileError(dosName, "cannot read");
+      return false;
+    }
+    if (got == 0) {
+      // A last line without its line end still counts.
+      if (!pending.empty()) pending += '\n';
+      TakeWholeLines(pending, read, maxLines);
+      break;
+    }
+    pending.append(buffer, static_cast<std::size_t>(got));
+    TakeWholeLines(pending, read, maxLines);
+  }
+  lines = std::move(read);
+  return true;
+}
