@@ -22,6 +22,8 @@ REPO = Path(__file__).resolve().parents[2]
 DATA = REPO / "data"
 # The binary under test; QUINTARL points elsewhere (another build tree).
 BINARY = Path(os.environ.get("QUINTARL", REPO / "build" / "quintarl"))
+# The local set-up utility of the same tree; QTRESET points elsewhere.
+QTRESET = Path(os.environ.get("QTRESET", REPO / "build" / "qtreset"))
 
 ROWS, COLUMNS = 25, 80
 WAIT = 10.0  # seconds a helper waits for a text before failing with the screen
@@ -132,14 +134,18 @@ class Door:
         self._caller_slave = slave
         return os.ttyname(slave)
 
-    def start(self, args=("QUINTARO.CFG",), clock="09:00:00*10", env=None):
+    def start(self, args=("QUINTARO.CFG",), clock="09:00:00*10", env=None, binary=None):
+        """Starts the store, or the program given as binary, on the console pty."""
+        binary = binary or BINARY
+        if not binary.exists():
+            pytest.fail("%s is not built" % binary)
         environment = dict(os.environ)
         environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
                             "DOOR_LPT1": str(self.workdir / "printer.out")})
         environment.pop("DOOR_CONSOLE", None)
         environment.pop("DOOR_COM1", None)
         environment.update(env or {})
-        self.child = pexpect.spawn(str(BINARY), list(args), cwd=str(self.workdir),
+        self.child = pexpect.spawn(str(binary), list(args), cwd=str(self.workdir),
                                    env=environment, dimensions=(ROWS, COLUMNS))
         self.console.fd = self.child.child_fd
 
