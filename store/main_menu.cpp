@@ -8,6 +8,8 @@
 #include "door/terminal/status.h"
 #include "door/run/door_info.h"
 #include "store/enter_message.h"
+#include "store/keyword_search.h"
+#include "store/print_menu.h"
 #include "store/quit_store.h"
 #include "store/separator_line.h"
 
@@ -34,9 +36,9 @@ const StoreFunction MainMenuFunctions[8] = {
     nullptr,    // unused
     nullptr,    // 1 BrowseProducts
     nullptr,    // 2 QuickList
-    nullptr,    // 3 KeywordSearch
+    KeywordSearch,  // 3
     EnterMessage,  // 4
-    nullptr,    // 5 PrintMenu
+    PrintMenu,  // 5
     nullptr,    // 6 ShowHelp
     QuitStore,  // 7
 };

@@ -42,7 +42,7 @@ TEST_F(MainMenuTest, NameWithLeadingBlanksIsCentredWithoutThem) {
 }
 
 TEST_F(MainMenuTest, ShowsSevenItemsUnderTheTitleInBlue) {
-  KeyboardPush("3");
+  KeyboardPush("6");
   MainMenuOnce();
   EXPECT_EQ(ScreenRowTrimmed(4), SeparatorLine);
   EXPECT_EQ(FindOnScreen("Quintaro Main Selection Menu").first, 6);
@@ -73,15 +73,15 @@ TEST_F(MainMenuTest, ItemsAreWrittenAgainAfterThePrinterMenuUsedTheSlots) {
   EXPECT_EQ(sent.find("Print Your Tagged Information To Local Printer"), std::string::npos);
 }
 
-TEST_F(MainMenuTest, ChoiceByNumberOrBarReturnsToTheMenuUntilItsFunctionExists) {
+TEST_F(MainMenuTest, ChoiceByNumberOrBarRunsItsFunctionOrReturnsToTheMenu) {
   struct Case {
     std::vector<std::string> keys;
     int choice;
   };
   const Case cases[] = {
-      {{"5"}, 5},
+      {{"5", "3"}, 3},  // the printer menu's own 3 returns and stays the last choice
       {{"\r"}, 1},
-      {{"+", "+", "\r"}, 3},
+      {{"+", "+", "\r", "Q", "\r"}, 3},  // the keyword search quits with Q
       {{"8", "x", "6"}, 6},  // keys that choose nothing are passed over
   };
   for (const Case& c : cases) {

@@ -16,3 +16,8 @@ const std::string ExpectedQuickListFileLength = "2466";
 const std::string NoticeLine =
     "Computer Products, Parts, Repairs And Service Since 1986";
 const std::string VendorBbsPhone = "(501) 555-0148";
+
+const std::string VendorBoxLine = "Post Office Box 2217";
+const std::string VendorCityLine = "Fort Smith, AR 72902";
+const std::string VendorPhone = "(501) 555-0163";
+const std::string VendorOwner = "Harlan W. Teague";

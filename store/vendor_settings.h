@@ -22,3 +22,9 @@ extern const std::string ExpectedQuickListFileLength;
 extern const std::string NoticeLine;
 // The vendor's BBS, where a good copy of the catalogue can be had: "(NNN) NNN-NNNN".
 extern const std::string VendorBbsPhone;
+
+// The vendor's address block at the head of a new tag file.
+extern const std::string VendorBoxLine;   // the postal box line
+extern const std::string VendorCityLine;  // city, state and postal code
+extern const std::string VendorPhone;     // the vendor's voice telephone
+extern const std::string VendorOwner;     // the owner's name

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,10 @@ bool DosReadFirstLines(const std::string& dosName, std::size_t maxLines,
 // One locked append (two nodes never interleave); creates the file when missing.
 bool DosAppendFile(const std::string& dosName, const std::string& contents,
                    std::string& error);
+// The same append with bytes built from the file's length under the lock (0 for a
+// file this append created), so the writer decides there whether the file is new.
+bool DosAppendFileBuilt(const std::string& dosName,
+                        const std::function<std::string(long lengthBefore)>& build,
+                        std::string& error);
 bool DosDeleteFile(const std::string& dosName, std::string& error);
 bool DosFileLength(const std::string& dosName, long& length, std::string& error);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "door/dos/dos_test_dir.h"
 
@@ -283,6 +284,92 @@ TEST(SharingRetryTest, DefaultsAreDosDefaultsAndNegativesCountAsZero) {
   EXPECT_EQ(SharingRetries(), 0);
   EXPECT_EQ(SharingDelay(), 0);
   SetSharingRetry(3, 1);
+}
+
+// A head for a new file, then the record: what a tag file's writer builds.
+std::string HeadIfNew(long lengthBefore, const std::string& record) {
+  return (lengthBefore == 0 ? std::string("HEAD\r\n") : std::string()) + record;
+}
+
+TEST_F(DosFilesTest, BuiltAppendSeesTheLengthUnderTheLock) {
+  std::vector<long> seen;
+  auto build = [&seen](long length) {
+    seen.push_back(length);
+    return HeadIfNew(length, "entry\r\n");
+  };
+  ASSERT_TRUE(DosAppendFileBuilt("Quintar3.TXT", build, error_)) << error_;
+  ASSERT_TRUE(DosAppendFileBuilt("QUINTAR3.TXT", build, error_)) << error_;
+  EXPECT_EQ(seen, (std::vector<long>{0, 13}));
+  EXPECT_EQ(Read("Quintar3.TXT"), "HEAD\r\nentry\r\nentry\r\n");
+}
+
+TEST_F(DosFilesTest, BuiltAppendOnAFullDiskLeavesTheFileAsItWas) {
+  Write("Quintar1.TXT", std::string(60, 'a'));
+  {
+    FileSizeLimit full(100);  // 40 of the 200 bytes would fit: they must not stay
+    EXPECT_FALSE(DosAppendFileBuilt(
+        "Quintar1.TXT", [](long) { return std::string(200, 'b'); }, error_));
+  }
+  EXPECT_NE(error_.find("Quintar1.TXT: cannot write: File too large"), std::string::npos)
+      << error_;
+  EXPECT_EQ(Read("Quintar1.TXT"), std::string(60, 'a'));
+  // A file the failed append created is gone again, as it was.
+  {
+    FileSizeLimit full(100);
+    EXPECT_FALSE(DosAppendFileBuilt(
+        "Quintar2.TXT", [](long) { return std::string(200, 'b'); }, error_));
+  }
+  EXPECT_FALSE(std::filesystem::exists("Quintar2.TXT"));
+}
+
+TEST_F(DosFilesTest, BuiltAppendToAFileErasedWhileWaitingGoesToTheNewFile) {
+  Write("Quintar1.TXT", "old\r\n");
+  OtherNode node("Quintar1.TXT", F_WRLCK);
+  ASSERT_TRUE(node.Locked());
+  SetSharingRetry(40, 1);
+  std::thread erase([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::filesystem::remove("Quintar1.TXT");
+    node.Release();
+  });
+  EXPECT_TRUE(DosAppendFileBuilt(
+      "Quintar1.TXT", [](long length) { return HeadIfNew(length, "entry\r\n"); }, error_))
+      << error_;
+  erase.join();
+  EXPECT_EQ(Read("Quintar1.TXT"), "HEAD\r\nentry\r\n");
+}
+
+TEST_F(DosFilesTest, NodesAppendingAtOnceWriteOneHeadAndWholeRecords) {
+  constexpr int Nodes = 6, Records = 40;
+  SetSharingRetry(1000, 0);
+  std::vector<pid_t> children;
+  for (int node = 0; node < Nodes; ++node) {
+    pid_t child = fork();
+    if (child == 0) {
+      std::string record = std::string(300, static_cast<char>('a' + node)) + "\r\n";
+      std::string error;
+      bool ok = true;
+      for (int n = 0; n < Records; ++n)
+        ok = DosAppendFileBuilt(
+                 "QUINTAR1.TXT", [&](long length) { return HeadIfNew(length, record); },
+                 error) && ok;
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string all = Read("QUINTAR1.TXT");
+  ASSERT_EQ(all.rfind("HEAD\r\n", 0), 0u);
+  all.erase(0, 6);
+  ASSERT_EQ(all.size(), static_cast<size_t>(Nodes * Records * 302));
+  for (size_t at = 0; at < all.size(); at += 302) {
+    std::string record = all.substr(at, 302);
+    EXPECT_EQ(record, std::string(300, record[0]) + "\r\n") << "record at " << at;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// An append whose bytes depend on what the file holds when the writer has it to
+// itself: the length is taken under the exclusive lock, so two nodes that both
+// found no file cannot both write a head meant for a new file. A failure leaves
+// the file as it was, and a file this append created is removed again.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_io.h"
+
+namespace {
+
+// An erase (or a writer that removed the file it had created) can unlink the file
+// while this append waits for its lock; a few fresh opens then reach the new one.
+constexpr int OpenAttempts = 5;
+
+// Opens the file for appending; created tells whether this open made it.
+int OpenForAppend(const std::string& path, bool& created) {
+  for (;;) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                  0666);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0 || errno != ENOENT) {
+      created = false;
+      return fd;
+    }
+  }
+}
+
+// Puts the file back as it was before this append wrote to it. If even this
+// fails there is nothing more to do than the report already made.
+void UndoAppend(int fd, const std::string& path, const struct stat& before, bool created) {
+  if (!S_ISREG(before.st_mode)) return;
+  (void)!ftruncate(fd, before.st_size);
+  if (created && before.st_size == 0) unlink(path.c_str());
+}
+
+}  // namespace
+
+bool DosAppendFileBuilt(const std::string& dosName,
+                        const std::function<std::string(long lengthBefore)>& build,
+                        std::string& error) {
+  for (int attempt = 1;; ++attempt) {
+    std::string path = ResolveDosName(dosName);
+    bool created = false;
+    UniqueFd file(OpenForAppend(path, created));
+    if (!file.Valid()) {
+      error = FileError(dosName, "cannot open");
+      return false;
+    }
+    if (!LockWholeFile(file.fd, F_WRLCK, dosName, error)) return false;
+    struct stat before;
+    if (fstat(file.fd, &before) != 0) {
+      error = FileError(dosName, "cannot examine");
+      return false;
+    }
+    if (before.st_nlink == 0 && attempt < OpenAttempts) continue;
+    std::string bytes = build(S_ISREG(before.st_mode) ? static_cast<long>(before.st_size) : 0);
+    if (!WriteAllTo(file.fd, bytes)) {
+      error = FileError(dosName, "cannot write");
+      UndoAppend(file.fd, path, before, created);
+      return false;
+    }
+    if (!file.Close()) {
+      error = FileError(dosName, "cannot write");
+      return false;
+    }
+    return true;
+  }
+}

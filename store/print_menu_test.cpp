@@ -1,0 +1,175 @@
+// The printer menu: its screen, printing the node's tag file as one job (twice
+// prints twice, the file unchanged), erasing it, the not-found texts with the
+// bell, and a printer that is missing or fails, after which the menu comes back.
+#include "store/print_menu.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "door/terminal/kit_test_fixture.h"
+#include "store/main_menu.h"
+#include "store/separator_line.h"
+#include "store/store_test_bytes.h"
+
+namespace {
+
+using namespace store_bytes;
+
+const std::string PrintNotFound =
+    "The File To Print Was Not Found!  Did You Tag Some Information? ";
+const std::string EraseNotFound =
+    "The File To Erease Was Not Found!  Did You Tag Some Information? ";
+
+class PrintMenuTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    DoorInfo.UpperCaseInput = 1;
+    DoorInfo.NodeNumber = 1;
+    BuildSeparatorLine();
+    StartRemoteRun(1);
+    setenv("DOOR_LPT1", "printer.out", 1);
+  }
+  void TearDown() override {
+    unsetenv("DOOR_LPT1");
+    if (ProgramEnds() == 0) {  // every key the caller typed was an answer
+      int left = 0;
+      RemoteCharCount(left);
+      EXPECT_EQ(left, 0);
+    }
+    KitTest::TearDown();
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The caller's bytes cut at each clear screen: [0] is what came before the first.
+  std::vector<std::string> RunScreens(const std::string& keys) {
+    line.Type(keys);
+    EXPECT_EQ(RunUntilEnd(PrintMenu), KitReturned);
+    std::string sent = CallerReceived();
+    std::vector<std::string> screens;
+    size_t at = 0;
+    for (;;) {
+      size_t next = sent.find(Cls(), at);
+      screens.push_back(sent.substr(at, next == std::string::npos ? next : next - at));
+      if (next == std::string::npos) return screens;
+      at = next + Cls().size();
+    }
+  }
+  static void ExpectMenu(const std::string& screen, const std::string& what) {
+    std::string head = Nl(2) + Line(SeparatorLine, 15) + Nl() +
+                       Centred("Quintaro Printer Selection Menu", 12) + Nl(2);
+    EXPECT_EQ(screen.substr(0, head.size()), head) << what;
+    EXPECT_NE(screen.find(PrinterMenuTexts[3]), std::string::npos) << what;
+    EXPECT_EQ(screen.substr(screen.size() - 6), Nl(3)) << what;
+  }
+};
+
+TEST_F(PrintMenuTest, MenuShowsItsThreeItemsUnderItsTitle) {
+  auto screens = RunScreens("3");
+  ASSERT_EQ(screens.size(), 2u);
+  ExpectMenu(screens[1], "menu");
+  EXPECT_EQ(ScreenRowTrimmed(3), SeparatorLine);
+  EXPECT_EQ(CellColour(3, 1), 15);
+  auto title = FindOnScreen("Quintaro Printer Selection Menu");
+  EXPECT_EQ(title, std::make_pair(5, 24));
+  EXPECT_EQ(CellColour(5, 24), 12);
+  for (int slot = 1; slot <= 3; ++slot) {
+    EXPECT_EQ(MenuItems[slot], PrinterMenuTexts[slot]);
+    EXPECT_EQ(FindOnScreen(PrinterMenuTexts[slot]), std::make_pair(7 + slot, 8)) << slot;
+  }
+  EXPECT_EQ(CellColour(9, 8), 9);
+  EXPECT_EQ(MenuChoice, 3);
+}
+
+TEST_F(PrintMenuTest, PrintingTwicePrintsTheLinesTwiceAndKeepsTheFile) {
+  const std::string tags = "A\r\n \r\nB\nlast without end";
+  Write("Quintar1.TXT", tags);
+  auto screens = RunScreens("113");
+  ASSERT_EQ(screens.size(), 6u);
+  const std::string preparing =
+      Nl(9) + Centred("Preparing To Print Quintar1.Txt Now!", 10);
+  EXPECT_EQ(screens[2], preparing);
+  EXPECT_EQ(screens[4], preparing);
+  ExpectMenu(screens[3], "menu after the first print");
+  ExpectMenu(screens[5], "menu after the second print");
+  const std::string printed = "A\r\n \r\nB\r\nlast without end\r\n";
+  EXPECT_EQ(Read("printer.out"), printed + printed);
+  EXPECT_EQ(Read("Quintar1.TXT"), tags);
+}
+
+TEST_F(PrintMenuTest, SpoolerGetsTheWholeFileAsOneJob) {
+  Write("Quintar1.TXT", "one\r\ntwo\r\nthree\r\n");
+  setenv("DOOR_LPT1", "|cat >> spooled.out; echo job >> jobs.out", 1);
+  RunScreens("13");
+  EXPECT_EQ(Read("spooled.out"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(Read("jobs.out"), "job\n");
+}
+
+TEST_F(PrintMenuTest, PrinterFailureShowsThePrinterTextsThenTheMenu) {
+  const char* printers[] = {"no-such-folder/lpt1", "|exit 3",
+                            "|no-such-spooler-command-here", "|cat > /dev/null; exit 1"};
+  Write("Quintar1.TXT", "tagged\r\n");
+  for (const char* printer : printers) {
+    setenv("DOOR_LPT1", printer, 1);
+    auto screens = RunScreens("1x3");
+    ASSERT_EQ(screens.size(), 5u) << printer;
+    EXPECT_EQ(screens[3], Nl(9) + Line("Printer Not Found As LPT1 Or Not Ready!", 12) + Nl() +
+                              Prompt("Please Correct The Problem And Press Any Key To Continue",
+                                     10, "x"))
+        << printer;
+    ExpectMenu(screens[4], printer);
+  }
+  EXPECT_EQ(Read("Quintar1.TXT"), "tagged\r\n");
+}
+
+TEST_F(PrintMenuTest, PrinterFailureScreenOnTheConsole) {
+  Write("Quintar1.TXT", "tagged\r\n");
+  setenv("DOOR_LPT1", "|exit 3", 1);
+  line.Type("1");
+  // Nobody answers: the keyboard time-out ends the run with the screen as it was.
+  EXPECT_NE(RunUntilEnd(PrintMenu), KitReturned);
+  EXPECT_EQ(ScreenRowTrimmed(10), "Printer Not Found As LPT1 Or Not Ready!");
+  EXPECT_EQ(CellColour(10, 1), 12);
+  EXPECT_EQ(ScreenRowTrimmed(12).rfind(
+                "Please Correct The Problem And Press Any Key To ContinueSorry, but", 0),
+            0u);
+  EXPECT_EQ(CellColour(12, 1), 10);
+  CallerReceived();
+}
+
+TEST_F(PrintMenuTest, EraseThenPrintFindsNoFileAndRings) {
+  Write("Quintar1.TXT", "tagged\r\n");
+  auto screens = RunScreens("213");
+  ASSERT_EQ(screens.size(), 6u);
+  EXPECT_EQ(screens[2], Nl(9) + Centred("Erasing Quintar1.Txt!", 10));
+  EXPECT_EQ(screens[4], Nl(9) + Centred(PrintNotFound, 12) + "\a");
+  ExpectMenu(screens[5], "menu after not found");
+  EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
+  EXPECT_FALSE(std::filesystem::exists("printer.out"));
+}
+
+TEST_F(PrintMenuTest, EraseWithNoFileRings) {
+  auto screens = RunScreens("23");
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[2], Nl(9) + Centred(EraseNotFound, 12) + "\a");
+}
+
+TEST_F(PrintMenuTest, OtherNodesPrintAndEraseTheirOwnFile) {
+  DoorInfo.NodeNumber = 3;
+  Write("QUINTAR3.TXT", "node three\r\n");  // in any letter case, as tagging finds it
+  Write("Quintar1.TXT", "node one\r\n");
+  auto screens = RunScreens("123");
+  ASSERT_EQ(screens.size(), 6u);
+  EXPECT_EQ(screens[2], Nl(9) + Centred("Preparing To Print Quintar3.Txt Now!", 10));
+  EXPECT_EQ(screens[4], Nl(9) + Centred("Erasing Quintar3.Txt!", 10));
+  EXPECT_EQ(Read("printer.out"), "node three\r\n");
+  EXPECT_FALSE(std::filesystem::exists("QUINTAR3.TXT"));
+  EXPECT_EQ(Read("Quintar1.TXT"), "node one\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Printing the tag file. The whole file goes to the printer as one job (a
+// spooler prints one listing, not one page per line), its lines each ended by
+// CR LF whatever ends them in the file. The tag file is only read.
+#include "door/dos/dos_files.h"
+#include "door/dos/printer.h"
+#include "door/run/door_start.h"
+#include "door/terminal/input.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "store/print_menu.h"
+#include "store/tag_file.h"
+#include "store/tag_file_screens.h"
+
+namespace {
+
+std::string PrinterLines(const std::string& contents) {
+  std::string bytes;
+  size_t start = 0;
+  while (start < contents.size()) {
+    size_t end = contents.find('\n', start);
+    if (end == std::string::npos) end = contents.size();
+    size_t stop = end > start && contents[end - 1] == '\r' ? end - 1 : end;
+    bytes.append(contents, start, stop - start);
+    bytes += "\r\n";
+    start = end + 1;
+  }
+  return bytes;
+}
+
+void ShowPrinterFailure() {
+  ClearScreen();
+  NewLines(9);
+  PrintLine("Printer Not Found As LPT1 Or Not Ready!", 0, 1, 12);
+  NewLines(1);
+  int oneKey = -1;
+  InputLine("Please Correct The Problem And Press Any Key To Continue", 0, oneKey, 10);
+}
+
+}  // namespace
+
+void PrintTagFile() {
+  const std::string name = TagFileName();
+  if (FileExists(name) == 0) {
+    ShowTagFileMissing("The File To Print Was Not Found!  Did You Tag Some Information? ");
+    return;
+  }
+  ShowTagFileStep("Preparing To Print " + TagFileShownName() + " Now!");
+  std::string contents, error;
+  if (!DosReadFile(name, contents, error)) {
+    ShowTagFileTrouble(error);
+    return;
+  }
+  if (!PrinterWrite(PrinterLines(contents), error)) ShowPrinterFailure();
+}

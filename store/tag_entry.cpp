@@ -1,0 +1,70 @@
+// Tagging an entry: the entry (and, for a new file, its head) goes to the node's
+// tag file as one locked append, so entries of several nodes or runs sharing a
+// file never interleave and the head is written once. Whether the file is new is
+// decided under the lock: it did not exist when asked and is still empty there.
+#include "door/run/door_info.h"
+#include "door/run/door_start.h"
+#include "door/dos/dos_files.h"
+#include "door/terminal/input.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "store/keyword_search.h"
+#include "store/tag_file.h"
+
+namespace {
+
+void AddLine(std::string& bytes, const std::string& line) {
+  bytes += line;
+  bytes += "\r\n";
+}
+
+std::string EntryBytes(const std::string& matchLine, const std::vector<std::string>& entryLines) {
+  std::string bytes;
+  AddLine(bytes, matchLine);
+  AddLine(bytes, " ");
+  for (const std::string& line : entryLines) AddLine(bytes, line);
+  AddLine(bytes, " ");
+  return bytes;
+}
+
+std::string HeaderBytes() {
+  std::string bytes;
+  for (const std::string& line : TagFileHeader()) AddLine(bytes, line);
+  return bytes;
+}
+
+// Only "M" and "Q" go on; any other key is answered as the browser answers it.
+bool AskMoreOrQuit() {
+  const std::string prompt = "Press < M > For More Products Or < Q > To Return to Main Menu ";
+  for (;;) {
+    int oneKey = -1;
+    InputLine(prompt, 0, oneKey, 12);
+    if (DoorInfo.InputText == "M") return true;
+    if (DoorInfo.InputText == "Q") return false;
+    PrintLine("Invalid Input Press < M > Or < Q >", 0, 0, 12);
+    Delay(2);
+    EraseLine();
+  }
+}
+
+}  // namespace
+
+bool TagEntry(const std::string& matchLine, const std::vector<std::string>& entryLines) {
+  const std::string name = TagFileName();
+  const bool existed = FileExists(name) == -1;
+  const std::string entry = EntryBytes(matchLine, entryLines);
+  std::string error;
+  bool tagged = DosAppendFileBuilt(
+      name,
+      [&](long lengthBefore) {
+        return !existed && lengthBefore == 0 ? HeaderBytes() + entry : entry;
+      },
+      error);
+  ClearScreen();
+  NewLines(9);
+  if (!tagged) {
+    PrintLine("This Entry Was Not Tagged! " + error, 0, 1, 12);
+    NewLines(1);
+  }
+  return AskMoreOrQuit();
+}
