@@ -12,6 +12,7 @@
 #include "store/print_menu.h"
 #include "store/quit_store.h"
 #include "store/separator_line.h"
+#include "store/show_help.h"
 
 std::vector<std::string> MenuItems(8);
 int MenuChoice = 0;
@@ -39,7 +40,7 @@ const StoreFunction MainMenuFunctions[8] = {
     KeywordSearch,  // 3
     EnterMessage,  // 4
     PrintMenu,  // 5
-    nullptr,    // 6 ShowHelp
+    ShowHelp,   // 6
     QuitStore,  // 7
 };
 

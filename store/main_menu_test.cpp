@@ -42,8 +42,9 @@ TEST_F(MainMenuTest, NameWithLeadingBlanksIsCentredWithoutThem) {
 }
 
 TEST_F(MainMenuTest, ShowsSevenItemsUnderTheTitleInBlue) {
-  KeyboardPush("6");
-  MainMenuOnce();
+  // No key: the menu stands until the keyboard time-out ends the run, since
+  // every item now runs a function that draws its own screen.
+  EXPECT_NE(RunUntilEnd(MainMenuOnce), KitReturned);
   EXPECT_EQ(ScreenRowTrimmed(4), SeparatorLine);
   EXPECT_EQ(FindOnScreen("Quintaro Main Selection Menu").first, 6);
   for (int slot = 1; slot <= 7; ++slot) {
@@ -82,7 +83,8 @@ TEST_F(MainMenuTest, ChoiceByNumberOrBarRunsItsFunctionOrReturnsToTheMenu) {
       {{"5", "3"}, 3},  // the printer menu's own 3 returns and stays the last choice
       {{"\r"}, 1},
       {{"+", "+", "\r", "Q", "\r"}, 3},  // the keyword search quits with Q
-      {{"8", "x", "6"}, 6},  // keys that choose nothing are passed over
+      // keys that choose nothing are passed over; the help's closing prompt takes Enter
+      {{"8", "x", "6", "\r"}, 6},
   };
   for (const Case& c : cases) {
     for (const std::string& key : c.keys) KeyboardPush(key);

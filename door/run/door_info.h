@@ -68,6 +68,9 @@ struct DoorInfoRecord {
 
   // terminal-layer state
   std::string InputText, CommandWord, CommandArgument, CommandResult;
+  // the work copy of "NAME", and the key of the two coder commands (empty unless
+  // the door program sets it)
+  std::string StringWork, CoderKey;
   float Indent = 0, RemoteOnly = 0, LastColor = 0;
   float HighlightColor = 0, HighlightLast = 0, InBrackets = 0;
   std::string HighlightCode;

@@ -1,0 +1,107 @@
+// ShowFile: each character is shown locally through the identity table (so the
+// local screen, like DOS, acts on tab, backspace and form feed, and every other
+// byte is drawn by the renderer as its glyph) and sent to the caller on its own,
+// so no more than one character is ever queued ahead of the port, and a blank
+// typed on either side stops the listing at the end of the line being shown.
+#include "door/terminal/show_file.h"
+
+#include <cstdint>
+
+#include "door/dos/dos_services.h"
+#include "door/dos/video.h"
+#include "door/run/door_info.h"
+#include "door/terminal/input.h"
+#include "door/terminal/local_screen.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "door/terminal/string_command.h"
+#include "door/terminal/text_file.h"
+
+namespace {
+
+constexpr int PageLines = 24;
+constexpr int NoMorePages = PageLines + 1;
+
+bool Exists(const std::string& name) {
+  DoorInfo.CommandWord = "EXIS";
+  DoorInfo.CommandArgument = name;
+  StringCommand();
+  return DoorInfo.CommandResult == "Y";
+}
+
+// Step 1: the ANSI version for an ANSI caller when asked for and present.
+// Empty when neither file exists.
+std::string ChooseFile(const std::string& fileName, int ansiVariant) {
+  if (ansiVariant != 0 && DoorInfo.GraphicsMode == 1 && Exists(fileName + "G."))
+    return fileName + "G.";
+  return Exists(fileName) ? fileName : "";
+}
+
+void ShowCharacter(char c) {
+  std::string character(1, c);
+  int16_t row = 0, column = 0;
+  ShowTranslatedChar(character, DoorInfo.AllCodes, row, column);
+  VideoSetCursor(row, column);
+  if (DoorInfo.BaudRate != 1) SendRemote(character);
+}
+
+// Step 3.4: a key waiting on either side is taken; true when it is a blank.
+bool BlankPressed() {
+  if (DoorInfo.BaudRate != 1) {
+    int waiting = 0;
+    RemoteCharCount(waiting);
+    if (waiting > 0) {
+      std::string character;
+      ReadRemoteChar(character);
+      if (character == " ") return true;
+    }
+  }
+  int got = 0;
+  std::string key;
+  PollLocalKey(got, key);
+  return got == 1 && key == " ";
+}
+
+// Step 3.5: false when the caller answers N to the paging question.
+bool NextPage(int& lineCount, int paging) {
+  if (++lineCount != PageLines) return true;
+  if (paging == 0) {
+    lineCount = NoMorePages;
+    return true;
+  }
+  DoorInfo.CommandWord = "MORE";
+  StringCommand();
+  if (DoorInfo.CommandResult == "N") return false;
+  lineCount = DoorInfo.CommandResult == "C" ? NoMorePages : 0;
+  return true;
+}
+
+void ListFile(TextFile& file, int paging) {
+  VideoShowCursor(true);
+  int lineCount = 0;
+  while (TextFileEachOfLine(file, ShowCharacter)) {
+    LocalNewLine();
+    SendRemote("\r\n");
+    if (BlankPressed()) return;
+    if (!NextPage(lineCount, paging)) return;
+  }
+}
+
+}  // namespace
+
+void ShowFile(const std::string& fileName, int ansiVariant, int paging, int closingPrompt) {
+  const std::string chosen = ChooseFile(fileName, ansiVariant);
+  TextFile file;
+  TextFileCloser closer{file};
+  // A name that the search finds but that cannot be read as a file counts as missing.
+  if (!chosen.empty() && TextFileOpen(file, chosen)) {
+    ListFile(file, paging);
+    TextFileClose(file);
+  } else {
+    PrintLine(DoorInfo.FileNotFoundText, 1, 1, 12);
+  }
+  if (closingPrompt == 1) {
+    DoorInfo.CommandWord = "PRES";
+    StringCommand();
+  }
+}
