@@ -62,9 +62,19 @@ def message_walk(door):
     door.type_caller(b"s")
 
 
+def help_walk(door):
+    """Item 6: the first page, then continuous to the key prompt."""
+    mark = len(door.caller_bytes)
+    door.type_caller(b"6")
+    door.wait_until(lambda: door.caller_got(b"ontinous? ", mark), what="paging question")
+    door.type_caller(b"c")
+    door.wait_until(lambda: door.caller_got(b"ANY KEY", mark), what="key prompt")
+    door.type_caller(b" ")
+
+
 # How each item is walked to its end. An item without a walk here is only
 # chosen: it must come straight back to the menu.
-WALKS = {4: message_walk}
+WALKS = {4: message_walk, 6: help_walk}
 
 
 def session(items):
