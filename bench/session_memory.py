@@ -72,9 +72,41 @@ def help_walk(door):
     door.type_caller(b" ")
 
 
+def search_walk(door):
+    """Item 3: a keyword, its first entry tagged, back to the menu."""
+    mark = len(door.caller_bytes)
+    door.type_caller(b"3")
+    door.wait_until(lambda: door.caller_got(b"Please Enter Selection: ", mark), what="search prompt")
+    door.type_caller(b"modem\r")
+    door.wait_until(lambda: door.caller_got(b"To Tag For Printer", mark), what="an entry")
+    door.type_caller(b"t\r")
+    door.wait_until(lambda: door.caller_got(b"To Return to Main Menu", mark), what="tag prompt")
+    door.type_caller(b"q")
+
+
+def print_walk(door):
+    """Item 5: the tag file printed (to the default spooler, which may fail), then
+    back to the main menu."""
+    mark = len(door.caller_bytes)
+    door.type_caller(b"5")
+    door.wait_until(lambda: door.caller_got(b"Quintaro Printer Selection Menu", mark),
+                    what="printer menu")
+    door.type_caller(b"1")
+    door.wait_until(lambda: door.caller_got(b"Preparing To Print", mark), what="printing")
+    mark = len(door.caller_bytes)
+    door.wait_until(lambda: door.caller_got(b"Quintaro Printer Selection Menu", mark)
+                    or door.caller_got(b"Press Any Key To Continue", mark), timeout=30,
+                    what="printer menu or printer failure")
+    if door.caller_got(b"Press Any Key To Continue", mark):
+        door.type_caller(b"x")
+        door.wait_until(lambda: door.caller_got(b"Quintaro Printer Selection Menu", mark),
+                        what="printer menu after the failure")
+    door.type_caller(b"3")
+
+
 # How each item is walked to its end. An item without a walk here is only
 # chosen: it must come straight back to the menu.
-WALKS = {4: message_walk, 6: help_walk}
+WALKS = {3: search_walk, 4: message_walk, 5: print_walk, 6: help_walk}
 
 
 def session(items):

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
@@ -37,6 +38,21 @@ bool FillBuffer(CatalogReader& reader) {
   }
   reader.buffer.resize(had + static_cast<size_t>(got));
   return true;
+}
+
+// The first line feed or Ctrl-Z at or after from. Two plain byte searches: a
+// search for either byte of a set goes byte by byte, several times slower on a
+// long catalogue.
+size_t FindLineEnd(const std::string& buffer, size_t from) {
+  if (from >= buffer.size()) return std::string::npos;
+  const char* start = buffer.data() + from;
+  size_t length = buffer.size() - from;
+  const void* lineFeed = std::memchr(start, '\n', length);
+  size_t span = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - start)
+                         : length;
+  const void* endMark = std::memchr(start, DosEndOfFile, span);
+  if (endMark) return from + static_cast<size_t>(static_cast<const char*>(endMark) - start);
+  return lineFeed ? from + span : std::string::npos;
 }
 
 }  // namespace
@@ -76,7 +92,7 @@ bool CatalogReadLine(CatalogReader& reader, std::string& line) {
   if (CatalogAtEnd(reader)) return false;
   size_t searchFrom = reader.next;
   for (;;) {
-    size_t end = reader.buffer.find_first_of(std::string_view("\n\x1a", 2), searchFrom);
+    size_t end = FindLineEnd(reader.buffer, searchFrom);
     if (end != std::string::npos) {
       line.assign(reader.buffer, reader.next, end - reader.next);
       // A Ctrl-Z ends the file: leave it in place so the reader stays at its end.
