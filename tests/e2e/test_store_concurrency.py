@@ -1,6 +1,8 @@
 """Six store processes on one folder, nodes 1 to 6, each with its own
-configuration and drop file: they save messages at the same moments, and every
-message in MESSAGE.TXT comes out whole, never interleaved with another's."""
+configuration and drop file: at the same moments some save messages and the
+others tag entries. Every message in MESSAGE.TXT and every entry in a tag file
+comes out whole, never interleaved with another's, and each tag file has its
+header once."""
 
 import re
 import time
@@ -10,9 +12,15 @@ from conftest import BINARY, Door, drop_file_lines, pump
 import pytest
 
 NODES = range(1, 7)
-ROUNDS = 3
+ROUNDS = 4
 MENU_TITLE = "Quintaro Main Selection Menu"
 DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
+TAG_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
+AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
+# The word each node searches for; each finds a different product title.
+WORDS = {1: "MODEM", 2: "FLOPPY", 3: "HARD", 4: "CD ROM", 5: "TAPE", 6: "CONTROLLER"}
+TAG_HEADER_FIRST = b"Products Available From Vorlane Services"
+SENT_TO = b"This Information Sent To Martin Keele, On 03-14-2026, From Quintaro."
 BAR = b"\xcd" * 21 + b"< Type End And Press Enter To Quit >" + b"\xcd" * 21
 # Minutes pass five times as fast: pauses are short, the keyboard time-out is a
 # real minute, long enough to wait for the slowest node.
@@ -53,20 +61,29 @@ def nodes(store_dir):
         door.stop()
 
 
-def wait_all(doors, text, row=None, timeout=20):
-    """Waits until every door's console shows the text, reading all of them
-    meanwhile, so no door stalls on a full console while another is watched."""
+def wait_each(wanted, row=None, timeout=20):
+    """Waits until each door's console shows its text ({door: text}), reading
+    all of them meanwhile, so none stalls on a full console or passes a short
+    screen unseen while another is watched."""
     deadline = time.monotonic() + timeout
-    screens = [door.console for door in doors]
+    screens = [door.console for door in wanted]
+
+    def shown(door, text):
+        found = door.console.find(text)
+        return found and (row is None or found[0] == row)
+
     while True:
-        missing = [door for door in doors
-                   if not (door.console.find(text) and
-                           (row is None or door.console.find(text)[0] == row))]
+        missing = [door for door, text in wanted.items() if not shown(door, text)]
         if not missing:
             return
         if time.monotonic() > deadline:
-            pytest.fail("%r not shown within %ss\n%s" % (text, timeout, missing[0].console.dump()))
+            pytest.fail("%r not shown within %ss\n%s" % (
+                wanted[missing[0]], timeout, missing[0].console.dump()))
         pump(screens, 0.05)
+
+
+def wait_all(doors, text, row=None, timeout=20):
+    wait_each({door: text for door in doors}, row, timeout)
 
 
 def settle_all(doors, seconds=0.2):
@@ -75,20 +92,64 @@ def settle_all(doors, seconds=0.2):
         pump([door.console for door in doors], deadline - time.monotonic())
 
 
-def drive_to_decision(doors, round_):
-    """Item 4, a subject and fifteen full lines on every node: each waits at the
-    decision."""
+def messaging(node, round_):
+    """Odd nodes write messages in odd rounds, even nodes in even rounds; the
+    others tag then."""
+    return node % 2 == round_ % 2
+
+
+def drive_to_release(doors, round_):
+    """Every node to the moment before its write: a message of fifteen full
+    lines at the decision, or a found entry at the tag prompt."""
+    writers = dict(zip(doors, NODES))
     wait_all(doors, MENU_TITLE, row=6)
     settle_all(doors)
-    for door in doors:
-        door.key("4")
-    wait_all(doors, "Please Enter Subject")
-    for node, door in zip(NODES, doors):
-        door.key("node %d round %d\r" % (node, round_))
-    wait_all(doors, "1>", row=7)
-    for node, door in zip(NODES, doors):
+    for door, node in writers.items():
+        door.key("4" if messaging(node, round_) else "3")
+    wait_each({door: "Please Enter Subject" if messaging(node, round_) else
+               "Please Enter Selection:" for door, node in writers.items()})
+    for door, node in writers.items():
+        if messaging(node, round_):
+            door.key("node %d round %d\r" % (node, round_))
+        else:
+            door.key(WORDS[node].lower() + "\r")
+    messengers = [door for door, node in writers.items() if messaging(node, round_)]
+    wait_all(messengers, "1>", row=7)
+    for door in messengers:
+        node = writers[door]
         door.key("".join(text_line(node, round_, n) + "\r" for n in range(1, 16)))
-    wait_all(doors, DECISION)
+    wait_each({door: DECISION if messaging(node, round_) else TAG_PROMPT
+               for door, node in writers.items()})
+
+
+def release(doors, round_):
+    """All six write together, then go back to the main menu."""
+    writers = dict(zip(doors, NODES))
+    for door, node in writers.items():
+        door.key("s" if messaging(node, round_) else "t\r")
+    wait_each({door: "Saving Your Message Now!" if messaging(node, round_) else AFTER_TAG
+               for door, node in writers.items()})
+    for door, node in writers.items():
+        if not messaging(node, round_):
+            door.key("q")
+
+
+def entry_of(catalogue, word):
+    """What tagging the first match of word appends: the match, a blank line,
+    the entry's lines (two always, then up to "Simpre", at most 16), a blank."""
+    lines = catalogue.split(b"\r\n")
+    n = len(word)
+    for at, line in enumerate(lines):
+        if line[:n + 4][-n:].upper() == word.encode():
+            break
+    else:
+        raise AssertionError("no match for %s" % word)
+    entry = lines[at + 1:at + 3]
+    for line in lines[at + 3:]:
+        if line == b"Simpre" or len(entry) == 16:
+            break
+        entry.append(line)
+    return [lines[at], b" "] + entry + [b" "]
 
 
 def messages_of(data):
@@ -105,17 +166,15 @@ def messages_of(data):
     return messages
 
 
-def test_six_nodes_saving_at_once_never_interleave(nodes):
+def test_six_nodes_saving_and_tagging_at_once_never_interleave(nodes):
     for round_ in range(1, ROUNDS + 1):
-        drive_to_decision(nodes, round_)
-        # All six save together.
-        for door in nodes:
-            door.key("s")
-        wait_all(nodes, "Saving Your Message Now!")
+        drive_to_release(nodes, round_)
+        release(nodes, round_)
     wait_all(nodes, MENU_TITLE, row=6)
+    folder = nodes[0].workdir
 
-    messages = messages_of((nodes[0].workdir / "MESSAGE.TXT").read_bytes())
-    assert len(messages) == len(NODES) * ROUNDS
+    messages = messages_of((folder / "MESSAGE.TXT").read_bytes())
+    assert len(messages) == len(NODES) * ROUNDS // 2
     seen = set()
     for message in messages:
         match = re.fullmatch(rb"From : Martin Keele, Calling Vorlane BBS Node  (\d)", message[1])
@@ -129,4 +188,16 @@ def test_six_nodes_saving_at_once_never_interleave(nodes):
         assert message[5:20] == [text_line(node, round_, n).encode() for n in range(1, 16)]
         assert message[20:] == [b" ", b" "]
         seen.add((node, round_))
-    assert seen == {(node, round_) for node in NODES for round_ in range(1, ROUNDS + 1)}
+    assert seen == {(node, round_) for node in NODES for round_ in range(1, ROUNDS + 1)
+                    if messaging(node, round_)}
+
+    catalogue = (folder / "QUINTARO.DAT").read_bytes()
+    for node in NODES:
+        tags = (folder / ("Quintar%d.TXT" % node)).read_bytes()
+        assert tags.endswith(b"\r\n")
+        lines = tags[:-2].split(b"\r\n")
+        # The header once, then the node's own entry once per tag.
+        assert lines.count(TAG_HEADER_FIRST) == 1 and lines[0] == TAG_HEADER_FIRST, node
+        assert lines[5:8] == [b" ", SENT_TO, b" "], lines[:8]
+        tagged = sum(1 for round_ in range(1, ROUNDS + 1) if not messaging(node, round_))
+        assert lines[8:] == entry_of(catalogue, WORDS[node]) * tagged, node
