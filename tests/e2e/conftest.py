@@ -39,6 +39,31 @@ class AnsiBbsScreen(pyte.Screen):
             self.cursor_position()
 
 
+class ConsoleScreen(pyte.Screen):
+    """The sysop's terminal as the door's renderer drives it: ncurses also
+    scrolls a region with SU and SD (CSI S, CSI T), which pyte lacks."""
+
+    def _scroll(self, count, row, step):
+        saved = (self.cursor.x, self.cursor.y)
+        for _ in range(max(count or 1, 1)):
+            self.cursor.y = row
+            step()
+        self.cursor.x, self.cursor.y = saved
+
+    def scroll_up(self, count=1, *args, **kwargs):
+        top, bottom = self.margins or (0, self.lines - 1)
+        self._scroll(count, bottom, self.index)
+
+    def scroll_down(self, count=1, *args, **kwargs):
+        top, bottom = self.margins or (0, self.lines - 1)
+        self._scroll(count, top, self.reverse_index)
+
+
+class ConsoleStream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, S="scroll_up", T="scroll_down")
+    events = pyte.ByteStream.events | {"scroll_up", "scroll_down"}
+
+
 class Screen:
     """A terminal emulator fed from a file descriptor."""
 
@@ -46,11 +71,11 @@ class Screen:
         self.name = name
         # The console is drawn by the door's renderer for the host terminal; the
         # caller's line carries the door's own CP437 bytes and ANSI sequences.
-        kind = pyte.Screen if encoding == "utf-8" else AnsiBbsScreen
+        kind = ConsoleScreen if encoding == "utf-8" else AnsiBbsScreen
         self.screen = kind(COLUMNS, ROWS)
         self.encoding = encoding
         if encoding == "utf-8":
-            self.stream = pyte.ByteStream(self.screen)
+            self.stream = ConsoleStream(self.screen)
         else:
             self.stream = pyte.Stream(self.screen)
         self.raw = b""  # every byte received, for checks on the byte stream itself

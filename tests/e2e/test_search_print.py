@@ -1,0 +1,149 @@
+"""A caller on a pty searches the shipped catalogue for a keyword (main-menu item
+3), tags an entry, prints the tag file (item 5) to a file printer and to a
+spooler command that fails, and erases it: the same screens on both sides, and
+the tag file and the printed bytes checked byte for byte."""
+
+from conftest import name_com1
+
+MENU_TITLE = "Quintaro Main Selection Menu"
+PRINTER_TITLE = "Quintaro Printer Selection Menu"
+SELECTION = "Please Enter Selection: "
+ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
+AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
+CLOCK = "2026-03-14T09:00:00*10"
+
+
+def is_light(cell, colour):
+    """A light PC colour on the console: bold on eight colours, or the bright one."""
+    return cell.fg == "bright" + colour or (cell.fg == colour and cell.bold)
+
+
+HEADER = [
+    b"Products Available From Vorlane Services",
+    b"Post Office Box 2217",
+    b"Fort Smith, AR 72902",
+    b"Phone (501) 555-0163",
+    b"Harlan W. Teague, Owner",
+    b" ",
+    b"This Information Sent To Martin Keele, On 03-14-2026, From Quintaro.",
+    b" ",
+]
+MODEM_ENTRY = [
+    b"<<< Modem 2400 Baud External With MNP 5 >>>",
+    b" ",
+    b"Hayes compatible 2400 bps external modem with MNP 2-5 error",
+    b"correction and data compression.  Front panel status lights,",
+    b"power switch, auto answer and auto dial.  Includes RS-232 cable,",
+    b"power adapter and communications software.",
+    b"",
+    b"Price ................................. $89.00",
+    b" ",
+]
+
+
+def crlf(lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def both_show(door, text, row):
+    door.wait_for(text, screen=door.caller, row=row)
+    door.wait_for(text, row=row)
+
+
+def same_rows(door, rows):
+    for row in rows:
+        assert door.caller.row(row).rstrip() == door.console.row(row).rstrip(), (
+            row, door.caller.dump(), door.console.dump())
+
+
+def start_with_caller(door, env=None):
+    name_com1(door.workdir)
+    line = door.add_caller_line()
+    environment = {"DOOR_COM1": line}
+    environment.update(env or {})
+    door.start(clock=CLOCK, env=environment)
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.settle()
+
+
+def test_caller_searches_tags_prints_and_erases(door):
+    start_with_caller(door)
+    door.caller_types(b"3")
+    both_show(door, SELECTION, 20)
+    both_show(door, "Information        Membership         Modem         Floppy Drive", 10)
+    same_rows(door, range(1, 21))
+
+    door.caller_types(b"modem\r")
+    both_show(door, "Showing Products Related To The KeyWord: MODEM", 3)
+    both_show(door, ENTRY_PROMPT, 13)
+    assert door.caller.row(5).rstrip() == MODEM_ENTRY[0].decode()
+    same_rows(door, range(1, 14))
+    # The entry in light green under the keyword line in light red, as sent and
+    # as the console shows it.
+    assert b"\x1b[0;1;32m" + MODEM_ENTRY[0] + b"\r\n" in door.caller.raw
+    for row, column, colour in ((3, 20, "red"), (5, 1, "green"), (6, 1, "green"),
+                                (13, 1, "red")):
+        assert is_light(door.console.cell(row, column), colour), (
+            row, door.console.cell(row, column))
+
+    door.caller_types(b"t\r")
+    both_show(door, AFTER_TAG, 10)
+    tag_file = door.workdir / "Quintar1.TXT"
+    assert tag_file.read_bytes() == crlf(HEADER + MODEM_ENTRY)
+
+    door.caller_types(b"q")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.caller_types(b"5")
+    both_show(door, PRINTER_TITLE, 5)
+    both_show(door, "<3>............. Quit This Menu And Return To The Main Menu   <", 10)
+    mark = len(door.caller.raw)
+    door.caller_types(b"1")
+    both_show(door, "Preparing To Print Quintar1.Txt Now!", 10)
+    door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
+                    "the printer menu again", screen=door.caller)
+    assert (door.workdir / "printer.out").read_bytes() == crlf(HEADER + MODEM_ENTRY)
+
+    mark = len(door.caller.raw)
+    door.caller_types(b"2")
+    both_show(door, "Erasing Quintar1.Txt!", 10)
+    door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
+                    "the printer menu after the erase", screen=door.caller)
+    assert not tag_file.exists()
+
+    mark = len(door.caller.raw)
+    door.caller_types(b"1")
+    not_found = "The File To Print Was Not Found!  Did You Tag Some Information?"
+    both_show(door, not_found, 10)
+    door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
+                    "the printer menu after not found", screen=door.caller)
+    assert not_found.encode() + b"\r\n\a" in door.caller.raw[mark:]
+    assert (door.workdir / "printer.out").read_bytes() == crlf(HEADER + MODEM_ENTRY)
+
+    door.caller_types(b"3")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.wait_for("<1>............... View A List Of Products With Descriptions  <", row=8)
+    door.caller_types(b"7")
+    assert door.wait_exit() == 0
+
+
+def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
+    (door.workdir / "Quintar1.TXT").write_bytes(crlf(MODEM_ENTRY))
+    start_with_caller(door, env={"DOOR_LPT1": "|exit 3"})
+    door.caller_types(b"5")
+    both_show(door, PRINTER_TITLE, 5)
+    door.caller_types(b"1")
+    both_show(door, "Printer Not Found As LPT1 Or Not Ready!", 10)
+    both_show(door, "Please Correct The Problem And Press Any Key To Continue", 12)
+    assert is_light(door.console.cell(10, 1), "red")
+    assert is_light(door.console.cell(12, 1), "green")
+    same_rows(door, range(1, 13))
+    mark = len(door.caller.raw)
+    door.caller_types(b"x")
+    door.wait_until(lambda: PRINTER_TITLE.encode() in door.caller.raw[mark:],
+                    "the printer menu again", screen=door.caller)
+    both_show(door, PRINTER_TITLE, 5)
+    assert (door.workdir / "Quintar1.TXT").read_bytes() == crlf(MODEM_ENTRY)
+    door.caller_types(b"3")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.caller_types(b"7")
+    assert door.wait_exit() == 0
