@@ -10,6 +10,8 @@
 #include "store/enter_message.h"
 #include "store/keyword_search.h"
 #include "store/print_menu.h"
+#include "store/product_browser.h"
+#include "store/quick_list.h"
 #include "store/quit_store.h"
 #include "store/separator_line.h"
 #include "store/show_help.h"
@@ -35,8 +37,8 @@ using StoreFunction = void (*)();
 // The function of each item; an empty slot returns straight to the menu.
 const StoreFunction MainMenuFunctions[8] = {
     nullptr,    // unused
-    nullptr,    // 1 BrowseProducts
-    nullptr,    // 2 QuickList
+    BrowseProducts,  // 1
+    QuickList,       // 2
     KeywordSearch,  // 3
     EnterMessage,  // 4
     PrintMenu,  // 5
@@ -79,10 +81,14 @@ void RunChoice(int choice) {
 
 }  // namespace
 
-void MainMenuOnce() {
+void ChooseFromMainMenu() {
   ShowMenuHead();
   std::string prompt = "Use + and - to move and Enter to select or type the number";
   LightbarMenu(MenuItems, 1, 9, 7, prompt, 10, MenuChoice);
+}
+
+void MainMenuOnce() {
+  ChooseFromMainMenu();
   NewLines(9);
   RunChoice(MenuChoice);
 }

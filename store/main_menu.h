@@ -13,6 +13,8 @@ extern int MenuChoice;
 // The main-menu item texts, slots 1-7 (each 63 characters).
 extern const std::vector<std::string> MainMenuTexts;
 
+// The menu shown and the caller's choice left in MenuChoice, nothing run yet.
+void ChooseFromMainMenu();
 // One showing of the menu and the run of the function chosen.
 void MainMenuOnce();
 // The store's main loop; it ends only through the quit or the door exit.

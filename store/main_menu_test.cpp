@@ -2,6 +2,8 @@
 // and the dispatch of the choice.
 #include "store/main_menu.h"
 
+#include <fstream>
+
 #include "door/terminal/kit_test_fixture.h"
 #include "store/separator_line.h"
 
@@ -23,8 +25,7 @@ class MainMenuTest : public KitTest {
 TEST_F(MainMenuTest, MinutesLineIsCentredAsOneLine) {
   DoorInfo.TimeUpMinute = 12 * 60 + 57;
   KeyboardPush("1");
-  MainMenuOnce();
-  // The menu is left on screen: the empty item slots return without clearing.
+  ChooseFromMainMenu();
   std::string line = "TEST CALLER, You Have 57 Minutes To Enjoy Quintaro";
   auto at = FindOnScreen(line);
   EXPECT_EQ(at.first, 3);
@@ -36,7 +37,7 @@ TEST_F(MainMenuTest, NameWithLeadingBlanksIsCentredWithoutThem) {
   DoorInfo.UserName = "  ANNA BELL";
   DoorInfo.TimeUpMinute = 12 * 60 + 57;
   KeyboardPush("2");
-  MainMenuOnce();
+  ChooseFromMainMenu();
   std::string line = "ANNA BELL, You Have 57 Minutes To Enjoy Quintaro";
   EXPECT_EQ(FindOnScreen(line).second, static_cast<int>(80 - line.size()) / 2);
 }
@@ -110,11 +111,32 @@ TEST_F(MainMenuTest, SevenQuitsTheStoreThroughTheDoorExit) {
 
 TEST_F(MainMenuTest, BarWrapsFromTheFirstItemToQuit) { ExpectQuitAfterKeys(*this, {"-", "\r"}); }
 
-TEST_F(MainMenuTest, MenuComesBackAfterAnItemWithoutAFunction) {
-  KeyboardPush("2");
+TEST_F(MainMenuTest, MenuComesBackAfterAStoreFunctionReturns) {
+  KeyboardPush("2");  // no quick-list file here: reported, then back to the menu
   KeyboardPush("7");
   EXPECT_NE(RunUntilEnd(MainMenu), KitReturned);
   EXPECT_EQ(MenuChoice, 7);
+}
+
+TEST_F(MainMenuTest, ItemsOneAndTwoRunTheProductBrowserAndTheQuickList) {
+  DoorInfo.UpperCaseInput = 1;
+  std::ofstream("QUINTARO.DAT", std::ios::binary) << "R#001\r\n<<< A Product >>>\r\nSimpre\r\n";
+  std::ofstream("QUILIST.DAT", std::ios::binary) << "7\r\n<<< A >>>\r\nPut_Pause\r\n";
+  struct Case {
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1q", "Press < M > For Next Product Or < Q > To Quit! q"},
+      {"2q", "Item Number 7"},
+      {"\rq", "<<< A Product >>>"},  // the bar starts on item 1
+  };
+  for (const Case& c : cases) {
+    KeyboardPush(c.keys);
+    EXPECT_EQ(RunUntilEnd(MainMenuOnce), KitReturned) << c.keys;
+    EXPECT_TRUE(ScreenContains(c.shown)) << c.keys << "\n" << ScreenText();
+    EXPECT_FALSE(ScreenContains("Quintaro Main Selection Menu")) << c.keys;
+  }
 }
 
 }  // namespace

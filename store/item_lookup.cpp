@@ -1,0 +1,108 @@
+// Item lookup: a pass of its own over the product file for every lookup, beside
+// the quick list's pass. The key is the record-start line as the file stores it,
+// compared exactly, so "R#005 " or "r#005" is never found.
+#include "store/item_lookup.h"
+
+#include <cstdlib>
+
+#include "door/run/door_info.h"
+#include "door/terminal/input.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "store/catalog_reader.h"
+#include "store/quick_list.h"
+#include "store/quit_store.h"
+#include "store/vendor_settings.h"
+
+namespace {
+
+CatalogReader LookupReader;
+
+enum class Search { Found, NotFound, ReadFailed };
+
+// Reads up to the key line; "El_Fin", or the end of a file without it, means the
+// product is not there.
+Search FindKeyLine(const std::string& key) {
+  std::string line;
+  while (CatalogReadLine(LookupReader, line)) {
+    if (line == key) return Search::Found;
+    if (line == "El_Fin") return Search::NotFound;
+  }
+  return LookupReader.error.empty() ? Search::NotFound : Search::ReadFailed;
+}
+
+void ShowNotFound(const std::string& key) {
+  ClearScreen();
+  NewLines(9);
+  std::string text = "Unable To Locate " + key + ", Returning To List!";
+  CenterText(text);
+  PrintLine(text, 0, 0, 12);
+  Delay(2);
+  EraseLine();
+  CloseItemLookupReader();
+  ClearScreen();
+}
+
+// The record's lines at the left margin, titles too, up to its "Simpre". A record
+// that runs into "El_Fin" or the end of the file shows what it has: markers are
+// never shown, and nothing after "El_Fin" is looked up.
+bool ShowFoundRecord() {
+  ClearScreen();
+  NewLines(2);
+  CloseQuickListReader();
+  std::string line;
+  while (CatalogReadLine(LookupReader, line) && line != "Simpre" && line != "El_Fin")
+    PrintLine(line, 0, 1, 10);
+  if (!LookupReader.error.empty()) return false;
+  NewLines(1);
+  int oneKey = -1;
+  InputLine("Press Any Key To Continue Quick Listing Of Products!", 0, oneKey, 9);
+  CloseItemLookupReader();
+  return true;
+}
+
+bool ShowReadFailure() {
+  std::string error = LookupReader.error;
+  CloseItemLookupReader();
+  ShowCatalogUnreadable(error);
+  return false;
+}
+
+}  // namespace
+
+std::string ItemKey(const std::string& answer) {
+  // |3 - length| zeros; the prompt takes at most three characters.
+  int zeros = std::abs(3 - static_cast<int>(answer.size()));
+  return "R#" + std::string(static_cast<size_t>(zeros), '0') + answer;
+}
+
+void CloseItemLookupReader() { CatalogClose(LookupReader); }
+
+bool LookUpItem() {
+  RegisterCatalogReaderCloser(CloseItemLookupReader);
+  int three = 3;
+  InputLine("Enter The Number Of The Product You Want More Information About: ", 0, three, 12);
+  const std::string answer = DoorInfo.InputText;
+  const std::string key = ItemKey(answer);
+  ClearScreen();
+  NewLines(9);
+  std::string looking = "Looking Up Product Number : " + answer;
+  CenterText(looking);
+  PrintLine(looking, 0, 1, 12);
+  Delay(1);
+  std::string error;
+  if (!CatalogOpen(LookupReader, ProductFileName, error)) {
+    ShowCatalogUnreadable(error);
+    return false;
+  }
+  switch (FindKeyLine(key)) {
+    case Search::NotFound:
+      ShowNotFound(key);
+      return true;
+    case Search::ReadFailed:
+      return ShowReadFailure();
+    case Search::Found:
+      break;
+  }
+  return ShowFoundRecord() || ShowReadFailure();
+}

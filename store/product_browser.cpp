@@ -1,0 +1,79 @@
+// The product browser: one pass over the product file per call, so every call
+// starts at the first record. Record starts become two empty lines, titles are
+// centred, every other line is shown as stored; each record end pauses.
+#include "store/product_browser.h"
+
+#include <string>
+
+#include "door/run/door_info.h"
+#include "door/terminal/input.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "store/catalog_reader.h"
+#include "store/end_of_data.h"
+#include "store/quit_store.h"
+#include "store/separator_line.h"
+#include "store/vendor_settings.h"
+
+namespace {
+
+CatalogReader BrowserReader;
+
+// The pause after a record: true for the next record, false to quit.
+bool NextRecordWanted() {
+  for (;;) {
+    NewLines(2);
+    PrintLine(SeparatorLine, 0, 1, 12);
+    NewLines(1);
+    int oneKey = -1;
+    InputLine("Press < M > For Next Product Or < Q > To Quit! ", 0, oneKey, 15);
+    if (DoorInfo.InputText == "M") return true;
+    if (DoorInfo.InputText == "Q") return false;
+    PrintLine("Invalid Input Press < M > Or < Q >", 0, 0, 12);
+    Delay(2);
+    EraseLine();
+  }
+}
+
+void ShowProductLine(std::string& line) {
+  if (line.compare(0, 3, "<<<") == 0) CenterText(line);
+  PrintLine(line, 0, 1, 10);
+}
+
+}  // namespace
+
+void CloseProductBrowserReader() { CatalogClose(BrowserReader); }
+
+void BrowseProducts() {
+  RegisterCatalogReaderCloser(CloseProductBrowserReader);
+  ClearScreen();
+  std::string error;
+  if (!CatalogOpen(BrowserReader, ProductFileName, error)) {
+    ShowCatalogUnreadable(error);
+    return;
+  }
+  ClearScreen();
+  std::string line;
+  // A file that ends without "El_Fin" (or inside a record) ends the pass as that
+  // line would.
+  while (CatalogReadLine(BrowserReader, line) && line != "El_Fin") {
+    if (line.compare(0, 2, "R#") == 0) {
+      NewLines(2);
+    } else if (line == "Simpre") {
+      if (!NextRecordWanted()) {
+        CloseProductBrowserReader();
+        return;
+      }
+      ClearScreen();
+    } else {
+      ShowProductLine(line);
+    }
+  }
+  if (!BrowserReader.error.empty()) {
+    error = BrowserReader.error;
+    CloseProductBrowserReader();
+    ShowCatalogUnreadable(error);
+    return;
+  }
+  ShowEndOfData();
+}
