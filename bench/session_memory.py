@@ -104,9 +104,49 @@ def print_walk(door):
     door.type_caller(b"3")
 
 
+END_OF_DATA = b"That's The End Of The Data File, Returing To Main Menu!"
+
+
+def page_to_the_end(door, since, prompt, key):
+    """Answers each prompt with key until the end-of-data text comes."""
+    answered = 0
+    while True:
+        door.wait_until(lambda: door.caller_bytes.count(prompt, since) > answered
+                        or door.caller_got(END_OF_DATA, since), what="next page or the end")
+        if door.caller_got(END_OF_DATA, since):
+            return
+        answered += 1
+        door.type_caller(key)
+
+
+def browse_walk(door):
+    """Item 1: every record to the end of the data."""
+    mark = len(door.caller_bytes)
+    door.type_caller(b"1")
+    page_to_the_end(door, mark, b"Press < M > For Next Product", b"m")
+
+
+def quick_list_walk(door):
+    """Item 2: a lookup from the first page, then every page to the end."""
+    prompt = b"Preee < M > For More Product(s)"
+    mark = len(door.caller_bytes)
+    door.type_caller(b"2")
+    door.wait_until(lambda: door.caller_got(prompt, mark), what="first page")
+    door.type_caller(b"i")
+    door.wait_until(lambda: door.caller_got(b"You Want More Information About: ", mark),
+                    what="number prompt")
+    door.type_caller(b"5\r")
+    door.wait_until(lambda: door.caller_got(b"Continue Quick Listing Of Products!", mark),
+                    what="the record")
+    mark = len(door.caller_bytes)
+    door.type_caller(b"x")
+    page_to_the_end(door, mark, prompt, b"m")
+
+
 # How each item is walked to its end. An item without a walk here is only
 # chosen: it must come straight back to the menu.
-WALKS = {3: search_walk, 4: message_walk, 5: print_walk, 6: help_walk}
+WALKS = {1: browse_walk, 2: quick_list_walk, 3: search_walk, 4: message_walk, 5: print_walk,
+         6: help_walk}
 
 
 def session(items):
