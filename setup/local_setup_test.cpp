@@ -265,6 +265,31 @@ TEST_F(LocalSetupTest, TheClosingTextIsCentredOnTheConsole) {
   EXPECT_EQ(ProgramEnds(), 1);
 }
 
+// The local DOOR.SYS as a BBS may leave it: a link to its node folder's file,
+// which belongs to the BBS's user and is shared through its group.
+TEST_F(LocalSetupTest, ALinkedFileKeepsItsLinkOwnerGroupAndMode) {
+  std::filesystem::create_directory("NODE1");
+  std::filesystem::remove("DOOR.SYS");
+  WriteFile("NODE1/DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
+  std::filesystem::create_symlink("NODE1/DOOR.SYS", "DOOR.SYS");
+  ASSERT_EQ(chmod("NODE1/DOOR.SYS", 0660), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("NODE1/DOOR.SYS", 65534, 65534), 0);
+  }
+  ASSERT_EQ(RunSetup("Anna\ry"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("DOOR.SYS"));
+  EXPECT_EQ(ReadFile("NODE1/DOOR.SYS"), Joined(Expected(DoorSysLines(30), "Anna"), "\r\n"));
+  struct stat st;
+  ASSERT_EQ(stat("NODE1/DOOR.SYS", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("NODE1"), {}), 1);
+}
+
 TEST_F(LocalSetupTest, ACommaInTheNameIsWrittenAsTypedAndTheStoreReadsWhatComesBefore) {
   ASSERT_EQ(RunSetup("Bell, Anna\ry"), 0);
   EXPECT_EQ(WrittenLines()[9], "Bell, Anna");

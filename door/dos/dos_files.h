@@ -41,8 +41,11 @@ int SharingDelay();
 // (shared for reads, exclusive for writes) retried per the sharing settings.
 // false and a message in error on failure; nothing is changed then.
 bool DosReadFile(const std::string& dosName, std::string& contents, std::string& error);
-// Written to a temporary file in the same directory and renamed over the old one;
-// the old file's permission bits are kept, and it must be writable.
+// Written to a temporary file in the same directory, given the old file's owner,
+// group and permission bits, and renamed over the old one (over the file a link
+// names, the link kept). Where the folder refuses a new file or the owner cannot
+// be kept, the old file is rewritten in place, its room reserved first so that a
+// full disk leaves it whole. The old file must be a writable regular file.
 bool DosReplaceFile(const std::string& dosName, const std::string& contents,
                     std::string& error);
 // The first maxLines lines of a regular file (fewer when it has fewer), without

@@ -1,8 +1,12 @@
 // Replacing a file whole, so that a crash or a full disk leaves the old file or
 // the new one, never half of one: the new contents go to a temporary file in the
-// same directory (same file system, so the rename is atomic), are synced, and
-// the temporary file is renamed over the old one. The old file stays locked while
-// this goes on, keeps its permission bits, and must itself be writable.
+// same directory (same file system, so the rename is atomic), given the old
+// file's owner, group and permission bits, synced, and renamed over the old one.
+// A drop file belongs to the BBS: where the door may not create a file beside it
+// (a folder it cannot write) or cannot give the new copy the old owner and group,
+// the file is rewritten in place instead, its room taken before the first byte
+// changes so that a full disk leaves it as it was. The old file stays locked
+// while either goes on, and must itself be writable.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,16 +49,53 @@ void SyncDirectory(const std::string& dir) {
   if (directory.Valid()) fsync(directory.fd);  // best effort: the rename is done
 }
 
-bool WriteTemporary(const std::string& dosName, const std::string& temporary, int fd,
-                    const struct stat* old, const std::string& contents,
-                    std::string& error) {
-  UniqueFd file(fd);
-  if (old && fchmod(file.fd, old->st_mode & 07777) != 0) {
-    error = FileError(dosName, "cannot keep the permissions");
+enum class Outcome { Done, Failed, InPlace };
+
+// The owner and group first: a change of owner clears the set-id bits, which
+// the mode then puts back.
+bool KeepOwnerAndMode(int fd, const struct stat& old, Outcome& outcome) {
+  struct stat now;
+  if (fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0) {
+    outcome = Outcome::InPlace;
     return false;
+  }
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+Outcome WriteTemporary(const std::string& dosName, const std::string& temporary, int fd,
+                       const struct stat* old, const std::string& contents,
+                       std::string& error) {
+  UniqueFd file(fd);
+  Outcome outcome = Outcome::Failed;
+  if (old && !KeepOwnerAndMode(file.fd, *old, outcome)) {
+    if (outcome == Outcome::Failed) error = FileError(dosName, "cannot keep the permissions");
+    return outcome;
   }
   if (!WriteAllTo(file.fd, contents) || fsync(file.fd) != 0 || !file.Close()) {
     error = FileError(dosName, "cannot write " + FileNameOf(temporary));
+    return Outcome::Failed;
+  }
+  return Outcome::Done;
+}
+
+// The contents written over the old file. Its room is taken first, so a full
+// disk refuses the change before a byte of the old contents is gone.
+bool RewriteInPlace(const std::string& dosName, int fd, const std::string& contents,
+                    std::string& error) {
+  if (!contents.empty()) {
+    int reason = posix_fallocate(fd, 0, static_cast<off_t>(contents.size()));
+    // A file system that cannot reserve room is written all the same.
+    if (reason == ENOSPC || reason == EFBIG || reason == EDQUOT) {
+      errno = reason;
+      error = FileError(dosName, "cannot write");
+      return false;
+    }
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0 || !WriteAllTo(fd, contents) ||
+      ftruncate(fd, static_cast<off_t>(contents.size())) != 0 || fsync(fd) != 0) {
+    error = FileError(dosName, "cannot write");
     return false;
   }
   return true;
@@ -70,6 +111,31 @@ std::string FollowLink(const std::string& path) {
   return resolved;
 }
 
+// The old file opened for writing without waiting on it: a FIFO or device
+// would block the open or take the contents somewhere else.
+bool OpenOldFile(const std::string& dosName, const std::string& path, UniqueFd& file,
+                 struct stat& old, std::string& error) {
+  file.fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (!file.Valid()) {
+    error = FileError(dosName, "cannot write");
+    return false;
+  }
+  if (fstat(file.fd, &old) != 0) {
+    error = FileError(dosName, "cannot examine");
+    return false;
+  }
+  if (!S_ISREG(old.st_mode)) {
+    error = dosName + ": not a regular file";
+    return false;
+  }
+  int flags = fcntl(file.fd, F_GETFL);
+  if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = FileError(dosName, "cannot write");
+    return false;
+  }
+  return LockWholeFile(file.fd, F_WRLCK, dosName, error);
+}
+
 }  // namespace
 
 bool DosReplaceFile(const std::string& dosName, const std::string& contents,
@@ -78,23 +144,29 @@ bool DosReplaceFile(const std::string& dosName, const std::string& contents,
   struct stat old;
   bool hadOld = stat(path.c_str(), &old) == 0;
   UniqueFd oldFile(-1);
-  if (hadOld) {
-    oldFile.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (!oldFile.Valid()) {
-      error = FileError(dosName, "cannot write");
-      return false;
-    }
-    if (!LockWholeFile(oldFile.fd, F_WRLCK, dosName, error)) return false;
+  if (hadOld && !S_ISREG(old.st_mode)) {
+    error = dosName + ": not a regular file";
+    return false;
   }
+  if (hadOld && !OpenOldFile(dosName, path, oldFile, old, error)) return false;
   std::string temporary;
   int fd = CreateTemporaryBeside(path, temporary);
   if (fd < 0) {
+    // A folder the door may not write, beside a file it may.
+    if (hadOld && (errno == EACCES || errno == EPERM))
+      return RewriteInPlace(dosName, oldFile.fd, contents, error);
     error = FileError(dosName, "cannot create a new copy");
     return false;
   }
-  if (!WriteTemporary(dosName, temporary, fd, hadOld ? &old : nullptr, contents, error)) {
-    unlink(temporary.c_str());
-    return false;
+  switch (WriteTemporary(dosName, temporary, fd, hadOld ? &old : nullptr, contents, error)) {
+    case Outcome::Done:
+      break;
+    case Outcome::InPlace:
+      unlink(temporary.c_str());
+      return RewriteInPlace(dosName, oldFile.fd, contents, error);
+    case Outcome::Failed:
+      unlink(temporary.c_str());
+      return false;
   }
   if (rename(temporary.c_str(), path.c_str()) != 0) {
     error = FileError(dosName, "cannot replace");

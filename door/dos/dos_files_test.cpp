@@ -173,18 +173,6 @@ TEST_F(DosFilesTest, ReplaceCreatesAMissingFile) {
   EXPECT_EQ(Read("DORINFO1.DEF"), "a\r\n");
 }
 
-TEST_F(DosFilesTest, ReplaceFailureLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  std::filesystem::create_directory("RO");
-  Write("RO/DOOR.SYS", "old");
-  chmod("RO", 0500);
-  EXPECT_FALSE(DosReplaceFile("ro/door.sys", "new", error_));
-  EXPECT_EQ(error_, "ro/door.sys: cannot create a new copy: Permission denied");
-  chmod("RO", 0700);
-  EXPECT_EQ(Read("RO/DOOR.SYS"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("RO"), {}), 1);
-}
-
 TEST_F(DosFilesTest, ReplaceOnAFullDiskLeavesTheOldFile) {
   Write("DOOR.SYS", "old");
   {

@@ -1,0 +1,142 @@
+// Replacing a drop file that belongs to the BBS: owner, group and mode kept, a
+// rewrite in place where the folder refuses a new file or the owner cannot be
+// kept, and a full disk or a file that is no regular file leaving it whole.
+// Cases that need an unprivileged user run in a child process that gives up
+// root; those that need root to hand a file to another owner are skipped
+// without it.
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "door/dos/dos_files.h"
+#include "door/dos/dos_test_dir.h"
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+// fn's result as the exit code of a child that runs as nobody when the tests
+// run as root, as the tests' own user otherwise; -1 when it did not exit.
+int AsUnprivilegedUser(const std::function<int()>& fn) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(NoGroup) != 0 || setuid(Nobody) != 0))
+      _exit(120);
+    _exit(fn());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ReplaceAsChild(const std::string& name, const std::string& contents,
+                   rlim_t fileSizeLimit = RLIM_INFINITY) {
+  return AsUnprivilegedUser([&] {
+    if (fileSizeLimit != RLIM_INFINITY) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::string error;
+    return DosReplaceFile(name, contents, error) ? 0 : 1;
+  });
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st;
+}
+
+int EntriesIn(const std::string& dir) {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+class DosReplaceTest : public DosTestDir {
+ protected:
+  void SetUp() override {
+    DosTestDir::SetUp();
+    chmod(".", 0777);  // the unprivileged child works in here too
+  }
+  // NODE: a folder the child may not write, with a drop file it may.
+  void FolderTheChildMayNotWrite() {
+    std::filesystem::create_directory("NODE");
+    Write("NODE/DOOR.SYS", "old contents\r\n");
+    if (geteuid() == 0) {
+      chown("NODE/DOOR.SYS", Nobody, NoGroup);
+      chmod("NODE", 0755);
+    } else {
+      chmod("NODE", 0555);
+    }
+  }
+};
+
+TEST_F(DosReplaceTest, ReplacedCopyKeepsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "handing a file to another owner needs root";
+  Write("DOOR.SYS", "old\r\n");
+  ASSERT_EQ(chown("DOOR.SYS", Nobody, NoGroup), 0);
+  ASSERT_EQ(chmod("DOOR.SYS", 0640), 0);
+  const ino_t before = StatOf("DOOR.SYS").st_ino;
+  std::string error;
+  ASSERT_TRUE(DosReplaceFile("DOOR.SYS", "new\r\n", error)) << error;
+  const struct stat after = StatOf("DOOR.SYS");
+  EXPECT_EQ(Read("DOOR.SYS"), "new\r\n");
+  EXPECT_EQ(after.st_uid, Nobody);
+  EXPECT_EQ(after.st_gid, NoGroup);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_NE(after.st_ino, before) << "a new copy renamed over the old one";
+  EXPECT_EQ(EntriesIn("."), 1);
+}
+
+TEST_F(DosReplaceTest, AFolderThatRefusesANewFileGetsTheFileRewrittenInPlace) {
+  FolderTheChildMayNotWrite();
+  const struct stat before = StatOf("NODE/DOOR.SYS");
+  EXPECT_EQ(ReplaceAsChild("node/door.sys", "new\r\n"), 0);
+  const struct stat after = StatOf("NODE/DOOR.SYS");
+  EXPECT_EQ(Read("NODE/DOOR.SYS"), "new\r\n");
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(EntriesIn("NODE"), 1);
+}
+
+TEST_F(DosReplaceTest, AnOwnerTheDoorCannotGiveGetsTheFileRewrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another owner needs root to make";
+  // The BBS's file, shared with the door through its group.
+  Write("DOOR.SYS", "old contents, longer than the new\r\n");
+  ASSERT_EQ(chown("DOOR.SYS", 0, NoGroup), 0);
+  ASSERT_EQ(chmod("DOOR.SYS", 0664), 0);
+  const ino_t before = StatOf("DOOR.SYS").st_ino;
+  EXPECT_EQ(ReplaceAsChild("DOOR.SYS", "new\r\n"), 0);
+  const struct stat after = StatOf("DOOR.SYS");
+  EXPECT_EQ(Read("DOOR.SYS"), "new\r\n");
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_gid, NoGroup);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(after.st_ino, before);
+  EXPECT_EQ(EntriesIn("."), 1);
+}
+
+TEST_F(DosReplaceTest, AFullDiskLeavesAFileRewrittenInPlaceWhole) {
+  FolderTheChildMayNotWrite();
+  EXPECT_EQ(ReplaceAsChild("NODE/DOOR.SYS", std::string(1000, 'n'), 100), 1);
+  EXPECT_EQ(Read("NODE/DOOR.SYS"), "old contents\r\n");
+  EXPECT_EQ(EntriesIn("NODE"), 1);
+}
+
+TEST_F(DosReplaceTest, WhatIsNotARegularFileIsRefusedWithoutAWait) {
+  ASSERT_EQ(mkfifo("DOOR.SYS", 0666), 0);  // nobody reads it
+  std::string error;
+  EXPECT_FALSE(DosReplaceFile("DOOR.SYS", "new\r\n", error));
+  EXPECT_EQ(error, "DOOR.SYS: not a regular file");
+  EXPECT_EQ(EntriesIn("."), 1);
+}
+
+}  // namespace
