@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <map>
 
 #include "door/dos/dos_files.h"
 #include "door/terminal/kit_test_fixture.h"
@@ -325,6 +326,55 @@ TEST_F(KeywordSearchTest, TagFileIsTheNodesOwnAndAnExistingEmptyOneGetsNoHead) {
   EXPECT_EQ(RunUntilEnd(KeywordSearch), KitReturned);
   EXPECT_EQ(Read("QUINTAR12.TXT"), TagFileBytes({toner}, false));
   EXPECT_FALSE(std::filesystem::exists("Quintar12.TXT"));
+}
+
+// Runs on one node number at once (local runs of several users, say) share a tag
+// file: the head comes once, however many found no file, and entries stay whole.
+TEST_F(KeywordSearchTest, RunsTaggingIntoOneFileAtOnceWriteOneHeadAndWholeEntries) {
+  StartLocalRun();
+  constexpr int Runs = 6, Tags = 15;
+  SetSharingRetry(400, 1);  // up to 20 s: a busy machine may hold a writer off
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int run = 0; run < Runs; ++run) {
+    pid_t child = fork();
+    if (child == 0) {
+      close(start[1]);
+      char go;
+      if (read(start[0], &go, 1) != 0) _exit(30);  // all start when the pipe closes
+      std::vector<std::string> entry(16, std::string(70, static_cast<char>('a' + run)));
+      for (int tag = 0; tag < Tags; ++tag) {
+        KeyboardPush("Q");
+        if (TagEntry("<<< Run " + std::to_string(run), entry)) _exit(31);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::string all = Read("Quintar1.TXT");
+  std::string head = CrLf(TagFileHeader());
+  ASSERT_EQ(all.substr(0, head.size()), head);
+  all.erase(0, head.size());
+  std::map<char, int> perRun;
+  const size_t entrySize = TagFileBytes({{"<<< Run 0", std::string(70, 'a')}}, false).size() +
+                           15 * 72;
+  ASSERT_EQ(all.size(), Runs * Tags * entrySize);
+  for (size_t at = 0; at < all.size(); at += entrySize) {
+    char run = all[at + 8];
+    std::vector<std::string> entry = {"<<< Run " + std::string(1, run)};
+    for (int n = 0; n < 16; ++n) entry.push_back(std::string(70, static_cast<char>('a' + run - '0')));
+    EXPECT_EQ(all.substr(at, entrySize), TagFileBytes({entry}, false)) << "entry at " << at;
+    ++perRun[run];
+  }
+  for (int run = 0; run < Runs; ++run) EXPECT_EQ(perRun['0' + run], Tags) << run;
 }
 
 // The screen after a failed tag: the reason in light red, then the usual prompt.

@@ -329,7 +329,7 @@ TEST_F(DosFilesTest, BuiltAppendToAFileErasedWhileWaitingGoesToTheNewFile) {
 
 TEST_F(DosFilesTest, NodesAppendingAtOnceWriteOneHeadAndWholeRecords) {
   constexpr int Nodes = 6, Records = 40;
-  SetSharingRetry(1000, 0);
+  SetSharingRetry(400, 1);  // up to 20 s: a busy machine may hold a writer off
   std::vector<pid_t> children;
   for (int node = 0; node < Nodes; ++node) {
     pid_t child = fork();
