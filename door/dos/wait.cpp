@@ -46,6 +46,7 @@ bool PollEvents(int timeoutMs, bool keys) {
 }
 
 void Wait(double absoluteDeadline, bool keys) {
+  MachineHalting();  // output the lines have gathered goes now, before the door sleeps
   ConsoleRefresh();
   if (keys && KeyboardKeyWaiting()) return;
   double moment = NextMoment(absoluteDeadline, keys);

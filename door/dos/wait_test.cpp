@@ -75,6 +75,24 @@ TEST_F(WaitTest, AWakeRaisedOnEveryPassCannotHoldAFrozenClockStill) {
 }
 
 // A pause reads no keys: a waiting key must not make it return (and spin).
+int halts = 0;
+void CountHalt() { ++halts; }
+
+// Every wait halts the machine first, so a line that gathers output writes it
+// before the door sleeps: with a key waiting, with a deadline, without one.
+TEST_F(WaitTest, EveryWaitHaltsTheMachineFirst) {
+  halts = 0;
+  SetMachineHaltHook(CountHalt);
+  WaitForEvent(start_ + 5);
+  WaitForLineEvent(start_ + 10);
+  KeyboardPush("x");
+  WaitForEvent(0);
+  SetMachineHaltHook(nullptr);
+  EXPECT_EQ(halts, 3);
+  MachineHalting();  // no hook: nothing happens
+  EXPECT_EQ(halts, 3);
+}
+
 TEST_F(WaitTest, LineWaitIgnoresWaitingAndTimedKeys) {
   KeyboardPush("x");
   KeyboardPushAt(start_ + 10, "y");

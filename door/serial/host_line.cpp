@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "door/serial/host_line_modem.h"
+#include "door/serial/machine.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ constexpr int kModemPollMs = 100;
 // that is slow or has stopped reading.
 constexpr auto kFlushOnStop = std::chrono::milliseconds(500);
 constexpr size_t kReadChunk = 1024;
+// Output gathers until a chunk is queued or its oldest byte has waited this
+// long, unless the task halts first: short enough to be unseen by a caller,
+// long enough that a listing leaves in chunks of a write() each.
+constexpr size_t kGatherChunk = OutgoingBuffer::kCapacity / 4;
+constexpr auto kGatherTime = std::chrono::milliseconds(2);
 
 // Puts back what taking the descriptors changed, the last taken first.
 void RestoreSaved(const HostLineEnds& ends) {
@@ -55,8 +61,14 @@ void ReleaseHostLinesAtExit() {
   for (HostLine* line : OpenLines()) line->ReleaseAtExit();
 }
 
+void FlushHostLines() {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  for (HostLine* line : OpenLines()) line->FlushGathered();
+}
+
 HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
     : ends_(ends), wakeFd_(wakeFd), inputs_(ends.inputs) {
+  SetMachineHaltHook(FlushHostLines);
   std::lock_guard<std::mutex> lock(registryMutex);
   OpenLines().push_back(this);
 }
@@ -65,6 +77,7 @@ HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
 // put back as they were found; the thread and the descriptors stay, since the
 // process is about to end.
 void HostLine::ReleaseAtExit() {
+  FlushGathered();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     drained_.wait_for(lock, kFlushOnStop, [&] { return lineDown_ || outgoing_.Empty(); });
@@ -107,11 +120,11 @@ void HostLine::StartThread() {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Only queues: the I/O thread writes. It is woken once when the queue stops
-// being empty; while it writes, the bytes that follow gather for its next write.
+// Only queues: the I/O thread writes. It is woken when a gathering starts (to
+// time it) and when a chunk has gathered, not for every byte.
 // Bytes still queued when the program ends are flushed by ReleaseHostLinesAtExit.
 bool HostLine::Send(uint8_t byte) {
-  bool wasEmpty = false;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (lineDown_) return true;  // no one is there; the byte goes nowhere, as on a dead line
@@ -119,11 +132,36 @@ bool HostLine::Send(uint8_t byte) {
       refused_ = true;  // the I/O thread waits for room and then says so
       return false;
     }
-    wasEmpty = outgoing_.Empty();
+    const bool wasEmpty = outgoing_.Empty();
     outgoing_.Push(byte);
+    if (wasEmpty) firstQueued_ = std::chrono::steady_clock::now();
+    wake = wasEmpty || outgoing_.Size() == kGatherChunk;
   }
-  if (wasEmpty) Wake();  // otherwise the thread already has bytes to write
+  if (wake) Wake();
   return true;
+}
+
+// The halting task writes itself: the echo of a key leaves without a hand-off
+// to the I/O thread. What the descriptor does not take now is the thread's.
+void HostLine::FlushGathered() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lineDown_ || outgoing_.Empty()) return;
+    flushNow_ = true;
+    if (writing_) return;  // the thread is writing and will see flushNow_
+  }
+  if (WritePending(true)) Wake();
+}
+
+bool HostLine::WriteDue(std::chrono::steady_clock::time_point now) const {
+  return flushNow_ || stopping_ || outgoing_.Size() >= kGatherChunk ||
+         now - firstQueued_ >= kGatherTime;
+}
+
+int HostLine::GatherMillisecondsLeft(std::chrono::steady_clock::time_point now) const {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(firstQueued_ + kGatherTime - now).count();
+  return left < 1 ? 1 : static_cast<int>(left);
 }
 
 // Never blocks, never raises SIGPIPE on a socket whose peer has gone.
@@ -152,10 +190,7 @@ void HostLine::SetModemOutputs(uint8_t mcr) {
   WriteModemOutputs(ends_.readFd, mcr);
 }
 
-uint8_t HostLine::ModemInputs() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return inputs_;
-}
+uint8_t HostLine::ModemInputs() { return inputs_.load(); }
 
 void HostLine::Wake() {
   const uint64_t one = 1;
@@ -176,12 +211,17 @@ void HostLine::Run() {
 // One poll() on the wake event, the input (while a UART listens) and the
 // output (while bytes wait); false when the thread is to end.
 bool HostLine::WaitOnce() {
-  bool wantWrite, down;
+  bool wantWrite = false, down;
+  int gatherMs = -1;  // until queued bytes are due, when they are not yet
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return false;
     down = lineDown_;
-    wantWrite = !down && !outgoing_.Empty();
+    if (!down && !outgoing_.Empty()) {
+      const auto now = std::chrono::steady_clock::now();
+      wantWrite = WriteDue(now);
+      if (!wantWrite) gatherMs = GatherMillisecondsLeft(now);
+    }
   }
   const bool wantRead = !down && uart_.load() != nullptr;
   pollfd fds[3];
@@ -201,7 +241,9 @@ bool HostLine::WaitOnce() {
     }
   }
   const bool watchModem = ends_.kind == HostLineKind::Device && !down;
-  if (poll(fds, count, watchModem ? kModemPollMs : -1) < 0) {
+  int timeoutMs = watchModem ? kModemPollMs : -1;
+  if (gatherMs >= 0 && (timeoutMs < 0 || gatherMs < timeoutMs)) timeoutMs = gatherMs;
+  if (poll(fds, count, timeoutMs) < 0) {
     if (errno == EINTR) return true;
     DropCarrier();  // a poll that fails would fail again: the line is lost
     return false;
@@ -210,11 +252,9 @@ bool HostLine::WaitOnce() {
   if (woken) DrainWake();
   if (readSlot >= 0 && (fds[readSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
     ReadArrived(fds[readSlot].revents);
-  // A wake is mostly Send's first byte: try the write at once rather than poll
-  // for room first (a descriptor without room says EAGAIN, and poll waits then).
-  if (woken || (writeSlot >= 0 &&
-                (fds[writeSlot].revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL))))
-    WritePending(true);
+  // Bytes that have become due are tried at once rather than after a poll for
+  // room (a descriptor without room says EAGAIN, and poll waits then).
+  WritePending(true);
   if (watchModem) PollModemLines();
   return true;
 }
@@ -233,32 +273,48 @@ void HostLine::ReadArrived(short revents) {
   DropCarrier();
 }
 
-// Writes what is queued as far as the descriptor takes it; notify says whether
-// a refused Send may now be told that there is room.
-void HostLine::WritePending(bool notify) {
+// Writes what is queued and due as far as the descriptor takes it; notify says
+// whether a refused Send may now be told that there is room.
+// One thread writes at a time (writing_): the I/O thread, or the task when it
+// halts; the other leaves the bytes to it.
+bool HostLine::WritePending(bool notify) {
   uint8_t chunk[OutgoingBuffer::kCapacity];
   size_t size;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (lineDown_) return;
+    if (writing_ || lineDown_ || outgoing_.Empty()) return false;
+    if (!WriteDue(std::chrono::steady_clock::now())) return true;
+    writing_ = true;
     size = outgoing_.Peek(chunk, sizeof chunk);
   }
-  if (size == 0) return;
   const ssize_t wrote = WriteOut(chunk, size);
-  if (wrote < 0) {
-    if (errno == EAGAIN || errno == EINTR) return;
-    DropCarrier();  // EPIPE, EIO: the peer is gone
-    return;
-  }
-  bool ready;
+  const int error = errno;
+  bool ready, left;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    outgoing_.Consume(static_cast<size_t>(wrote));
-    ready = refused_ && notify;
-    if (ready) refused_ = false;
-    if (outgoing_.Empty()) drained_.notify_all();
+    writing_ = false;
+    if (wrote < 0 || lineDown_) {
+      left = !lineDown_ && !outgoing_.Empty();
+      ready = false;
+    } else {
+      outgoing_.Consume(static_cast<size_t>(wrote));
+      left = !outgoing_.Empty();
+      ready = refused_ && notify;
+      if (ready) refused_ = false;
+      if (!left) {
+        flushNow_ = false;
+        drained_.notify_all();
+      } else if (!flushNow_) {
+        firstQueued_ = std::chrono::steady_clock::now();  // what is left gathers anew
+      }
+    }
+  }
+  if (wrote < 0 && error != EAGAIN && error != EINTR) {
+    DropCarrier();  // EPIPE, EIO: the peer is gone
+    return false;
   }
   if (UartLineEvents* uart = ready ? uart_.load() : nullptr) uart->LineTransmitterReady();
+  return left;
 }
 
 // What the UART handed over counts as sent: give it a bounded time to go out.
@@ -299,6 +355,7 @@ void HostLine::DropCarrier() {
     if (lineDown_) return;
     lineDown_ = true;
     outgoing_.Clear();
+    flushNow_ = false;
     drained_.notify_all();
     changed = inputs_ != 0;
     inputs_ = 0;

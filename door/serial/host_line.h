@@ -3,20 +3,27 @@
 // One I/O thread per line waits in poll() on the descriptor and on the line's
 // own eventfd, hands arriving bytes to the UART and writes out what Send queued.
 // Send only queues: the UART hands bytes over one at a time, and a write() per
-// byte would cap the line far below what the descriptor takes. The thread is
-// woken when the queue stops being empty and writes all that has gathered by
-// then in one call, so a burst leaves in a few chunks and a lone byte at once.
+// byte (or a thread hand-off per byte) would cap the line far below what the
+// descriptor takes (a pty has no bit rate). Queued bytes gather and leave in one
+// write when the task halts to wait for something (FlushHostLines, from the
+// machine's halt: the halting task writes them itself), when a chunk has
+// gathered, or when the oldest has waited a couple of milliseconds; so a burst
+// leaves in chunks, the echo of a key leaves at once, and output of a task that
+// computes without waiting is not held up.
 //
-// Lock order: the machine's interrupt lock, then the line's mutex_. Send,
-// Configure and SetModemOutputs run with the interrupt lock held and take
-// mutex_; the I/O thread calls UartLineEvents (which takes the interrupt lock)
-// only with mutex_ released. The line must therefore be destroyed without the
-// interrupt lock held, and before the UART it is attached to.
+// Lock order: the machine's interrupt lock, then the line's mutex_; the line
+// registry before mutex_. Send, Configure and SetModemOutputs run with the
+// interrupt lock held and take mutex_; the I/O thread, and a halting task,
+// call UartLineEvents (which takes the interrupt lock) only with mutex_
+// released, and a halting task holds no interrupt lock. The line must
+// therefore be destroyed without the interrupt lock held, and before the UART
+// it is attached to.
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -54,6 +61,10 @@ void ReleaseHostLineEnds(HostLineEnds& ends);
 // lines keep running; call without the interrupt lock held.
 void ReleaseHostLinesAtExit();
 
+// The task is about to halt until an event: every open line writes what it has
+// gathered now. Call without the interrupt lock held.
+void FlushHostLines();
+
 class HostLine : public SerialLine {
  public:
   HostLine(const HostLineEnds& ends, int wakeFd);
@@ -68,6 +79,8 @@ class HostLine : public SerialLine {
   uint8_t ModemInputs() override;
 
   void ReleaseAtExit();
+  // What has gathered goes out now (the task waits; nothing more comes soon).
+  void FlushGathered();
   // write() calls made on the descriptor so far, to check the chunking.
   uint64_t WriteCalls() const { return writeCalls_.load(); }
 
@@ -77,7 +90,10 @@ class HostLine : public SerialLine {
   void Run();
   bool WaitOnce();
   void ReadArrived(short revents);
-  void WritePending(bool notify);
+  // true when bytes are left queued (not due, or not all taken)
+  bool WritePending(bool notify);
+  bool WriteDue(std::chrono::steady_clock::time_point now) const;
+  int GatherMillisecondsLeft(std::chrono::steady_clock::time_point now) const;
   void FlushOnStop();
   void PollModemLines();
   void DropCarrier();
@@ -93,9 +109,14 @@ class HostLine : public SerialLine {
   std::mutex mutex_;
   OutgoingBuffer outgoing_;   // guarded by mutex_
   bool refused_ = false;      // Send said no; owe LineTransmitterReady
+  bool flushNow_ = false;     // write what is queued without gathering more
+  bool writing_ = false;      // a thread is in write() with bytes it peeked
+  std::chrono::steady_clock::time_point firstQueued_{};  // the oldest unwritten byte's
   bool lineDown_ = false;     // carrier gone for good
   bool stopping_ = false;
-  uint8_t inputs_ = 0;
+  // Written under mutex_; read without it, since the UART asks at every MSR
+  // read (several times per byte sent).
+  std::atomic<uint8_t> inputs_{0};
   bool released_ = false;          // descriptors already put back
   std::condition_variable drained_;  // outgoing_ emptied or the line went down
 };

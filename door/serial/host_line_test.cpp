@@ -21,6 +21,7 @@
 #include "door/serial/host_line.h"
 #include "door/serial/host_line_modem.h"
 #include "door/serial/host_line_termios.h"
+#include "door/serial/machine.h"
 #include "door/serial/serial_line.h"
 
 namespace {
@@ -200,7 +201,8 @@ TEST(HostLinePty, SentBytesLeaveUntranslated) {
 }
 
 // The UART hands bytes over one at a time; a write() for each would cap the
-// line far below what the descriptor takes. A lone byte still leaves at once.
+// line far below what the descriptor takes. A lone byte still leaves by itself
+// (after the short gathering time) without waiting for company.
 TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
   PtyPair pty;
   RecordingUart uart;
@@ -221,6 +223,29 @@ TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
   const uint64_t writes = host->WriteCalls() - before;
   EXPECT_GE(writes, 1u);
   EXPECT_LT(writes, burst.size() / 4) << "a burst must leave in chunks, not byte by byte";
+}
+
+// A door that sends a character at a time is slower than the I/O thread, which
+// used to write each one alone. Bytes now gather until the task halts (the
+// machine's halt flushes every line), so they leave in one write.
+TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
+  PtyPair pty;
+  RecordingUart uart;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  auto* host = dynamic_cast<HostLine*>(line.get());
+  ASSERT_TRUE(host);
+  line->Attach(&uart);
+  const uint64_t before = host->WriteCalls();
+  for (char c : std::string("abcd")) {
+    ASSERT_TRUE(line->Send(static_cast<uint8_t>(c)));
+    std::this_thread::sleep_for(100us);
+  }
+  MachineHalting();
+  EXPECT_EQ(ReadFor(pty.master, 4), "abcd");
+  // One write; two when the machine was so loaded that a pause outlasted the
+  // gathering time.
+  EXPECT_LE(host->WriteCalls() - before, 2u);
 }
 
 TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {

@@ -26,6 +26,7 @@ constexpr uint8_t FirstIrqVector = 0x08;
 struct InterruptState {
   std::mutex mutex;  // guards the fields below; never held while a handler runs
   std::condition_variable released;
+  int waiting = 0;  // threads in Acquire: a release with none to wake notifies nobody
   std::optional<std::thread::id> owner;  // the thread holding the interrupt flag
   std::bitset<256> pendingVectors;       // DeliverHardwareInterrupt requests
   uint8_t requests = 0;                  // the 8259's request register
@@ -46,7 +47,11 @@ bool OwnedHere(const InterruptState& state) {
 }
 
 void Acquire(InterruptState& state, std::unique_lock<std::mutex>& lock) {
-  state.released.wait(lock, [&] { return !state.owner; });
+  if (state.owner) {
+    ++state.waiting;
+    state.released.wait(lock, [&] { return !state.owner; });
+    --state.waiting;
+  }
   state.owner = std::this_thread::get_id();
 }
 
@@ -95,7 +100,7 @@ void RunPendingAndRelease(InterruptState& state, std::unique_lock<std::mutex>& l
     ~Release() {
       if (!lock.owns_lock()) lock.lock();
       state.owner.reset();
-      state.released.notify_all();
+      if (state.waiting > 0) state.released.notify_all();
     }
   } release{state, lock};
   while (auto number = TakeNext(state)) {

@@ -5,6 +5,7 @@
 // other threads read them while task code sets them.
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "door/serial/machine.h"
 #include "door/serial/pic.h"
@@ -27,9 +28,18 @@ struct MappedDevice {
   PortDevice* device = nullptr;
 };
 
-struct Bus {
-  std::mutex mutex;
+struct BusMap {
   MappedDevice slots[DeviceSlots];
+};
+
+// The bus is read at every port access (several per byte sent) and changed
+// only when a device is mapped: readers take the current map without a lock;
+// a change publishes a new map. Old maps are kept, since a reader on another
+// thread may still be looking at one (a few dozen bytes per mapping).
+struct Bus {
+  std::mutex mutex;  // serialises changes
+  std::atomic<const BusMap*> current{new BusMap};
+  std::vector<const BusMap*> retired;
 };
 
 Bus& TheBus() {
@@ -38,9 +48,8 @@ Bus& TheBus() {
 }
 
 PortDevice* DeviceAt(uint16_t port, int& offset) {
-  Bus& bus = TheBus();
-  std::lock_guard<std::mutex> lock(bus.mutex);
-  for (const MappedDevice& slot : bus.slots) {
+  const BusMap* map = TheBus().current.load(std::memory_order_acquire);
+  for (const MappedDevice& slot : map->slots) {
     if (!slot.device || port < slot.base || port >= slot.base + DeviceRegisters) continue;
     offset = port - slot.base;
     return slot.device;
@@ -69,14 +78,17 @@ void SetBiosComPortBase(int index, uint16_t base) {
 void MapPortDevice(uint16_t base, PortDevice* device) {
   Bus& bus = TheBus();
   std::lock_guard<std::mutex> lock(bus.mutex);
-  for (MappedDevice& slot : bus.slots)
+  const BusMap* old = bus.current.load(std::memory_order_relaxed);
+  auto* map = new BusMap(*old);
+  for (MappedDevice& slot : map->slots)
     if (slot.device && slot.base == base) slot = MappedDevice{};
-  if (!device) return;
-  for (MappedDevice& slot : bus.slots) {
-    if (slot.device) continue;
+  for (MappedDevice& slot : map->slots) {
+    if (!device || slot.device) continue;
     slot = MappedDevice{base, device};
-    return;
+    break;
   }
+  bus.current.store(map, std::memory_order_release);
+  bus.retired.push_back(old);
 }
 
 uint8_t InPort(uint16_t port) {

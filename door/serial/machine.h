@@ -62,3 +62,9 @@ void SetBiosComPortBase(int index, uint16_t base);
 int MachineWakeFd();
 void RaiseMachineWake();
 void ClearMachineWake();
+
+// The HLT: a task about to block until the wake event or a time-out calls it
+// first. A line back-end that gathers output for its descriptor sets the hook
+// and writes what it holds then. One hook; setting it again replaces it.
+void MachineHalting();
+void SetMachineHaltHook(void (*hook)());

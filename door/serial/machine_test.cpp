@@ -87,6 +87,22 @@ TEST_F(MachineTest, HardwareInterruptRunsMarkedAndRaisesTheWakeEvent) {
   EXPECT_FALSE(WakeRaised());
 }
 
+// Long output raises the wake once per byte sent; only the first raise after a
+// clear writes the event. A raise after the clear must get through again.
+TEST_F(MachineTest, RaisesWhileRaisedAddNothingAndTheNextAfterAClearWakes) {
+  for (int i = 0; i < 3; ++i) RaiseMachineWake();
+  EXPECT_TRUE(WakeRaised());
+  ClearMachineWake();
+  EXPECT_FALSE(WakeRaised()) << "one clear takes what several raises left";
+  RaiseMachineWake();
+  EXPECT_TRUE(WakeRaised());
+  ClearMachineWake();
+  ClearMachineWake();  // a clear of a clear event changes nothing
+  EXPECT_FALSE(WakeRaised());
+  DeliverHardwareInterrupt(HardVector);
+  EXPECT_TRUE(WakeRaised());
+}
+
 TEST_F(MachineTest, EmptyVectorDoesNothingButStillWakes) {
   DeliverHardwareInterrupt(HardVector);
   EXPECT_TRUE(WakeRaised());
