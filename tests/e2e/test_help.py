@@ -113,3 +113,30 @@ def test_blank_from_either_side_stops_a_long_listing_after_its_line(door, side):
     assert door.console.row(22).rstrip() == shown, door.console.dump()
     door.key("\r")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+
+
+def test_control_bytes_of_the_help_reach_the_console_as_glyphs_only(door):
+    """The caller's terminal acts on the file's bytes, as a PC door's caller
+    would; the sysop's terminal shows them as CP437 glyphs and never obeys."""
+    (door.workdir / "QUIHELP").write_bytes(
+        b"before\r\n\x1b[2J\x1b]0;owned\x07\x1b[31mred\r\nafter\r\n")
+    name_com1(door.workdir)
+    line = door.add_caller_line()
+    door.start(env={"DOOR_COM1": line})
+    door.wait_for(MENU_TITLE, screen=door.caller)
+    door.settle()
+    door.caller_types(b"6")
+    door.wait_for(PRESS.strip(), screen=door.console)
+    door.wait_for(PRESS.strip(), screen=door.caller)
+    door.settle()
+    assert door.console.row(1).rstrip() == "before", door.console.dump()
+    # ESC is the arrow glyph, the clear and the title request are text; the
+    # bell is taken as DOS console output takes it (no cell).
+    assert door.console.row(2).rstrip() == "\u2190[2J\u2190]0;owned\u2190[31mred", \
+        door.console.dump()
+    assert door.console.row(3).rstrip() == "after"
+    assert b"\x1b]0;owned" not in door.console.raw
+    # The caller got the bytes as they are.
+    assert b"before\r\n\x1b[2J\x1b]0;owned\x07\x1b[31mred\r\nafter\r\n" in door.caller.raw
+    door.caller_types(b" ")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
