@@ -18,19 +18,9 @@
 #include "door/terminal/kit_test_fixture.h"
 #include "setup/local_door_sys.h"
 #include "store/vendor_settings.h"
+#include "door/dos/test_processes.h"
 
 namespace {
-
-void WriteFile(const std::string& name, const std::string& contents) {
-  std::ofstream(name, std::ios::binary) << contents;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
   std::string text;
@@ -78,8 +68,8 @@ class LocalSetupTest : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     DoorInfo = DoorInfoRecord();  // as at program load: the utility sets its own fields
-    WriteFile("QUINTARO.CFG", Joined({"DOOR.SYS", "Vorlane BBS", "Dale", "Harrow"}, "\r\n"));
-    WriteFile("DOOR.SYS", Joined(DoorSysLines(35), "\r\n"));
+    WriteTestFile("QUINTARO.CFG", Joined({"DOOR.SYS", "Vorlane BBS", "Dale", "Harrow"}, "\r\n"));
+    WriteTestFile("DOOR.SYS", Joined(DoorSysLines(35), "\r\n"));
     static char program[] = "qtreset", config[] = "QUINTARO.CFG";
     static char* argv[] = {program, config, nullptr};
     SetDoorCommandLine(2, argv);
@@ -91,7 +81,7 @@ class LocalSetupTest : public KitTest {
   }
 
   static std::vector<std::string> WrittenLines() {
-    std::string bytes = ReadFile("DOOR.SYS");
+    std::string bytes = ReadTestFile("DOOR.SYS");
     std::vector<std::string> lines;
     std::size_t start = 0, end;
     while ((end = bytes.find("\r\n", start)) != std::string::npos) {
@@ -115,14 +105,14 @@ class LocalSetupTest : public KitTest {
 TEST_F(LocalSetupTest, LongerFilesAreWrittenBackAsTheirFirst30LinesWithCrLf) {
   for (std::size_t count : {30u, 35u, 52u}) {
     SCOPED_TRACE(count);
-    WriteFile("DOOR.SYS", Joined(DoorSysLines(count), "\r\n"));
+    WriteTestFile("DOOR.SYS", Joined(DoorSysLines(count), "\r\n"));
     EXPECT_EQ(RunSetup("Anna de Bell\ry"), 0);
     EXPECT_EQ(WrittenLines(), Expected(DoorSysLines(count), "Anna de Bell"));
     KeyboardClear();
     VideoReset();
   }
   // A file with LF alone is read as well, and written with CR LF.
-  WriteFile("DOOR.SYS", Joined(DoorSysLines(31), "\n"));
+  WriteTestFile("DOOR.SYS", Joined(DoorSysLines(31), "\n"));
   EXPECT_EQ(RunSetup("x\ry"), 0);
   EXPECT_EQ(WrittenLines(), Expected(DoorSysLines(31), "x"));
 }
@@ -148,7 +138,7 @@ TEST_F(LocalSetupTest, DialogueAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
+    WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
     ASSERT_EQ(RunSetup(c.keys), 0);
     EXPECT_EQ(WrittenLines(), Expected(DoorSysLines(30), c.name));
     KeyboardClear();
@@ -165,7 +155,7 @@ TEST_F(LocalSetupTest, DialogueRoundsAsTheCallerSeesThem) {
   const Case cases[] = {{"Ann\rnBob\rY", 2, 2, 2}, {"Ann\r\r\ry", 1, 3, 1}, {"\r\rAnn\ry", 3, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    WriteFile("DOOR.SYS", Joined(DoorSysLines(30, "COM1:"), "\r\n"));
+    WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30, "COM1:"), "\r\n"));
     InstallSimulatedLine();
     ASSERT_EQ(RunSetup(c.keys), 0);
     std::string sent = WithoutColours(CallerReceived());
@@ -208,7 +198,7 @@ TEST_F(LocalSetupTest, TheConsoleShowsTheDialogueInItsColours) {
 }
 
 TEST_F(LocalSetupTest, TheCallerReceivesTheDialogueAndTheClosingText) {
-  WriteFile("DOOR.SYS", Joined(DoorSysLines(30, "COM1:"), "\r\n"));
+  WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30, "COM1:"), "\r\n"));
   InstallSimulatedLine();
   ASSERT_EQ(RunSetup("Anna\rY"), 0);
   const std::string sent = CallerReceived();
@@ -270,22 +260,22 @@ TEST_F(LocalSetupTest, TheClosingTextIsCentredOnTheConsole) {
 TEST_F(LocalSetupTest, ALinkedFileKeepsItsLinkOwnerGroupAndMode) {
   std::filesystem::create_directory("NODE1");
   std::filesystem::remove("DOOR.SYS");
-  WriteFile("NODE1/DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
+  WriteTestFile("NODE1/DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
   std::filesystem::create_symlink("NODE1/DOOR.SYS", "DOOR.SYS");
   ASSERT_EQ(chmod("NODE1/DOOR.SYS", 0660), 0);
   const bool root = geteuid() == 0;
   if (root) {
-    ASSERT_EQ(chown("NODE1/DOOR.SYS", 65534, 65534), 0);
+    ASSERT_EQ(chown("NODE1/DOOR.SYS", UnprivilegedUser, UnprivilegedGroup), 0);
   }
   ASSERT_EQ(RunSetup("Anna\ry"), 0);
   EXPECT_TRUE(std::filesystem::is_symlink("DOOR.SYS"));
-  EXPECT_EQ(ReadFile("NODE1/DOOR.SYS"), Joined(Expected(DoorSysLines(30), "Anna"), "\r\n"));
+  EXPECT_EQ(ReadTestFile("NODE1/DOOR.SYS"), Joined(Expected(DoorSysLines(30), "Anna"), "\r\n"));
   struct stat st;
   ASSERT_EQ(stat("NODE1/DOOR.SYS", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0660u);
   if (root) {
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_uid, UnprivilegedUser);
+    EXPECT_EQ(st.st_gid, UnprivilegedGroup);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("NODE1"), {}), 1);
 }
@@ -339,7 +329,7 @@ TEST_F(LocalSetupTest, ExitLinesAreSetForAnEndWhileTheDialogueWaits) {
 TEST_F(LocalSetupTest, ANamelessDropFileGivesAGoodByeWithoutAStrayBlank) {
   std::vector<std::string> lines = DoorSysLines(30);
   lines[9] = "   ";
-  WriteFile("DOOR.SYS", Joined(lines, "\r\n"));
+  WriteTestFile("DOOR.SYS", Joined(lines, "\r\n"));
   RunSetup("");
   EXPECT_EQ(DoorInfo.ExitLine2, "Have A Good Day And Enjoy Quintaro!");
 }
@@ -351,8 +341,8 @@ class LocalDoorSysRefusedTest : public LocalSetupTest {
   void SetUp() override {
     LocalSetupTest::SetUp();
     std::filesystem::create_directory("NODE1");
-    WriteFile("NODE1/DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
-    WriteFile("QUINTARO.CFG", Joined({"NODE1/DOOR.SYS", "Vorlane BBS", "Dale", "Harrow"}, "\r\n"));
+    WriteTestFile("NODE1/DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
+    WriteTestFile("QUINTARO.CFG", Joined({"NODE1/DOOR.SYS", "Vorlane BBS", "Dale", "Harrow"}, "\r\n"));
   }
 };
 
@@ -376,19 +366,19 @@ TEST_F(LocalDoorSysRefusedTest, EachBadFileIsNamedAndNothingIsWritten) {
          mkfifo("DOOR.SYS", 0600);
        },
        "Drop file ( DOOR.SYS ) could not be read: DOOR.SYS: not a regular file"},
-      {"29 lines", [] { WriteFile("DOOR.SYS", Joined(DoorSysLines(29), "\r\n")); },
+      {"29 lines", [] { WriteTestFile("DOOR.SYS", Joined(DoorSysLines(29), "\r\n")); },
        "Drop file ( DOOR.SYS ) is damaged: it has 29 lines, 30 are needed"},
-      {"empty", [] { WriteFile("DOOR.SYS", ""); },
+      {"empty", [] { WriteTestFile("DOOR.SYS", ""); },
        "Drop file ( DOOR.SYS ) is damaged: it has 0 lines, 30 are needed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("DOOR.SYS");
-    WriteFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
+    WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
     c.make();
     const std::vector<std::string> before = FolderEntries();
     const std::string bytesBefore =
-        std::filesystem::is_regular_file("DOOR.SYS") ? ReadFile("DOOR.SYS") : "";
+        std::filesystem::is_regular_file("DOOR.SYS") ? ReadTestFile("DOOR.SYS") : "";
     VideoReset();
     testing::internal::CaptureStderr();
     const int code = RunSetup("Anna\ry");
@@ -403,9 +393,9 @@ TEST_F(LocalDoorSysRefusedTest, EachBadFileIsNamedAndNothingIsWritten) {
     EXPECT_FALSE(ScreenContains("Your Name : "));
     EXPECT_EQ(FolderEntries(), before);
     if (std::filesystem::is_regular_file("DOOR.SYS")) {
-      EXPECT_EQ(ReadFile("DOOR.SYS"), bytesBefore);
+      EXPECT_EQ(ReadTestFile("DOOR.SYS"), bytesBefore);
     }
-    EXPECT_EQ(ReadFile("NODE1/DOOR.SYS"), Joined(DoorSysLines(30), "\r\n"));
+    EXPECT_EQ(ReadTestFile("NODE1/DOOR.SYS"), Joined(DoorSysLines(30), "\r\n"));
     KeyboardClear();
   }
 }
@@ -414,7 +404,7 @@ TEST_F(LocalDoorSysRefusedTest, EachBadFileIsNamedAndNothingIsWritten) {
 // gives up root runs the utility, and the parent looks at what is left.
 TEST_F(LocalDoorSysRefusedTest, AnUnreadableFileIsNamedAndLeftAlone) {
   const std::string bytes = Joined(DoorSysLines(30), "\r\n");
-  WriteFile("DOOR.SYS", bytes);
+  WriteTestFile("DOOR.SYS", bytes);
   ASSERT_EQ(chmod("DOOR.SYS", 0), 0);
   ASSERT_EQ(chmod(".", 0777), 0);
   int errors[2];
@@ -423,7 +413,7 @@ TEST_F(LocalDoorSysRefusedTest, AnUnreadableFileIsNamedAndLeftAlone) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     dup2(errors[1], STDERR_FILENO);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    if (!DropToUnprivilegedUser()) _exit(99);
     KeyboardPush("Anna\ry");
     int code = RunUntilEnd([] { LocalSetup(); });
     _exit(code == KitReturned ? 98 : code);
@@ -441,31 +431,12 @@ TEST_F(LocalDoorSysRefusedTest, AnUnreadableFileIsNamedAndLeftAlone) {
   EXPECT_EQ(stderrText,
             "Drop file ( DOOR.SYS ) could not be read: DOOR.SYS: cannot open: Permission denied\n");
   chmod("DOOR.SYS", 0644);
-  EXPECT_EQ(ReadFile("DOOR.SYS"), bytes);
+  EXPECT_EQ(ReadTestFile("DOOR.SYS"), bytes);
 }
-
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 TEST_F(LocalSetupTest, AFullDiskLeavesTheOldFileAndSaysSo) {
   const std::string bytes = Joined(DoorSysLines(30), "\r\n");
-  WriteFile("DOOR.SYS", bytes);
+  WriteTestFile("DOOR.SYS", bytes);
   const std::vector<std::string> before = FolderEntries();
   testing::internal::CaptureStderr();
   int code;
@@ -478,7 +449,7 @@ TEST_F(LocalSetupTest, AFullDiskLeavesTheOldFileAndSaysSo) {
   EXPECT_EQ(stderrText.rfind("Could not write ( DOOR.SYS ): DOOR.SYS: ", 0), 0u) << stderrText;
   EXPECT_TRUE(ScreenContains("Could not write ( DOOR.SYS ): DOOR.SYS: "));
   EXPECT_FALSE(ScreenContains("Writing Your New Configuration File!"));
-  EXPECT_EQ(ReadFile("DOOR.SYS"), bytes);
+  EXPECT_EQ(ReadTestFile("DOOR.SYS"), bytes);
   EXPECT_EQ(FolderEntries(), before);
 }
 

@@ -17,6 +17,7 @@
 #include "door/terminal/kit_test_fixture.h"
 #include "store/message_file.h"
 #include "store/message_texts.h"
+#include "door/dos/test_processes.h"
 
 namespace {
 
@@ -405,7 +406,7 @@ TEST_F(MessageSaveFailureTest, ReadOnlyFolderGetsNoFile) {
   // Root writes anywhere: the child gives up root first.
   chmod(".", 0555);
   ChildRun run = RunInChild([] {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(1);
+    if (!DropToUnprivilegedUser()) _exit(1);
   });
   chmod(".", 0700);
   ExpectNotSaved(run, "MESSAGE.TXT: cannot open: Permission denied");
@@ -415,30 +416,12 @@ TEST_F(MessageSaveFailureTest, ReadOnlyFolderGetsNoFile) {
 TEST_F(MessageSaveFailureTest, LockNeverReleasedIsReportedAndChangesNothing) {
   const std::string earlier = "held by another node\r\n";
   WriteFile(earlier);
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t holder = fork();
-  if (holder == 0) {
-    int fd = open(MessageFileName.c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    char ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-    (void)!write(ready[1], &ok, 1);
-    char go;
-    (void)!read(release[0], &go, 1);
-    _exit(0);
-  }
-  char ok = 'n';
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  LockHolder otherNode(MessageFileName, F_WRLCK);
+  ASSERT_TRUE(otherNode.Locked());
   SetSharingRetry(2, 1);
   KeyboardPush(keys_);
   ASSERT_EQ(RunUntilEnd(EnterMessage), KitReturned);
-  (void)!write(release[1], "x", 1);
-  waitpid(holder, nullptr, 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  otherNode.Release();
 
   const std::string reason = "MESSAGE.TXT is locked by another node";
   EXPECT_EQ(ScreenRow(10).substr(0, Centred(Notice).size()), Centred(Notice));

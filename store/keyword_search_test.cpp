@@ -18,6 +18,7 @@
 #include "store/store_test_bytes.h"
 #include "store/tag_file.h"
 #include "store/vendor_settings.h"
+#include "door/dos/test_processes.h"
 
 namespace {
 
@@ -411,28 +412,11 @@ TEST_F(KeywordSearchTest, TagFileLockedByAnotherNodeIsLeftAlone) {
   StartRemoteRun(1);
   WriteCatalogue(SmallCatalogue);
   std::ofstream("Quintar1.TXT", std::ios::binary) << "kept\r\n";
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int fd = open("Quintar1.TXT", O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    char ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-    (void)!write(ready[1], &ok, 1);
-    (void)!read(release[0], &ok, 1);
-    _exit(0);
-  }
-  char ok = 'n';
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  LockHolder otherNode("Quintar1.TXT", F_WRLCK);
+  ASSERT_TRUE(otherNode.Locked());
   line.Type("MODEM\rT\rQ");
   EXPECT_EQ(RunUntilEnd(KeywordSearch), KitReturned);
-  (void)!write(release[1], "x", 1);
-  waitpid(child, nullptr, 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  otherNode.Release();
   ExpectTagFailureShown(CallerReceived(), "Quintar1.TXT is locked by another node");
   EXPECT_EQ(Read("Quintar1.TXT"), "kept\r\n");
 }
@@ -463,19 +447,7 @@ TEST_F(KeywordSearchTest, ReadOnlyFolderCreatesNothingAndSaysSo) {
     if (!ScreenContains(AfterTagPrompt + "Q")) return 13;
     return 0;
   };
-  if (geteuid() != 0) {
-    EXPECT_EQ(tagInFolder(), 0);
-  } else {
-    pid_t child = fork();
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
-      _exit(tagInFolder());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+  EXPECT_EQ(AsUnprivilegedUser(tagInFolder), 0);
   EXPECT_FALSE(std::filesystem::exists("ro/Quintar1.TXT"));
   chmod("ro", 0755);
 }

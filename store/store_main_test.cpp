@@ -12,17 +12,6 @@
 
 namespace {
 
-void WriteFile(const std::string& name, const std::string& contents) {
-  std::ofstream(name, std::ios::binary) << contents;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -33,14 +22,14 @@ class StoreMainTest : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    WriteFile("QUINTARO.CFG", CrLfLines({"DOOR.SYS", "Vorlane BBS", "Dale", "Harrow"}));
-    WriteFile("DOOR.SYS",
+    WriteTestFile("QUINTARO.CFG", CrLfLines({"DOOR.SYS", "Vorlane BBS", "Dale", "Harrow"}));
+    WriteTestFile("DOOR.SYS",
               CrLfLines({"COM1:", "2400", "8", "1", "N", "Y", "N", "Y", "Y", "ANNA BELL",
                          "Springdale, AR", "501 555-0123", "501 555-0199", "SECRET", "100",
                          "27", "11-02-1994", "3420", "57", "NG", "N", "ABC", "1",
                          "12-31-1999", "1", "Z", "0", "0", "0", "9999"}));
-    WriteFile(ProductFileName, std::string(std::stol(ExpectedProductFileLength), 'x'));
-    WriteFile(QuickListFileName, std::string(std::stol(ExpectedQuickListFileLength), 'x'));
+    WriteTestFile(ProductFileName, std::string(std::stol(ExpectedProductFileLength), 'x'));
+    WriteTestFile(QuickListFileName, std::string(std::stol(ExpectedQuickListFileLength), 'x'));
     InstallUart(1, &line);  // DoorStart opens the port itself
     static char program[] = "quintarl", config[] = "QUINTARO.CFG";
     static char* argv[] = {program, config, nullptr};
@@ -56,7 +45,7 @@ class StoreMainTest : public KitTest {
 
   // Line n (from 1) of the drop file, without its CR LF.
   std::string DropFileLine(int n) {
-    std::istringstream in(ReadFile("DOOR.SYS"));
+    std::istringstream in(ReadTestFile("DOOR.SYS"));
     std::string line;
     for (int i = 0; i < n && std::getline(in, line); ++i) {
     }
@@ -90,7 +79,7 @@ TEST_F(StoreMainTest, GreetsShowsTheMenuAndQuitsWithTheDropFileWrittenBack) {
 }
 
 TEST_F(StoreMainTest, AlteredCatalogueSkipsWelcomeAndMenu) {
-  WriteFile(QuickListFileName, std::string(std::stol(ExpectedQuickListFileLength) + 1, 'x'));
+  WriteTestFile(QuickListFileName, std::string(std::stol(ExpectedQuickListFileLength) + 1, 'x'));
   KeyboardPush("x");
   EXPECT_NE(RunUntilEnd(StoreMain), KitReturned);
   std::string sent = CallerReceived();

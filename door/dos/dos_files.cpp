@@ -49,34 +49,6 @@ bool DosReadFile(const std::string& dosName, std::string& contents, std::string&
   return true;
 }
 
-bool DosAppendFile(const std::string& dosName, const std::string& contents,
-                   std::string& error) {
-  UniqueFd file(open(ResolveDosName(dosName).c_str(),
-                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!file.Valid()) {
-    error = FileError(dosName, "cannot open");
-    return false;
-  }
-  if (!LockWholeFile(file.fd, F_WRLCK, dosName, error)) return false;
-  struct stat before;
-  if (fstat(file.fd, &before) != 0) {
-    error = FileError(dosName, "cannot examine");
-    return false;
-  }
-  if (!WriteAllTo(file.fd, contents)) {
-    error = FileError(dosName, "cannot write");
-    // No part of the record may stay behind (a full disk, say). If even this
-    // fails there is nothing more to do than the report already made.
-    if (S_ISREG(before.st_mode)) (void)!ftruncate(file.fd, before.st_size);
-    return false;
-  }
-  if (!file.Close()) {
-    error = FileError(dosName, "cannot write");
-    return false;
-  }
-  return true;
-}
-
 bool DosDeleteFile(const std::string& dosName, std::string& error) {
   std::string path = ResolveDosName(dosName);
   // DOS will not delete a read-only file; the write open both checks that and

@@ -76,3 +76,8 @@ bool DosAppendFileBuilt(const std::string& dosName,
     return true;
   }
 }
+
+bool DosAppendFile(const std::string& dosName, const std::string& contents,
+                   std::string& error) {
+  return DosAppendFileBuilt(dosName, [&contents](long) { return contents; }, error);
+}

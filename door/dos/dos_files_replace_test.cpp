@@ -15,26 +15,9 @@
 
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_test_dir.h"
+#include "door/dos/test_processes.h"
 
 namespace {
-
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
-
-// fn's result as the exit code of a child that runs as nobody when the tests
-// run as root, as the tests' own user otherwise; -1 when it did not exit.
-int AsUnprivilegedUser(const std::function<int()>& fn) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(NoGroup) != 0 || setuid(Nobody) != 0))
-      _exit(120);
-    _exit(fn());
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 int ReplaceAsChild(const std::string& name, const std::string& contents,
                    rlim_t fileSizeLimit = RLIM_INFINITY) {
@@ -70,7 +53,7 @@ class DosReplaceTest : public DosTestDir {
     std::filesystem::create_directory("NODE");
     Write("NODE/DOOR.SYS", "old contents\r\n");
     if (geteuid() == 0) {
-      chown("NODE/DOOR.SYS", Nobody, NoGroup);
+      chown("NODE/DOOR.SYS", UnprivilegedUser, UnprivilegedGroup);
       chmod("NODE", 0755);
     } else {
       chmod("NODE", 0555);
@@ -81,15 +64,15 @@ class DosReplaceTest : public DosTestDir {
 TEST_F(DosReplaceTest, ReplacedCopyKeepsOwnerGroupAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "handing a file to another owner needs root";
   Write("DOOR.SYS", "old\r\n");
-  ASSERT_EQ(chown("DOOR.SYS", Nobody, NoGroup), 0);
+  ASSERT_EQ(chown("DOOR.SYS", UnprivilegedUser, UnprivilegedGroup), 0);
   ASSERT_EQ(chmod("DOOR.SYS", 0640), 0);
   const ino_t before = StatOf("DOOR.SYS").st_ino;
   std::string error;
   ASSERT_TRUE(DosReplaceFile("DOOR.SYS", "new\r\n", error)) << error;
   const struct stat after = StatOf("DOOR.SYS");
   EXPECT_EQ(Read("DOOR.SYS"), "new\r\n");
-  EXPECT_EQ(after.st_uid, Nobody);
-  EXPECT_EQ(after.st_gid, NoGroup);
+  EXPECT_EQ(after.st_uid, UnprivilegedUser);
+  EXPECT_EQ(after.st_gid, UnprivilegedGroup);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_NE(after.st_ino, before) << "a new copy renamed over the old one";
   EXPECT_EQ(EntriesIn("."), 1);
@@ -111,14 +94,14 @@ TEST_F(DosReplaceTest, AnOwnerTheDoorCannotGiveGetsTheFileRewrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "a file of another owner needs root to make";
   // The BBS's file, shared with the door through its group.
   Write("DOOR.SYS", "old contents, longer than the new\r\n");
-  ASSERT_EQ(chown("DOOR.SYS", 0, NoGroup), 0);
+  ASSERT_EQ(chown("DOOR.SYS", 0, UnprivilegedGroup), 0);
   ASSERT_EQ(chmod("DOOR.SYS", 0664), 0);
   const ino_t before = StatOf("DOOR.SYS").st_ino;
   EXPECT_EQ(ReplaceAsChild("DOOR.SYS", "new\r\n"), 0);
   const struct stat after = StatOf("DOOR.SYS");
   EXPECT_EQ(Read("DOOR.SYS"), "new\r\n");
   EXPECT_EQ(after.st_uid, 0u);
-  EXPECT_EQ(after.st_gid, NoGroup);
+  EXPECT_EQ(after.st_gid, UnprivilegedGroup);
   EXPECT_EQ(after.st_mode & 07777, 0664u);
   EXPECT_EQ(after.st_ino, before);
   EXPECT_EQ(EntriesIn("."), 1);

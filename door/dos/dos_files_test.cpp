@@ -13,74 +13,11 @@
 #include <vector>
 
 #include "door/dos/dos_test_dir.h"
+#include "door/dos/test_processes.h"
 
 namespace {
 
-// Another node: a child process holding a record lock on a file until told to
-// let go (POSIX record locks of one process never conflict with each other).
-class OtherNode {
- public:
-  OtherNode(const std::string& path, short type) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      int fd = open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-      struct flock whole {};
-      whole.l_type = type;
-      whole.l_whence = SEEK_SET;
-      char ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &ok, 1);
-      char go;
-      (void)!read(release[0], &go, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = 'n';
-    locked_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-    close(ready[0]);
-  }
-  ~OtherNode() { Release(); }
-  bool Locked() const { return locked_; }
-  void Release() {
-    if (release_ >= 0) {
-      (void)!write(release_, "x", 1);
-      close(release_);
-      release_ = -1;
-    }
-    if (child_ > 0) {
-      waitpid(child_, nullptr, 0);
-      child_ = -1;
-    }
-  }
 
- private:
-  pid_t child_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
-
-// Writes past a file-size limit fail as on a full disk, for root too.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 class DosFilesTest : public DosTestDir {
  protected:
@@ -195,13 +132,20 @@ TEST_F(DosFilesTest, AppendOnAFullDiskAddsNothing) {
   EXPECT_EQ(Read("MESSAGE.TXT"), std::string(60, 'a'));
 }
 
+// Root writes read-only files: the door's tries run in a child that gave up root.
 TEST_F(DosFilesTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   Write("PCBOARD.SYS", "old");
   chmod("PCBOARD.SYS", 0444);
-  EXPECT_FALSE(DosReplaceFile("PCBOARD.SYS", "new", error_));
-  EXPECT_EQ(error_, "PCBOARD.SYS: cannot write: Permission denied");
-  EXPECT_FALSE(DosDeleteFile("PCBOARD.SYS", error_));
+  chmod(".", 0777);  // a folder anyone may write: only the file's own mode refuses
+  int result = AsUnprivilegedUser([] {
+    std::string error;
+    if (DosReplaceFile("PCBOARD.SYS", "new", error)) return 1;
+    if (error != "PCBOARD.SYS: cannot write: Permission denied") return 2;
+    if (DosDeleteFile("PCBOARD.SYS", error)) return 3;
+    return 0;
+  });
+  chmod(".", 0700);
+  EXPECT_EQ(result, 0);
   EXPECT_EQ(Read("PCBOARD.SYS"), "old");
 }
 
@@ -215,7 +159,7 @@ TEST_F(DosFilesTest, DeleteThroughTheDosName) {
 
 TEST_F(DosFilesTest, LockedFileIsRetriedThenReportedWithNothingChanged) {
   Write("TAG.TXT", "old");
-  OtherNode node("TAG.TXT", F_WRLCK);
+  LockHolder node("TAG.TXT", F_WRLCK);
   ASSERT_TRUE(node.Locked());
   SetSharingRetry(2, 1);
   std::string contents = "kept";
@@ -239,7 +183,7 @@ TEST_F(DosFilesTest, LockedFileIsRetriedThenReportedWithNothingChanged) {
 
 TEST_F(DosFilesTest, SharedLocksLetReadersInButKeepWritersOut) {
   Write("QUILIST.DAT", "list");
-  OtherNode reader("QUILIST.DAT", F_RDLCK);
+  LockHolder reader("QUILIST.DAT", F_RDLCK);
   ASSERT_TRUE(reader.Locked());
   SetSharingRetry(0, 0);
   std::string contents;
@@ -250,7 +194,7 @@ TEST_F(DosFilesTest, SharedLocksLetReadersInButKeepWritersOut) {
 
 TEST_F(DosFilesTest, LockReleasedDuringRetriesIsWaitedFor) {
   Write("MESSAGE.TXT", "a");
-  OtherNode node("MESSAGE.TXT", F_WRLCK);
+  LockHolder node("MESSAGE.TXT", F_WRLCK);
   ASSERT_TRUE(node.Locked());
   SetSharingRetry(40, 1);  // up to 2 s
   std::thread letGo([&] {
@@ -312,7 +256,7 @@ TEST_F(DosFilesTest, BuiltAppendOnAFullDiskLeavesTheFileAsItWas) {
 
 TEST_F(DosFilesTest, BuiltAppendToAFileErasedWhileWaitingGoesToTheNewFile) {
   Write("Quintar1.TXT", "old\r\n");
-  OtherNode node("Quintar1.TXT", F_WRLCK);
+  LockHolder node("Quintar1.TXT", F_WRLCK);
   ASSERT_TRUE(node.Locked());
   SetSharingRetry(40, 1);
   std::thread erase([&] {

@@ -5,6 +5,7 @@
 
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_test_dir.h"
+#include "door/dos/test_processes.h"
 
 namespace {
 
@@ -138,14 +139,19 @@ TEST_F(DosFindEntriesTest, SearchesInAResolvedDirectory) {
   EXPECT_EQ(DosFindEntries("bbs/*.*", 0, found), 18);  // only a directory there
 }
 
+// Root reads every directory: the search runs in a child that gave up root.
 TEST_F(DosFindEntriesTest, UnreadableDirectoryIsNoPath) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   std::filesystem::create_directory("LOCKED");
   Write("LOCKED/F", "");
   chmod("LOCKED", 0);
-  std::vector<std::string> found;
-  EXPECT_EQ(DosFindEntries("LOCKED/*.*", 63, found), 3);
+  chmod(".", 0755);
+  int found = AsUnprivilegedUser([] {
+    std::vector<std::string> entries;
+    return DosFindEntries("LOCKED/*.*", 63, entries);
+  });
   chmod("LOCKED", 0700);
+  chmod(".", 0700);
+  EXPECT_EQ(found, 3);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "door/dos/clock.h"
@@ -37,6 +39,15 @@ constexpr double KitTestNoon = 12 * 3600.0;
 
 // The tables and constants DoorStart builds before the first output.
 inline void KitTestFillTables() { FillKitTables(); }
+
+// Whole files of the test's directory, byte for byte.
+inline void WriteTestFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+inline std::string ReadTestFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class KitTest : public ::testing::Test {
  protected:

@@ -21,17 +21,6 @@ std::string Record(const std::string& name, double score, const std::string& dat
   return bytes + date;
 }
 
-void WriteFile(const std::string& name, const std::string& contents) {
-  std::ofstream(name, std::ios::binary) << contents;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 class TopScoresTest : public KitTest {
  protected:
   void SetUp() override {
@@ -54,7 +43,7 @@ TEST_F(TopScoresTest, RecordLayoutIsNameScoreAndDate) {
   StartLocalRun();
   DoorInfo.UserName = "ANNA BELL";
   Store(1234.5);
-  const std::string bytes = ReadFile(file);
+  const std::string bytes = ReadTestFile(file);
   ASSERT_EQ(bytes.size(), 43u);
   EXPECT_EQ(bytes.substr(0, 25), "ANNA BELL                ");
   // 1234.5 = 0x40934A0000000000, lowest byte first.
@@ -64,7 +53,7 @@ TEST_F(TopScoresTest, RecordLayoutIsNameScoreAndDate) {
 
 TEST_F(TopScoresTest, ListsBestFirstFromColumn15InLightCyan) {
   StartRemoteRun(1);
-  WriteFile(file, Record("AL", 5, "01-01-1990") + Record("BO", 20, "01-01-1990") +
+  WriteTestFile(file, Record("AL", 5, "01-01-1990") + Record("BO", 20, "01-01-1990") +
                       Record("CY", 12, "01-01-1990"));
   DoorInfo.UserName = "AL";
   Store(5);
@@ -83,15 +72,15 @@ TEST_F(TopScoresTest, ListsBestFirstFromColumn15InLightCyan) {
 TEST_F(TopScoresTest, CallerInTheFileIsReplacedAndANewCallerIsAdded) {
   StartLocalRun();
   const std::string first = Record("AL", 5, "01-01-1990"), second = Record("BO", 20, "02-02-1991");
-  WriteFile(file, first + second);
+  WriteTestFile(file, first + second);
   DoorInfo.UserName = "  BO ";  // compared without leading and trailing blanks
   Store(3);
-  EXPECT_EQ(ReadFile(file), first + Record("  BO ", 3, "03-09-2024"));
+  EXPECT_EQ(ReadTestFile(file), first + Record("  BO ", 3, "03-09-2024"));
 
   VideoReset();
   DoorInfo.UserName = "CY";
   Store(-2.25);
-  EXPECT_EQ(ReadFile(file),
+  EXPECT_EQ(ReadTestFile(file),
             first + Record("  BO ", 3, "03-09-2024") + Record("CY", -2.25, "03-09-2024"));
   std::vector<std::string> rows = ListedRows();
   ASSERT_EQ(rows.size(), 3u);
@@ -105,7 +94,7 @@ TEST_F(TopScoresTest, ANameLongerThanTheFieldFindsItsOwnRecord) {
   DoorInfo.UserName = "BARTHOLOMEW JONATHAN QUINCY-SMYTHE";
   Store(1);
   Store(2);
-  const std::string bytes = ReadFile(file);
+  const std::string bytes = ReadTestFile(file);
   ASSERT_EQ(bytes.size(), 43u);
   EXPECT_EQ(bytes.substr(0, 25), "BARTHOLOMEW JONATHAN QUIN");
 }
@@ -114,10 +103,10 @@ TEST_F(TopScoresTest, MoreThanAHundredRecordsListsTheBestHundredAndKeepsTheRest)
   StartLocalRun();
   std::string contents;
   for (int i = 0; i < 120; ++i) contents += Record("P" + std::to_string(i), i, "01-01-1990");
-  WriteFile(file, contents);
+  WriteTestFile(file, contents);
   DoorInfo.UserName = "NEWCOMER";
   Store(1000);
-  const std::string bytes = ReadFile(file);
+  const std::string bytes = ReadTestFile(file);
   ASSERT_EQ(bytes.size(), 121u * 43);
   EXPECT_EQ(bytes.substr(0, 120 * 43), contents);
   EXPECT_EQ(bytes.substr(120 * 43), Record("NEWCOMER", 1000, "03-09-2024"));
@@ -129,24 +118,24 @@ TEST_F(TopScoresTest, MoreThanAHundredRecordsListsTheBestHundredAndKeepsTheRest)
   // The caller far behind the hundredth record is still found and replaced.
   DoorInfo.UserName = "P110";
   Store(-1);
-  EXPECT_EQ(ReadFile(file).substr(110 * 43, 43), Record("P110", -1, "03-09-2024"));
-  EXPECT_EQ(ReadFile(file).size(), 121u * 43);
+  EXPECT_EQ(ReadTestFile(file).substr(110 * 43, 43), Record("P110", -1, "03-09-2024"));
+  EXPECT_EQ(ReadTestFile(file).size(), 121u * 43);
 }
 
 TEST_F(TopScoresTest, BytesAfterTheLastWholeRecord) {
   StartLocalRun();
   const std::string records = Record("AL", 5, "01-01-1990") + Record("BO", 20, "01-01-1990");
   const std::string torn = "CY       \x01\x02";
-  WriteFile(file, records + torn);
+  WriteTestFile(file, records + torn);
   DoorInfo.UserName = "AL";
   Store(7);
   // An existing caller's record is the only thing written: the torn tail stays.
-  EXPECT_EQ(ReadFile(file), Record("AL", 7, "03-09-2024") + records.substr(43) + torn);
+  EXPECT_EQ(ReadTestFile(file), Record("AL", 7, "03-09-2024") + records.substr(43) + torn);
 
   // A new caller's record goes where the torn one began, as a whole record.
   DoorInfo.UserName = "DEE";
   Store(9);
-  EXPECT_EQ(ReadFile(file),
+  EXPECT_EQ(ReadTestFile(file),
             Record("AL", 7, "03-09-2024") + records.substr(43) + Record("DEE", 9, "03-09-2024"));
 }
 
