@@ -10,17 +10,11 @@
 #include "door/terminal/kit_test_fixture.h"
 #include "store/main_menu.h"
 #include "store/separator_line.h"
+#include "door/terminal/prompt_test_bytes.h"
 
 namespace {
 
-const std::string Yellow = "\x1b[0;1;33m", LightRed = "\x1b[0;1;31m",
-                  LightCyan = "\x1b[0;1;36m";
-
-std::string Erasures(int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += "\b \b";
-  return bytes;
-}
+using namespace prompt_bytes;
 
 std::string HelpLine(int number) { return "Help line " + std::to_string(number); }
 
@@ -30,11 +24,8 @@ std::string HelpBytes(int first, int last) {
   return bytes;
 }
 
-const std::string MoreYes = Yellow + "More [" + LightRed + "Y" + Yellow + "]es, [" + LightRed +
-                            "N" + Yellow + "]o, [" + LightRed + "C" + Yellow + "]ontinous? " +
-                            LightCyan + LightCyan + "y" + Erasures(32);
-const std::string PressEnter = Yellow + "                         Press [" + LightRed + "ANY KEY" +
-                               Yellow + "] to continue:" + LightCyan + LightCyan + Erasures(53);
+const std::string MoreYes = MoreBytes("y");
+const std::string PressEnter = PressBytes("");
 
 class ShowHelpTest : public KitTest {
  protected:

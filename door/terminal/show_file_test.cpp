@@ -10,30 +10,11 @@
 #include "door/dos/video.h"
 #include "door/run/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/prompt_test_bytes.h"
 
 namespace {
 
-const std::string Yellow = "\x1b[0;1;33m", LightRed = "\x1b[0;1;31m",
-                  LightCyan = "\x1b[0;1;36m";
-
-std::string Erasures(int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += "\b \b";
-  return bytes;
-}
-
-// The paging question answered with key, as the caller receives it.
-std::string MoreBytes(const std::string& key) {
-  return Yellow + "More [" + LightRed + "Y" + Yellow + "]es, [" + LightRed + "N" + Yellow +
-         "]o, [" + LightRed + "C" + Yellow + "]ontinous? " + LightCyan + LightCyan + key +
-         Erasures(31 + static_cast<int>(key.size()));
-}
-
-std::string PressBytes(const std::string& key) {
-  return Yellow + "                         Press [" + LightRed + "ANY KEY" + Yellow +
-         "] to continue:" + LightCyan + LightCyan + key +
-         Erasures(53 + static_cast<int>(key.size()));
-}
+using namespace prompt_bytes;
 
 std::string LineText(int number) {
   return "Line " + std::string(number < 10 ? "0" : "") + std::to_string(number);

@@ -10,17 +10,11 @@
 #include "door/dos/video.h"
 #include "door/run/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/prompt_test_bytes.h"
 
 namespace {
 
-const std::string Yellow = "\x1b[0;1;33m", LightRed = "\x1b[0;1;31m",
-                  LightCyan = "\x1b[0;1;36m";
-
-std::string Erasures(int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += "\b \b";
-  return bytes;
-}
+using namespace prompt_bytes;
 
 class StringCommandTest : public KitTest {
  protected:
@@ -126,11 +120,6 @@ TEST_F(StringCommandTest, ExistsSearchesLikeDos) {
   }
 }
 
-// The question as the caller receives it, up to the echo of the answer.
-std::string MoreQuestionBytes() {
-  return Yellow + "More [" + LightRed + "Y" + Yellow + "]es, [" + LightRed + "N" + Yellow +
-         "]o, [" + LightRed + "C" + Yellow + "]ontinous? " + LightCyan + LightCyan;
-}
 const int MoreQuestionLength = 31;
 
 TEST_F(StringCommandTest, MoreAnswersAndTheirBytes) {
@@ -162,7 +151,7 @@ TEST_F(StringCommandTest, MoreAnswersAndTheirBytes) {
     EXPECT_EQ(DoorInfo.InputText, c.result);
     EXPECT_EQ(DoorInfo.CommandWord, "MORE");
     const int shown = MoreQuestionLength + static_cast<int>(c.echoed.size());
-    EXPECT_EQ(CallerReceived(), MoreQuestionBytes() + c.echoed + Erasures(shown));
+    EXPECT_EQ(CallerReceived(), MoreQuestion() + c.echoed + Erasures(shown));
     // Erased on the console too: the cursor back in column 1 of the same line.
     EXPECT_EQ(ScreenRowTrimmed(1), "above");
     EXPECT_EQ(ScreenRowTrimmed(2), "");
@@ -219,8 +208,7 @@ TEST_F(StringCommandTest, PressAnyKeyBytesAndResultKept) {
       {"a letter", "q", "q"},
       {"Enter", "\r", ""},
   };
-  const std::string question = Yellow + "                         Press [" + LightRed + "ANY KEY" +
-                               Yellow + "] to continue:" + LightCyan + LightCyan;
+  const std::string question = PressQuestion();
   StartRemoteRun(1);
   for (const PressCase& c : cases) {
     SCOPED_TRACE(c.name);
