@@ -76,11 +76,12 @@ TEST_F(DoorRunTest, StartUpFailuresShowTheirTextAndEndWithoutWriting) {
 }
 
 TEST_F(DoorRunTest, CommandLineGivesConfigurationNameAndTail) {
-  WriteConfiguration("door.sys");  // lower case: no kind from the path
+  WriteConfiguration("door.sys");  // lower case, as Linux BBSs write it: still DOOR.SYS
   WriteFile("door.sys", LocalDoorSysFile());
   ASSERT_EQ(StartDoor({"door.cfg"}), KitReturned);
   EXPECT_EQ(DoorInfo.CommandTail, "");
-  EXPECT_EQ(DoorInfo.DropFileKind, "PCB14");  // the file is then read as a record
+  EXPECT_EQ(DoorInfo.DropFileKind, "DOORSYS");
+  EXPECT_EQ(DoorInfo.UserName, "JOHN DOE");
 
   ASSERT_EQ(StartDoor({"Door.Cfg", "doorsys", "extra"}), KitReturned);
   EXPECT_EQ(DoorInfo.CommandTail, "DOORSYS EXTRA");

@@ -9,7 +9,7 @@ struct KindRow {
   const char* kind;
 };
 
-// Compared exactly: a path ending in lower-case "door.sys" keeps "PCB14".
+// DOS names know no letter case: "door.sys", as Linux BBSs write it, is DOOR.SYS.
 constexpr KindRow PathEndings[] = {
     {"PCBOARD.SYS", "PCB14"},
     {"DOOR.SYS", "DOORSYS"},
@@ -26,8 +26,15 @@ constexpr KindRow OverrideWords[] = {
     {"WILDCAT", "WILDCAT"},
 };
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// end is upper case; the path's letters are compared without their case.
+bool EndsWithName(const std::string& text, const std::string& end) {
+  if (text.size() < end.size()) return false;
+  const size_t start = text.size() - end.size();
+  for (size_t i = 0; i < end.size(); ++i)
+    if (Upper(text[start + i]) != end[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 std::string ChooseDropFileKind(const std::string& path, const std::string& commandLine) {
   std::string kind = "PCB14";
   for (const KindRow& row : PathEndings)
-    if (EndsWith(path, row.match)) kind = row.kind;
+    if (EndsWithName(path, row.match)) kind = row.kind;
   for (const KindRow& row : OverrideWords)
     if (commandLine.find(row.match) != std::string::npos) kind = row.kind;
   return kind;

@@ -14,7 +14,11 @@ TEST(DropFileKind, PathEndThenOverrideWords) {
       {"C:\\WC\\DOOR.SYS", "DOOR.CFG", "DOORSYS"},
       {"C:\\WC\\CALLINFO.BBS", "DOOR.CFG", "WILDCAT"},
       {"C:\\RBBS\\DORINFO1.DEF", "DOOR.CFG", "RBBS"},
-      {"C:\\BBS\\door.sys", "DOOR.CFG", "PCB14"},  // exact comparison
+      {"/bbs/node1/door.sys", "DOOR.CFG", "DOORSYS"},  // DOS names know no case
+      {"/bbs/node1/Dorinfo1.Def", "DOOR.CFG", "RBBS"},
+      {"/bbs/node1/callinfo.bbs", "DOOR.CFG", "WILDCAT"},
+      {"/bbs/node1/pcboard.sys", "DOOR.CFG", "PCB14"},
+      {"/bbs/node1/xdoor.sys", "DOOR.CFG", "DOORSYS"},  // an ending, as before
       {"C:\\BBS\\DROP.DAT", "DOOR.CFG", "PCB14"},  // no match keeps PCB14
       {"PCBOARD.SYS", "DOOR.CFG PCB121", "PCB121"},
       {"PCBOARD.SYS", "DOOR.CFG PCB122", "PCB122"},
