@@ -1,6 +1,8 @@
 // Reading, writing and watching an open port: ring capacity and wrap-around,
 // dropped bytes, counts, the sent counter, the modem-status snapshot and the
 // tick watchdog.
+#include <poll.h>
+
 #include <string>
 
 #include "door/serial/com_test_fixture.h"
@@ -149,6 +151,38 @@ TEST_F(ComIoTest, WatchdogSendsStalledOutputEverySecondTick) {
   RunTimerTick();
   EXPECT_EQ(line.TakeSent(), "c");
   EXPECT_EQ(Pending(), 1);
+}
+
+// A watchdog pass that finds nothing wakes no waiting task; one that moves a
+// byte or sees the carrier go does.
+TEST_F(ComIoTest, OnlyAWatchdogPassThatChangedSomethingWakesTheTask) {
+  auto woken = [] {
+    pollfd fd{MachineWakeFd(), POLLIN, 0};
+    bool raised = poll(&fd, 1, 0) == 1;
+    ClearMachineWake();
+    return raised;
+  };
+  SetUpAndOpen();
+  woken();
+  for (int tick = 0; tick < 4; ++tick) RunTimerTick();
+  EXPECT_FALSE(woken()) << "passes on a quiet line";
+
+  LoseTransmitterInterrupt();
+  ASSERT_EQ(Write("ab"), 0);
+  woken();
+  RunTimerTick();
+  RunTimerTick();
+  EXPECT_EQ(line.TakeSent(), "ab");
+  EXPECT_TRUE(woken()) << "the watchdog sent a byte";
+
+  line.HoldInterrupts(true);
+  line.SetCarrier(false);
+  EXPECT_FALSE(woken());
+  RunTimerTick();
+  RunTimerTick();
+  EXPECT_EQ(Carrier(), 0);
+  EXPECT_TRUE(woken()) << "the watchdog saw the carrier go";
+  line.HoldInterrupts(false);
 }
 
 TEST_F(ComIoTest, TransmitRingWrapsAroundInOrder) {

@@ -74,16 +74,14 @@ TEST_F(ComThreadsTest, TickSourceRunsWhileAPortIsOpenAndStopsAfterTheLastClose) 
   ticksSeen = 0;
   SetVector(0x1C, CountTick);
   SetUpAndOpen();
+  // Output keeps the tick going while it lasts.
   auto deadline = std::chrono::steady_clock::now() + 3s;
-  while (ticksSeen < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (ticksSeen < 5 && std::chrono::steady_clock::now() < deadline) {
+    Write(std::string(16, 'x'));
+    line.TakeSent();
+    std::this_thread::sleep_for(10ms);
+  }
   EXPECT_GE(ticksSeen, 5);
-
-  // The watchdog keeps the carrier current without any interrupt from the line.
-  line.HoldInterrupts(true);
-  line.SetCarrier(false);
-  deadline = std::chrono::steady_clock::now() + 3s;
-  while (Carrier() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(Carrier(), 0);
 
   int16_t port = 1, status = 99;
   ComClose(port, status);
@@ -91,6 +89,38 @@ TEST_F(ComThreadsTest, TickSourceRunsWhileAPortIsOpenAndStopsAfterTheLastClose) 
   int after = ticksSeen;
   std::this_thread::sleep_for(150ms);
   EXPECT_EQ(ticksSeen, after);
+}
+
+// On a quiet line the source sleeps after two empty ticks; the next change
+// wakes it, and the ticks it slept through reach the handlers (the previous
+// one's count here, the watchdog's pass that sees the carrier gone) as if it
+// had ticked all along.
+TEST_F(ComThreadsTest, TickSleepsOnAQuietLineAndCatchesUpAtTheNextChange) {
+  SetTickSourceEnabled(true);
+  ticksSeen = 0;
+  SetVector(0x1C, CountTick);
+  SetUpAndOpen();
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (!TickSourceAsleep() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(TickSourceAsleep());
+  const auto asleepSince = std::chrono::steady_clock::now();
+  const int before = ticksSeen;
+  EXPECT_LE(before, 3) << "two quiet ticks, and one more on a slow machine";
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(ticksSeen, before) << "no tick while asleep";
+
+  // The watchdog keeps the carrier current without any interrupt from the line.
+  line.HoldInterrupts(true);
+  line.SetCarrier(false);
+  deadline = std::chrono::steady_clock::now() + 3s;
+  while (Carrier() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(Carrier(), 0);
+  const auto slept = std::chrono::steady_clock::now() - asleepSince;
+  const int due = static_cast<int>(slept / std::chrono::nanoseconds(54925493));
+  EXPECT_GE(ticksSeen - before, due - 1) << "the ticks slept through are delivered";
+  EXPECT_LE(ticksSeen - before, due + 2);
+  line.HoldInterrupts(false);
 }
 
 TEST_F(ComThreadsTest, SwitchedOffSourceNeverStarts) {

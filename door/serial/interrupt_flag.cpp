@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "door/serial/device_activity.h"
 #include "door/serial/machine.h"
 #include "door/serial/pic.h"
 
@@ -82,13 +83,14 @@ class HandlerMark {
 };
 
 void RunHandler(uint8_t number) {
+  BeginHandlerActivity();
   {
     HandlerMark mark;
     InterruptVector handler = GetVector(number);
     CpuRegisters regs;
     if (handler) handler(regs);
   }
-  RaiseMachineWake();
+  if (HandlerChangedDevices()) RaiseMachineWake();
 }
 
 // Runs everything pending, then lets the lock go. Ownership is given up on every

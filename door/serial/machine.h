@@ -8,9 +8,11 @@
 // interrupts change nothing (handlers are not nested: one legal order of what the
 // driver allows).
 //
-// Waking: the CPU's HLT. Every hardware interrupt delivered raises the wake
-// event, so a task waiting in the platform sees a byte, a drained transmitter or a
-// carrier change at once.
+// Waking: the CPU's HLT. A hardware interrupt whose handler changed a device
+// (a byte taken or sent, a modem-status change read) raises the wake event, so
+// a task waiting in the platform sees a byte, a drained transmitter or a carrier
+// change at once; a handler that found nothing to do (a watchdog pass on a quiet
+// line) wakes no one.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,11 @@ void OutPort(uint16_t port, uint8_t value);
 // BIOS data area, 0040h:0000h (COM1) and 0040h:0002h (COM2): 0 = no port.
 uint16_t BiosComPortBase(int index);  // index 0..3
 void SetBiosComPortBase(int index, uint16_t base);
+
+// A device changed in a way the driver could see: a register written, a
+// byte taken from or handed to it, a line event (a byte arriving, room on the
+// line, a modem line). Devices call it; cheap when repeated.
+void NoteDeviceActivity();
 
 // The wake event (an eventfd): readable after an interrupt was delivered.
 int MachineWakeFd();

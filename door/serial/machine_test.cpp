@@ -31,6 +31,12 @@ void CountingHandler(CpuRegisters& regs) {
   sawHandlerMark = InInterruptHandler();
 }
 
+// A handler that finds a device changed (a byte taken, say).
+void ChangingHandler(CpuRegisters&) {
+  ++runs;
+  NoteDeviceActivity();
+}
+
 // Disabling and enabling inside a handler must not let go of the lock.
 void TogglingHandler(CpuRegisters&) {
   EnableInterrupts();
@@ -76,12 +82,33 @@ TEST_F(MachineTest, SoftwareInterruptRunsTheVectorsHandler) {
   EXPECT_EQ(untouched.bx, 0);
 }
 
-TEST_F(MachineTest, HardwareInterruptRunsMarkedAndRaisesTheWakeEvent) {
+TEST_F(MachineTest, HardwareInterruptRunsMarked) {
   SetVector(HardVector, CountingHandler);
   DeliverHardwareInterrupt(HardVector);
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(sawHandlerMark);
   EXPECT_FALSE(InInterruptHandler());
+}
+
+// The task wakes for what a handler changed, not for every interrupt: a
+// watchdog pass on a quiet line must not wake it 18 times a second.
+TEST_F(MachineTest, OnlyAHandlerThatChangedADeviceRaisesTheWakeEvent) {
+  SetVector(HardVector, CountingHandler);
+  DeliverHardwareInterrupt(HardVector);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(WakeRaised());
+  SetVector(HardVector, nullptr);
+  DeliverHardwareInterrupt(HardVector);
+  EXPECT_FALSE(WakeRaised()) << "an empty vector does nothing";
+
+  NoteDeviceActivity();  // a change at task level is no handler's
+  SetVector(HardVector, CountingHandler);
+  DeliverHardwareInterrupt(HardVector);
+  EXPECT_FALSE(WakeRaised());
+
+  SetVector(HardVector, ChangingHandler);
+  DeliverHardwareInterrupt(HardVector);
+  EXPECT_EQ(runs, 3);
   EXPECT_TRUE(WakeRaised());
   ClearMachineWake();
   EXPECT_FALSE(WakeRaised());
@@ -99,11 +126,7 @@ TEST_F(MachineTest, RaisesWhileRaisedAddNothingAndTheNextAfterAClearWakes) {
   ClearMachineWake();
   ClearMachineWake();  // a clear of a clear event changes nothing
   EXPECT_FALSE(WakeRaised());
-  DeliverHardwareInterrupt(HardVector);
-  EXPECT_TRUE(WakeRaised());
-}
-
-TEST_F(MachineTest, EmptyVectorDoesNothingButStillWakes) {
+  SetVector(HardVector, ChangingHandler);
   DeliverHardwareInterrupt(HardVector);
   EXPECT_TRUE(WakeRaised());
 }

@@ -3,6 +3,8 @@
 // UART may call Send from inside them.
 #include "door/serial/simulated_line.h"
 
+#include "door/serial/machine.h"
+
 namespace {
 
 constexpr uint8_t CarrierDetect = 0x80;
@@ -32,6 +34,7 @@ void SimulatedLine::SetCarrier(bool present) {
     inputs_ = present ? (inputs_ | CarrierDetect) : (inputs_ & ~CarrierDetect);
     inputsChanged_ = true;
   }
+  NoteDeviceActivity();  // the pins changed, even while the interrupt is held back
   Flush();
 }
 
@@ -41,6 +44,7 @@ void SimulatedLine::SetModemInputs(uint8_t msrHighBits) {
     inputs_ = msrHighBits & 0xF0;
     inputsChanged_ = true;
   }
+  NoteDeviceActivity();  // the pins changed, even while the interrupt is held back
   Flush();
 }
 

@@ -3,16 +3,27 @@
 // Each start makes a new generation; a thread whose generation is over leaves
 // its loop, so a stop never has to wait for a thread that is delivering.
 //
+// No tick without work: once two ticks in a row have passed with no device
+// changing (so the driver's watchdog has run on a quiet line and found nothing),
+// a further tick could only count up and repeat that empty pass. The thread then
+// sleeps until a device changes, and delivers the ticks it slept through at once,
+// in order, before anything else is ticked: the driver's tick counts and its
+// watchdog end up as if no tick had been skipped. A change (a byte in or out, a
+// modem line) wakes it at once, so the watchdog is never further behind a
+// change than while ticking.
+//
 // Its state is on the heap and never freed, and the thread is never joined at
 // exit: the process may end while a tick is being delivered.
 #include "door/serial/tick_source.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
+#include "door/serial/device_activity.h"
 #include "door/serial/machine.h"
 #include "door/serial/simulated_line.h"
 
@@ -21,6 +32,9 @@ namespace {
 constexpr uint8_t TimerTickVector = 0x1C;
 // 1193182 Hz / 65536: the PC timer's tick.
 constexpr auto TickPeriod = std::chrono::nanoseconds(54925493);
+// Ticks in a row without a device change before the thread sleeps: within any
+// two ticks without a service pass the watchdog runs one.
+constexpr int QuietTicksBeforeSleep = 2;
 
 struct TickSource {
   std::mutex mutex;
@@ -29,6 +43,9 @@ struct TickSource {
   bool running = false;
   unsigned generation = 0;
   std::thread thread;
+  // Set (sequentially ordered) while the thread sleeps for want of work; a
+  // device change that sees it clears it under the mutex and notifies.
+  std::atomic<bool> asleep{false};
 };
 
 TickSource& Source() {
@@ -36,19 +53,46 @@ TickSource& Source() {
   return *source;
 }
 
+// One tick, delivered with the mutex let go; false when the generation ended meanwhile.
+bool Deliver(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned generation) {
+  lock.unlock();
+  DeliverHardwareInterrupt(TimerTickVector);
+  lock.lock();
+  return source.generation == generation;
+}
+
+// Sleeps until a device changes (or the generation ends); false when it ended.
+bool SleepUntilWork(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned generation) {
+  source.asleep.store(true);
+  if (!TakeTickActivity())
+    source.wake.wait(lock, [&] { return !source.asleep.load() || source.generation != generation; });
+  source.asleep.store(false);
+  return source.generation == generation;
+}
+
 void TickLoop(unsigned generation) {
   TickSource& source = Source();
-  auto next = std::chrono::steady_clock::now() + TickPeriod;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();  // when the last tick was due
+  int quiet = 0;
   std::unique_lock<std::mutex> lock(source.mutex);
+  TakeTickActivity();  // what opening the port did is before the first tick
   for (;;) {
-    bool over = source.wake.wait_until(lock, next, [&] { return source.generation != generation; });
-    if (over) return;
-    lock.unlock();
-    DeliverHardwareInterrupt(TimerTickVector);
-    lock.lock();
-    next += TickPeriod;
-    auto now = std::chrono::steady_clock::now();
-    if (next < now) next = now + TickPeriod;  // ticks missed while blocked are not made up
+    bool over = source.wake.wait_until(lock, last + TickPeriod,
+                                       [&] { return source.generation != generation; });
+    if (over || !Deliver(source, lock, generation)) return;
+    last += TickPeriod;
+    auto now = Clock::now();
+    if (last + TickPeriod < now) last = now;  // ticks missed while blocked are not made up
+    quiet = TakeTickActivity() ? 0 : quiet + 1;
+    if (quiet < QuietTicksBeforeSleep) continue;
+    if (!SleepUntilWork(source, lock, generation)) return;
+    // The ticks that fell due while asleep, at once and in order.
+    auto slept = (Clock::now() - last) / TickPeriod;
+    for (decltype(slept) i = 0; i < slept; ++i)
+      if (!Deliver(source, lock, generation)) return;
+    last += slept * TickPeriod;
+    quiet = 0;
   }
 }
 
@@ -113,3 +157,13 @@ bool TickSourceRunning() {
 }
 
 void RunTimerTick() { DeliverHardwareInterrupt(TimerTickVector); }
+
+void WakeSleepingTick() {
+  TickSource& source = Source();
+  if (!source.asleep.load()) return;
+  std::lock_guard<std::mutex> lock(source.mutex);
+  source.asleep.store(false);
+  source.wake.notify_all();
+}
+
+bool TickSourceAsleep() { return Source().asleep.load(); }

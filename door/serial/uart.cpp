@@ -67,7 +67,7 @@ uint8_t Uart::ReadRegister(int offset) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (poll) ApplyModemInputs(inputs);
-    value = ReadLocked(offset);
+    value = ReadLocked(offset, effects);
     NoteInterruptLine(effects);
   }
   Carry(effects);
@@ -81,15 +81,19 @@ void Uart::WriteRegister(int offset, uint8_t value) {
     WriteLocked(offset, value, effects);
     NoteInterruptLine(effects);
   }
+  effects.changed = true;
   Carry(effects);
 }
 
-uint8_t Uart::ReadLocked(int offset) {
+// A read that changes the UART (a byte taken, a condition acknowledged or
+// cleared) marks effects.changed; reading a quiet UART changes nothing.
+uint8_t Uart::ReadLocked(int offset, Effects& effects) {
   bool dlab = lcr_ & Dlab;
   switch (offset) {
     case DataRegister: {
       if (dlab) return divisorLow_;
       if (holdingCount_ == 0) return lastReceived_;
+      effects.changed = true;
       lastReceived_ = holding_[holdingFirst_];
       holdingFirst_ = (holdingFirst_ + 1) % HoldingBytes;
       --holdingCount_;
@@ -100,7 +104,10 @@ uint8_t Uart::ReadLocked(int offset) {
       return dlab ? divisorHigh_ : ier_;
     case InterruptIdent: {
       uint8_t ident = Identify();
-      if (ident == IdentTransmitterEmpty) thrInterrupt_ = false;  // acknowledged
+      if (ident == IdentTransmitterEmpty) {
+        thrInterrupt_ = false;  // acknowledged
+        effects.changed = true;
+      }
       return ident;
     }
     case LineControl:
@@ -111,11 +118,13 @@ uint8_t Uart::ReadLocked(int offset) {
       uint8_t status = lineErrors_;
       if (holdingCount_ > 0) status |= DataReady;
       if (!thrFull_) status |= HoldingEmpty | ShifterEmpty;
+      if (lineErrors_) effects.changed = true;
       lineErrors_ = 0;
       return status;
     }
     case ModemStatus: {
       uint8_t status = modemInputs_ | modemDeltas_;
+      if (modemDeltas_) effects.changed = true;
       modemDeltas_ = 0;
       return status;
     }
@@ -214,6 +223,7 @@ void Uart::NoteInterruptLine(Effects& effects) {
 }
 
 void Uart::Carry(const Effects& effects) {
+  if (effects.changed) NoteDeviceActivity();
   if (line_ && effects.configure) line_->Configure(effects.divisor, effects.lineControl);
   if (line_ && effects.modemOutputs) line_->SetModemOutputs(effects.mcr);
   if (effects.transmit) Transmit();
@@ -267,10 +277,12 @@ void Uart::LineReceived(uint8_t byte) {
     }
     NoteInterruptLine(effects);
   }
+  effects.changed = true;
   Carry(effects);
 }
 
 void Uart::LineTransmitterReady() {
+  NoteDeviceActivity();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sending_) {
@@ -289,5 +301,6 @@ void Uart::LineModemInputs(uint8_t msrHighBits) {
     ApplyModemInputs(msrHighBits);
     NoteInterruptLine(effects);
   }
+  effects.changed = true;
   Carry(effects);
 }

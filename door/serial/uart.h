@@ -48,9 +48,10 @@ class Uart : public PortDevice, public UartLineEvents {
     bool modemOutputs = false;
     uint8_t mcr = 0;
     bool raise = false;
+    bool changed = false;  // something the driver can see changed: the machine hears of it
   };
 
-  uint8_t ReadLocked(int offset);
+  uint8_t ReadLocked(int offset, Effects& effects);
   void WriteLocked(int offset, uint8_t value, Effects& effects);
   uint8_t Identify() const;
   bool ReceiverServiced() const;
