@@ -60,20 +60,9 @@ size_t FindLineEnd(const std::string& buffer, size_t from) {
 bool CatalogOpen(CatalogReader& reader, const std::string& fileName, std::string& error) {
   CatalogClose(reader);
   reader.name = fileName;
-  UniqueFd file(open(ResolveDosName(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!file.Valid()) {
-    error = FileError(fileName, "cannot open");
-    return false;
-  }
+  UniqueFd file(-1);
   struct stat st;
-  if (fstat(file.fd, &st) != 0) {
-    error = FileError(fileName, "cannot examine");
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = fileName + ": not a regular file";
-    return false;
-  }
+  if (!OpenRegularFile(fileName, O_RDONLY, file, st, error)) return false;
   reader.fd = file.fd;
   file.fd = -1;
   return true;

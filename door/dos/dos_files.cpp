@@ -1,7 +1,9 @@
 // Whole-file operations through DOS names, each under the sharing lock: a read
 // under a shared lock sees no half-written append, and an append is one write
 // under an exclusive lock, so two nodes appending never interleave. A failure
-// leaves the file as it was and says which file and why.
+// leaves the file as it was and says which file and why. No open waits on a
+// FIFO or device: reads take regular files only, and a write open that would
+// wait for a reader fails instead.
 #include "door/dos/dos_files.h"
 
 #include <fcntl.h>
@@ -12,33 +14,10 @@
 
 #include "door/dos/dos_files_io.h"
 
-namespace {
-
-// The open worked and gave a file, not a directory; st describes it.
-bool CheckOpenedFile(const std::string& dosName, UniqueFd& file, struct stat& st,
-                     std::string& error) {
-  if (!file.Valid()) {
-    error = FileError(dosName, "cannot open");
-    return false;
-  }
-  if (fstat(file.fd, &st) != 0) {
-    error = FileError(dosName, "cannot examine");
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    error = FileError(dosName, "cannot open");
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool DosReadFile(const std::string& dosName, std::string& contents, std::string& error) {
-  UniqueFd file(open(ResolveDosName(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd file(-1);
   struct stat st;
-  if (!CheckOpenedFile(dosName, file, st, error)) return false;
+  if (!OpenRegularFile(dosName, O_RDONLY, file, st, error)) return false;
   if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
   std::string bytes;
   if (!ReadAllFrom(file.fd, bytes)) {
@@ -53,7 +32,7 @@ bool DosDeleteFile(const std::string& dosName, std::string& error) {
   std::string path = ResolveDosName(dosName);
   // DOS will not delete a read-only file; the write open both checks that and
   // gives the exclusive lock, so no other node is reading it as it goes.
-  UniqueFd file(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd file(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file.Valid()) {
     error = FileError(dosName, "cannot delete");
     return false;
@@ -67,9 +46,9 @@ bool DosDeleteFile(const std::string& dosName, std::string& error) {
 }
 
 bool DosFileLength(const std::string& dosName, long& length, std::string& error) {
-  UniqueFd file(open(ResolveDosName(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd file(-1);
   struct stat st;
-  if (!CheckOpenedFile(dosName, file, st, error)) return false;
+  if (!OpenRegularFile(dosName, O_RDONLY, file, st, error)) return false;
   // The shared lock waits out an append in progress, so the length is a whole one.
   if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
   if (fstat(file.fd, &st) != 0) {

@@ -20,14 +20,15 @@ constexpr int OpenAttempts = 5;
 // Opens the file for appending; created tells whether this open made it.
 int OpenForAppend(const std::string& path, bool& created) {
   for (;;) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                  0666);
+    // O_NONBLOCK: a FIFO under the name fails the open instead of hanging it.
+    constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = open(path.c_str(), Flags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
     }
     if (errno != EEXIST) return -1;
-    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    fd = open(path.c_str(), Flags);
     if (fd >= 0 || errno != ENOENT) {
       created = false;
       return fd;

@@ -1,8 +1,11 @@
-// Whole reads and writes over a descriptor, and the descriptor that closes itself.
+// Whole reads and writes over a descriptor, the descriptor that closes itself,
+// and the one way the door opens a file to read it.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
 
 UniqueFd::~UniqueFd() {
@@ -34,6 +37,30 @@ bool WriteAllTo(int fd, const std::string& bytes) {
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return false;
     done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, struct stat& st,
+                     std::string& error) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  file.fd = open(ResolveDosName(dosName).c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (!file.Valid()) {
+    error = FileError(dosName, "cannot open");
+    return false;
+  }
+  if (fstat(file.fd, &st) != 0) {
+    error = FileError(dosName, "cannot examine");
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = dosName + ": not a regular file";
+    return false;
+  }
+  int status = fcntl(file.fd, F_GETFL);
+  if (status < 0 || fcntl(file.fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    error = FileError(dosName, "cannot open");
+    return false;
   }
   return true;
 }

@@ -3,6 +3,8 @@
 // transfers, and the sharing lock (a POSIX record lock over the whole file).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 struct UniqueFd {
@@ -15,6 +17,14 @@ struct UniqueFd {
   // Closes now and reports the close's own failure (errno kept).
   bool Close();
 };
+
+// Opens a file to read (flags: O_RDONLY or O_RDWR, with O_CLOEXEC and O_NOCTTY
+// added) without waiting on it, and takes only a regular file: a FIFO, device or
+// directory under the name is refused ("NAME: not a regular file"), so a name
+// that is not a file can neither hang the door nor feed it without end. st
+// describes the file opened.
+bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, struct stat& st,
+                     std::string& error);
 
 // false with errno set on failure.
 bool ReadAllFrom(int fd, std::string& contents);

@@ -33,21 +33,9 @@ void TakeWholeLines(std::string& pending, std::vector<std::string>& lines,
 
 bool DosReadFirstLines(const std::string& dosName, std::size_t maxLines,
                        std::vector<std::string>& lines, std::string& error) {
-  UniqueFd file(
-      open(ResolveDosName(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!file.Valid()) {
-    error = FileError(dosName, "cannot open");
-    return false;
-  }
+  UniqueFd file(-1);
   struct stat st;
-  if (fstat(file.fd, &st) != 0) {
-    error = FileError(dosName, "cannot examine");
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = dosName + ": not a regular file";
-    return false;
-  }
+  if (!OpenRegularFile(dosName, O_RDONLY, file, st, error)) return false;
   if (!LockWholeFile(file.fd, F_RDLCK, dosName, error)) return false;
   std::vector<std::string> read;
   std::string pending;

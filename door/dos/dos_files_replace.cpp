@@ -1,7 +1,9 @@
 // Replacing a file whole, so that a crash or a full disk leaves the old file or
-// the new one, never half of one: the new contents go to a temporary file in the
-// same directory (same file system, so the rename is atomic), given the old
-// file's owner, group and permission bits, synced, and renamed over the old one.
+// the new one, never half of one: the new contents go to a new copy in the same
+// directory (same file system, so the rename is atomic), given the old file's
+// owner, group and permission bits, synced, and renamed over the old one. The
+// copy has no name until it is whole, and then one fixed name per file, so a
+// kill leaves at most that one behind and the next write-back reuses it.
 // A drop file belongs to the BBS: where the door may not create a file beside it
 // (a folder it cannot write) or cannot give the new copy the old owner and group,
 // the file is rewritten in place instead, its room taken before the first byte
@@ -11,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -31,17 +32,42 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A hidden name of our own beside the target; O_EXCL makes it ours alone.
-int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-  static std::atomic<unsigned> counter{0};
+// The fixed name of a drop file's new copy, hidden beside it: a copy that a
+// kill left under it is taken over by the next write-back, so there is never
+// more than one.
+std::string FixedTemporaryName(const std::string& path) {
   std::string dir = DirectoryOf(path);
-  std::string prefix = (dir == "/" ? "" : dir) + "/." + FileNameOf(path) + ".new";
-  for (int tries = 0; tries < 100; ++tries) {
-    temporary = prefix + std::to_string(getpid()) + "." + std::to_string(counter++);
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+  return (dir == "/" ? "" : dir) + "/." + FileNameOf(path) + ".new";
+}
+
+// The new copy: an unnamed file in the target's folder (O_TMPFILE) where the
+// file system has them, so a kill while it is written leaves nothing behind;
+// elsewhere the fixed name. -1 with errno when the folder refuses a new file.
+int CreateNewCopy(const std::string& path, bool& unnamed) {
+  unnamed = false;
+  // It is named later through /proc, which a chroot may lack.
+  if (access("/proc/self/fd", X_OK) == 0) {
+    int fd = open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      unnamed = true;
+      return fd;
+    }
+    if (errno == EACCES || errno == EPERM) return -1;
   }
-  return -1;
+  std::string fixed = FixedTemporaryName(path);
+  unlink(fixed.c_str());
+  return open(fixed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+// Gives an unnamed copy the fixed name, replacing one a kill left there.
+bool NameNewCopy(int fd, const std::string& fixed) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int tries = 0; tries < 2; ++tries) {
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, fixed.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST || unlink(fixed.c_str()) != 0) return false;
+  }
+  return false;
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -64,17 +90,25 @@ bool KeepOwnerAndMode(int fd, const struct stat& old, Outcome& outcome) {
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-Outcome WriteTemporary(const std::string& dosName, const std::string& temporary, int fd,
-                       const struct stat* old, const std::string& contents,
-                       std::string& error) {
-  UniqueFd file(fd);
+// The copy is written and synced; an unnamed one is then given the fixed name.
+Outcome WriteNewCopy(const std::string& dosName, const std::string& fixed, UniqueFd& file,
+                     bool unnamed, const struct stat* old, const std::string& contents,
+                     std::string& error) {
   Outcome outcome = Outcome::Failed;
   if (old && !KeepOwnerAndMode(file.fd, *old, outcome)) {
     if (outcome == Outcome::Failed) error = FileError(dosName, "cannot keep the permissions");
     return outcome;
   }
-  if (!WriteAllTo(file.fd, contents) || fsync(file.fd) != 0 || !file.Close()) {
-    error = FileError(dosName, "cannot write " + FileNameOf(temporary));
+  if (!WriteAllTo(file.fd, contents) || fsync(file.fd) != 0) {
+    error = FileError(dosName, "cannot write " + FileNameOf(fixed));
+    return Outcome::Failed;
+  }
+  if (unnamed && !NameNewCopy(file.fd, fixed)) {
+    error = FileError(dosName, "cannot name " + FileNameOf(fixed));
+    return Outcome::Failed;
+  }
+  if (!file.Close()) {
+    error = FileError(dosName, "cannot write " + FileNameOf(fixed));
     return Outcome::Failed;
   }
   return Outcome::Done;
@@ -149,25 +183,22 @@ bool DosReplaceFile(const std::string& dosName, const std::string& contents,
     return false;
   }
   if (hadOld && !OpenOldFile(dosName, path, oldFile, old, error)) return false;
-  std::string temporary;
-  int fd = CreateTemporaryBeside(path, temporary);
-  if (fd < 0) {
+  const std::string temporary = FixedTemporaryName(path);
+  bool unnamed = false;
+  UniqueFd copy(CreateNewCopy(path, unnamed));
+  if (!copy.Valid()) {
     // A folder the door may not write, beside a file it may.
     if (hadOld && (errno == EACCES || errno == EPERM))
       return RewriteInPlace(dosName, oldFile.fd, contents, error);
     error = FileError(dosName, "cannot create a new copy");
     return false;
   }
-  switch (WriteTemporary(dosName, temporary, fd, hadOld ? &old : nullptr, contents, error)) {
-    case Outcome::Done:
-      break;
-    case Outcome::InPlace:
-      unlink(temporary.c_str());
-      return RewriteInPlace(dosName, oldFile.fd, contents, error);
-    case Outcome::Failed:
-      unlink(temporary.c_str());
-      return false;
-  }
+  const Outcome outcome =
+      WriteNewCopy(dosName, temporary, copy, unnamed, hadOld ? &old : nullptr, contents, error);
+  // An unnamed copy still open was never named: it goes with its descriptor.
+  if (outcome != Outcome::Done && (!unnamed || !copy.Valid())) unlink(temporary.c_str());
+  if (outcome == Outcome::InPlace) return RewriteInPlace(dosName, oldFile.fd, contents, error);
+  if (outcome == Outcome::Failed) return false;
   if (rename(temporary.c_str(), path.c_str()) != 0) {
     error = FileError(dosName, "cannot replace");
     int reason = errno;

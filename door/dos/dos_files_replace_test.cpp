@@ -114,6 +114,52 @@ TEST_F(DosReplaceTest, AFullDiskLeavesAFileRewrittenInPlaceWhole) {
   EXPECT_EQ(EntriesIn("NODE"), 1);
 }
 
+// A kill while the new copy is written (here by the file-size limit's own
+// signal, at a fixed byte) leaves the old file whole and nothing beside it.
+TEST_F(DosReplaceTest, AKillWhileTheCopyIsWrittenLeavesNothingBehind) {
+  Write("DOOR.SYS", "old contents\r\n");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);  // SIGXFSZ's default action kills at byte 100
+    std::string error;
+    DosReplaceFile("DOOR.SYS", std::string(1000, 'n'), error);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(Read("DOOR.SYS"), "old contents\r\n");
+  EXPECT_EQ(EntriesIn("."), 1);
+}
+
+// A copy left under the fixed name by a kill just before the rename (or on a
+// file system without unnamed files) is taken over by the next write-back.
+TEST_F(DosReplaceTest, ACopyAKillLeftBehindIsReusedNotAddedTo) {
+  Write("DOOR.SYS", "old contents\r\n");
+  Write(".DOOR.SYS.new", "half a cop");
+  std::string error;
+  ASSERT_TRUE(DosReplaceFile("DOOR.SYS", "new contents\r\n", error)) << error;
+  EXPECT_EQ(Read("DOOR.SYS"), "new contents\r\n");
+  EXPECT_EQ(EntriesIn("."), 1);
+  ASSERT_TRUE(DosReplaceFile("DOOR.SYS", "newer\r\n", error)) << error;
+  EXPECT_EQ(EntriesIn("."), 1);
+}
+
+// A link to a device (a BBS's mistake) is never replaced: the device stays.
+TEST_F(DosReplaceTest, ALinkToADeviceLeavesTheDeviceAlone) {
+  ASSERT_EQ(symlink("/dev/null", "DOOR.SYS"), 0);
+  std::string error;
+  EXPECT_FALSE(DosReplaceFile("DOOR.SYS", "new\r\n", error));
+  EXPECT_EQ(error, "DOOR.SYS: not a regular file");
+  struct stat st;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(EntriesIn("."), 1);
+}
+
 TEST_F(DosReplaceTest, WhatIsNotARegularFileIsRefusedWithoutAWait) {
   ASSERT_EQ(mkfifo("DOOR.SYS", 0666), 0);  // nobody reads it
   std::string error;

@@ -45,7 +45,7 @@ TEST_F(DosFilesTest, ReadFailuresNameTheFileAndLeaveContents) {
   EXPECT_FALSE(DosReadFile("MISSING.TXT", contents, error_));
   EXPECT_EQ(error_, "MISSING.TXT: cannot open: No such file or directory");
   EXPECT_FALSE(DosReadFile("adir", contents, error_));
-  EXPECT_EQ(error_, "adir: cannot open: Is a directory");
+  EXPECT_EQ(error_, "adir: not a regular file");
   EXPECT_EQ(contents, "kept");
 }
 
@@ -155,6 +155,32 @@ TEST_F(DosFilesTest, DeleteThroughTheDosName) {
   EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
   EXPECT_FALSE(DosDeleteFile("QUINTAR1.TXT", error_));
   EXPECT_EQ(error_, "QUINTAR1.TXT: cannot delete: No such file or directory");
+}
+
+// A FIFO nobody opens, a link to an endless device: no operation waits on one
+// or reads it; each fails with the file's name, and the entry stays.
+TEST_F(DosFilesTest, NoOperationWaitsOnAFifoOrReadsADevice) {
+  ASSERT_EQ(mkfifo("FIFO.DAT", 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", "ZERO.DAT"), 0);
+  alarm(20);  // a blocking open would hang here: end the test instead
+  for (const char* name : {"FIFO.DAT", "ZERO.DAT"}) {
+    std::string contents = "kept";
+    EXPECT_FALSE(DosReadFile(name, contents, error_));
+    EXPECT_EQ(error_, std::string(name) + ": not a regular file");
+    EXPECT_EQ(contents, "kept");
+    long length = 7;
+    EXPECT_FALSE(DosFileLength(name, length, error_));
+    EXPECT_EQ(error_, std::string(name) + ": not a regular file");
+    EXPECT_EQ(length, 7);
+  }
+  EXPECT_FALSE(DosAppendFile("FIFO.DAT", "x", error_));
+  EXPECT_EQ(error_, "FIFO.DAT: cannot open: No such device or address");
+  EXPECT_FALSE(DosAppendFileBuilt("FIFO.DAT", [](long) { return std::string("x"); }, error_));
+  EXPECT_FALSE(DosDeleteFile("FIFO.DAT", error_));
+  alarm(0);
+  struct stat st;
+  ASSERT_EQ(lstat("FIFO.DAT", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(DosFilesTest, LockedFileIsRetriedThenReportedWithNothingChanged) {

@@ -151,4 +151,25 @@ TEST(ProgramEndProcessTest, DefaultHookEndsTheProcessWithTheCode) {
   EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+// A signal that comes before the handlers stand waits for them: the door is
+// not killed by its default action, and the run sees it once the start is done.
+TEST(ProgramEndProcessTest, SignalsBeforeTheHandlersWaitForThem) {
+  for (int number : {SIGHUP, SIGTERM, SIGINT}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("DOOR_CONSOLE", "none", 1);
+      HoldSignalsUntilHandled();
+      raise(number);
+      if (HangupSignalled()) _exit(3);  // nothing may act on it before the start
+      PcPlatformStart();
+      _exit(HangupSignalled() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << number << " killed the door";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << number;
+  }
+}
+
 }  // namespace

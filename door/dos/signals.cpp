@@ -6,6 +6,7 @@
 // I/O above all) before the default action ends the program.
 #include "door/dos/signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include "door/dos/console.h"
@@ -33,6 +34,13 @@ void OnCrash(int number) {
   raise(number);  // the handler was reset on entry: this one is the default
 }
 
+sigset_t HangupSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : HangupSignals) sigaddset(&set, number);
+  return set;
+}
+
 void Install(int number, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -43,10 +51,20 @@ void Install(int number, void (*handler)(int), int flags) {
 
 }  // namespace
 
+void HoldSignalsUntilHandled() {
+  Install(SIGPIPE, SIG_IGN, 0);
+  sigset_t held = HangupSignalSet();
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
 void InstallSignalHandlers() {
   for (int number : HangupSignals) Install(number, OnHangup, 0);
   Install(SIGPIPE, SIG_IGN, 0);
   for (int number : CrashSignals) Install(number, OnCrash, SA_RESETHAND | SA_NODEFER);
+  // Threads started while the signals were held (the lines' I/O and timer
+  // threads) keep them held, so these signals reach the waiting main thread.
+  sigset_t held = HangupSignalSet();
+  pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 bool HangupSignalCaught() { return hangup != 0; }

@@ -3,6 +3,12 @@
 // before the program dies, with or without a console.
 #pragma once
 
+// The first step of main: hang-up and termination are held (blocked) and SIGPIPE
+// ignored, so a signal that comes before the handlers stand waits for them
+// instead of killing the door by its default action.
+void HoldSignalsUntilHandled();
+// Installs the handlers, then lets the held signals in: one that came meanwhile
+// is delivered now and ends the run through the door exit.
 void InstallSignalHandlers();
 bool HangupSignalCaught();
 void ForgetHangupSignal();  // tests

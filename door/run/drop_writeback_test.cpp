@@ -193,6 +193,43 @@ TEST_F(DoorRunTest, DorinfoWriteBackIsTwelveLines) {
             " 35 \r\n");
 }
 
+// A run that ends minutes after its time ran out (its output stalled by a caller
+// who stopped reading) writes 0 back, never minutes or seconds below 0.
+TEST_F(DoorRunTest, TimeGonePastTheLimitIsWrittenBackAsNone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    double minutesAllowed;
+    std::vector<std::size_t> timeLines;  // counted from 0
+  };
+  // Each a local run, as the samples are made one above.
+  std::vector<std::string> doorSys = DoorSysLines(), callinfo = CallinfoLines(),
+                           dorinfo = DorinfoLines();
+  doorSys[0] = "COM0:";
+  callinfo[1] = "5";
+  dorinfo[4] = "0 BAUD,N,8,1";
+  const Case cases[] = {
+      {"DOOR.SYS", doorSys, 60, {17, 18}},
+      {"CALLINFO.BBS", callinfo, 30, {4}},
+      {"DORINFO1.DEF", dorinfo, 40, {11}},
+  };
+  for (const Case& c : cases) {
+    ClockSetManual(12 * 3600);
+    ASSERT_EQ(StartWithDropFile(c.name, Lines(c.lines)), KitReturned) << c.name;
+    ClockAdvance((c.minutesAllowed + 3) * 60);
+    DoorInfo.ExitLine1Color = -1;
+    DoorInfo.TimeUpNoticed = true;  // as when the run ends from a stalled send
+    ASSERT_EQ(ExitDoor(), 0);
+    std::vector<std::string> written;
+    std::istringstream file(ReadFile(c.name));
+    for (std::string line; std::getline(file, line);) written.push_back(line);
+    for (std::size_t index : c.timeLines) {
+      ASSERT_LT(index, written.size()) << c.name;
+      EXPECT_EQ(written[index], " 0 \r") << c.name << " line " << index + 1;
+    }
+  }
+}
+
 TEST_F(DoorRunTest, WriteBackOfAVanishedOrShortDropFileIsReportedAndTheExitGoesOn) {
   struct Case {
     const char* path;

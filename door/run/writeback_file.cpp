@@ -1,6 +1,8 @@
 // Shared steps of the write-backs.
 #include "door/run/writeback_file.h"
 
+#include <algorithm>
+
 #include "door/dos/dos_files.h"
 #include "door/run/door_info.h"
 #include "door/run/local_message.h"
@@ -29,10 +31,12 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// A run that ended after its time ran out (a send that stalled past the limit)
+// has no time left, never less than none.
 int WriteBackMinutesLeft() {
   int left = 0;
   MinutesLeft(left);
-  return left;
+  return std::max(left, 0);
 }
 
 std::string FlagFieldText(float flag) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "door/dos/dos_files.h"
+#include "door/dos/dos_files_io.h"
 
 namespace {
 
@@ -32,15 +33,12 @@ bool Fill(TextFile& file) {
 
 bool TextFileOpen(TextFile& file, const std::string& dosName) {
   TextFileClose(file);
-  // Not blocking in open: a FIFO under the name would hang the door there.
-  int fd = open(ResolveDosName(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  UniqueFd opened(-1);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  file.fd = fd;
+  std::string error;  // the viewer's callers show their own not-found text
+  if (!OpenRegularFile(dosName, O_RDONLY, opened, st, error)) return false;
+  file.fd = opened.fd;
+  opened.fd = -1;
   return true;
 }
 
