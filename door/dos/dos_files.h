@@ -50,9 +50,18 @@ bool DosReplaceFile(const std::string& dosName, const std::string& contents,
                     std::string& error);
 // The first maxLines lines of a regular file (fewer when it has fewer), without
 // their CR LF or LF; nothing after them is read. A FIFO, device or directory is
-// refused ("NAME: not a regular file") without waiting on it.
+// refused ("NAME: not a regular file") without waiting on it, and so is a line
+// wanted that is longer than 4096 bytes.
 bool DosReadFirstLines(const std::string& dosName, std::size_t maxLines,
                        std::vector<std::string>& lines, std::string& error);
+// At most maxBytes from the start of a regular file (fewer when it is shorter);
+// what follows is not read. Refused as DosReadFirstLines refuses.
+bool DosReadFirstBytes(const std::string& dosName, std::size_t maxBytes, std::string& contents,
+                       std::string& error);
+// bytes written over the start of an existing regular file, under the exclusive
+// lock, and synced; every byte after them is left as it was, and the file keeps
+// its owner, group, mode and links.
+bool DosWriteInPlace(const std::string& dosName, const std::string& bytes, std::string& error);
 // One locked append (two nodes never interleave); creates the file when missing.
 bool DosAppendFile(const std::string& dosName, const std::string& contents,
                    std::string& error);

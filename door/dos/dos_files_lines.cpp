@@ -1,7 +1,8 @@
 // Reading the first lines of a text file and no more: a drop file may carry
 // later lines a door never looks at, and a name that turns out to be a FIFO or a
 // device must not hang the program or fill its memory. The open does not block,
-// only a regular file is read, and the read stops at the last line wanted.
+// only a regular file is read, the read stops at the last line wanted, and a
+// line longer than any drop file's is refused rather than taken in whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,9 @@
 #include "door/dos/dos_files_io.h"
 
 namespace {
+
+// Far more than the longest field of any drop or configuration file.
+constexpr std::size_t LongestLine = 4096;
 
 // Moves the whole lines of pending (those ended by LF) into lines, CR LF or LF
 // taken off, until lines holds maxLines.
@@ -55,6 +59,11 @@ bool DosReadFirstLines(const std::string& dosName, std::size_t maxLines,
     }
     pending.append(buffer, static_cast<std::size_t>(got));
     TakeWholeLines(pending, read, maxLines);
+    if (read.size() < maxLines && pending.size() > LongestLine + 1) {
+      error = dosName + ": line " + std::to_string(read.size() + 1) + " is longer than " +
+              std::to_string(LongestLine) + " bytes";
+      return false;
+    }
   }
   lines = std::move(read);
   return true;

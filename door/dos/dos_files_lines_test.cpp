@@ -52,6 +52,16 @@ TEST_F(DosFirstLinesTest, ALongFileIsReadOnlyAsFarAsItsFirstLines) {
   EXPECT_EQ(lines, (std::vector<std::string>{"1", "2"}));
 }
 
+TEST_F(DosFirstLinesTest, ALineWantedThatIsLongerThanAnyFieldIsRefused) {
+  Write("DOOR.SYS", "1\r\n" + std::string(4096, 'a') + "\r\n" + std::string(5000, 'b'));
+  std::vector<std::string> lines = {"kept"};
+  std::string error;
+  ASSERT_TRUE(DosReadFirstLines("DOOR.SYS", 2, lines, error)) << error;  // 4096 still fits
+  EXPECT_EQ(lines[1].size(), 4096u);
+  EXPECT_FALSE(DosReadFirstLines("DOOR.SYS", 3, lines, error));
+  EXPECT_EQ(error, "DOOR.SYS: line 3 is longer than 4096 bytes");
+}
+
 TEST_F(DosFirstLinesTest, WhatIsNotARegularFileIsRefusedAndLeavesTheLines) {
   ASSERT_EQ(mkfifo("FIFO.SYS", 0600), 0);  // nobody writes it: a blocking open would hang
   std::filesystem::create_directory("DIR.SYS");

@@ -77,7 +77,7 @@ void ReadCallinfoLine(DropLines& file) {
 }  // namespace
 
 void ReadCallinfo() {
-  DropLines file = SplitDropLines(BeginDropRead());
+  DropLines file = BeginDropLinesRead(CallinfoLines);
   ReadCallinfoCaller(file);
   ReadCallinfoAccount(file);
   ReadCallinfoLine(file);

@@ -19,9 +19,8 @@ std::string DataBitsText() {
 }  // namespace
 
 void WriteBackCallinfo() {
-  std::string contents;
-  if (!ReadForWriteBack(contents)) return;
-  DropLines file = SplitDropLines(contents);
+  DropLines file;
+  if (!ReadLinesForWriteBack(7, file)) return;
   ReadDropItem(file);
   float speedCode = ToNumberField(ReadDropNumber(file));
   const DoorInfoRecord& d = DoorInfo;

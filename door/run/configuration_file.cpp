@@ -1,4 +1,5 @@
-// The configuration file is read whole through its DOS name; the start-up leaves
+// The configuration file's first four lines are read through its DOS name (a
+// regular file only); the start-up leaves
 // it "open" for the door program to close, as the kit's callers expect.
 #include "door/run/configuration_file.h"
 
@@ -13,10 +14,10 @@ bool configurationOpen = false;
 }
 
 void ReadConfigurationFile(const std::string& name) {
-  std::string contents, error;
-  if (!DosReadFile(name, contents, error))
+  DropLines file;
+  std::string error;
+  if (!DosReadFirstLines(name, 4, file.lines, error))
     StartFailure({{12, "Configuration file ( " + name + " ) could not be read: " + error}});
-  DropLines file = SplitDropLines(contents);
   if (file.lines.size() < 4)
     StartFailure({{12, "Configuration file ( " + name + " ) has fewer than four lines!"}});
   DoorInfo.DropFilePath = file.lines[0];

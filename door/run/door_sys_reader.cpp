@@ -65,7 +65,7 @@ void ReadDoorSysAccount(DropLines& file) {
 }  // namespace
 
 void ReadDoorSys() {
-  DropLines file = SplitDropLines(BeginDropRead());
+  DropLines file = BeginDropLinesRead(DoorSysLines);
   ReadDoorSysLine(file);
   ReadDoorSysToggles(file);
   ReadDoorSysCaller(file);

@@ -1,62 +1,66 @@
-// DOOR.SYS write-back: lines 1-5 as the file holds them (line 3's data bits go
-// into the record), then exactly 30 lines; later lines of the old file are gone.
+// DOOR.SYS write-back: only the lines whose values the door run changes are
+// written (8 page bell, 9 caller alarm, 18 seconds left, 19 minutes left).
+// Today's BBSs write 52 lines, laid out differently from line 21 on, and read
+// some of them back after the door; every other line therefore stays byte for
+// byte as the BBS wrote it, line ends and the lines after the 30th included.
 #include "door/run/door_info.h"
-#include "door/run/drop_lines.h"
 #include "door/run/drop_writebacks.h"
 #include "door/run/number_text.h"
-#include "door/run/number_value.h"
 #include "door/run/writeback_file.h"
 
 namespace {
 
-std::string GraphicsText() {
-  if (DoorInfo.GraphicsMode == 1) return "GR";
-  return DoorInfo.DataBits == 7 ? "7E" : "NG";
+constexpr std::size_t DoorSysLines = 30;
+
+struct RawLine {
+  std::string text;
+  std::string end;  // "\r\n", "\n", or "" for a last line without one
+};
+
+std::vector<RawLine> SplitKeepingEnds(const std::string& contents) {
+  std::vector<RawLine> lines;
+  std::size_t start = 0;
+  while (start < contents.size()) {
+    std::size_t newline = contents.find('\n', start);
+    RawLine line;
+    if (newline == std::string::npos) {
+      line.text = contents.substr(start);
+      start = contents.size();
+    } else {
+      line.text = contents.substr(start, newline - start);
+      line.end = "\n";
+      start = newline + 1;
+    }
+    if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.end = "\r\n";
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<RawLine>& lines) {
+  std::string contents;
+  for (const RawLine& line : lines) contents += line.text + line.end;
+  return contents;
 }
 
 }  // namespace
 
 void WriteBackDoorSys() {
   std::string contents;
-  if (!ReadForWriteBack(contents)) return;
-  DropLines file = SplitDropLines(contents);
-  std::string port = ReadDropItem(file);
-  int32_t speed = RoundToInt32(ReadDropNumber(file));
-  DoorInfo.DataBits = ToNumberField(ReadDropNumber(file));
-  ReadDropItem(file);  // node: the record's NodeNumber is written
-  std::string lockedSpeed = ReadDropItem(file);
+  if (!ReadWholeForWriteBack(contents)) return;
+  std::vector<RawLine> lines = SplitKeepingEnds(contents);
+  if (lines.size() < DoorSysLines) {
+    ReportWriteBackFailure("it has " + std::to_string(lines.size()) + " lines, " +
+                           std::to_string(DoorSysLines) + " are needed");
+    return;
+  }
   int left = WriteBackMinutesLeft();
-  const DoorInfoRecord& d = DoorInfo;
-  ReplaceForWriteBack(CrLfLines({
-      port,
-      NumberText(speed),
-      NumberText(d.DataBits),
-      NumberText(d.NodeNumber),
-      lockedSpeed,
-      NumberText(d.ScreenDisplayFlag),
-      NumberText(d.PrinterToggle),
-      NumberText(d.PageBell),
-      NumberText(d.CallerAlarm),
-      d.UserName,
-      d.UserCity,
-      d.UserHomePhone,
-      d.UserBusinessPhone,
-      d.UserPassword,
-      NumberText(d.UserSecurity),
-      NumberText(d.UserTimesOn),
-      d.UserLastDateOn,
-      NumberText(left * 60),
-      NumberText(left),
-      GraphicsText(),
-      d.UserExpertFlag,
-      d.UserConferences,
-      NumberText(d.UserLastConference),
-      d.UserExpiryText,
-      NumberText(d.UserRecordNumber),
-      d.UserProtocol,
-      NumberText(d.UserUploads),
-      NumberText(d.UserDownloads),
-      NumberText(d.UserTotalDownloadBytes),
-      NumberText(d.DownloadLimitK),
-  }));
+  lines[7].text = NumberText(DoorInfo.PageBell);
+  lines[8].text = NumberText(DoorInfo.CallerAlarm);
+  lines[17].text = NumberText(left * 60);
+  lines[18].text = NumberText(left);
+  ReplaceForWriteBack(JoinLines(lines));
 }

@@ -38,7 +38,7 @@ void ReadDorinfoSpeedLine(const std::string& line) {
 }  // namespace
 
 void ReadDorinfo() {
-  DropLines file = SplitDropLines(BeginDropRead());
+  DropLines file = BeginDropLinesRead(DorinfoLines);
   for (int skipped = 0; skipped < 3; ++skipped) ReadDropWholeLine(file);  // BBS, sysop
   std::string port = ReadDropWholeLine(file);
   DoorInfo.ComPortNumber = port.size() > 3 ? ToNumberField(LeadingNumber(port.substr(3, 1))) : 0;

@@ -8,9 +8,8 @@
 #include "door/run/writeback_file.h"
 
 void WriteBackDorinfo() {
-  std::string contents;
-  if (!ReadForWriteBack(contents)) return;
-  DropLines file = SplitDropLines(contents);
+  DropLines file;
+  if (!ReadLinesForWriteBack(10, file)) return;
   std::vector<std::string> kept;
   for (int line = 1; line <= 5; ++line) kept.push_back(ReadDropWholeLine(file));
   float networkFlag = ToNumberField(ReadDropNumber(file));

@@ -33,17 +33,33 @@ void ComputeTimeUpMinute() {
   if (DoorInfo.MinutesAllowed >= LongAllowanceMinutes) DoorInfo.TimeLongAllowance = 1;
 }
 
-}  // namespace
-
-std::string BeginDropRead() {
+void BeginDropRead() {
   DoorInfo.DataBits = 8;
   DoorInfo.SysopName = DoorInfo.SysopFirstName + " " + DoorInfo.SysopLastName;
   const std::string& path = DoorInfo.DropFilePath;
   if (FileExists(path) == 0) StartFailure({{12, "Could not find ( " + path + " )!"}});
-  std::string contents, error;
-  if (!DosReadFile(path, contents, error))
-    StartFailure({{12, "Drop file ( " + path + " ) could not be read: " + error}});
-  return contents;
+}
+
+[[noreturn]] void DropFileUnread(const std::string& error) {
+  StartFailure({{12, "Drop file ( " + DoorInfo.DropFilePath + " ) could not be read: " + error}});
+}
+
+}  // namespace
+
+DropLines BeginDropLinesRead(std::size_t lines) {
+  BeginDropRead();
+  DropLines file;
+  std::string error;
+  if (!DosReadFirstLines(DoorInfo.DropFilePath, lines, file.lines, error)) DropFileUnread(error);
+  return file;
+}
+
+std::string BeginDropRecordRead() {
+  BeginDropRead();
+  std::string record, error;
+  if (!DosReadFirstBytes(DoorInfo.DropFilePath, PcbRecordSize, record, error))
+    DropFileUnread(error);
+  return record;
 }
 
 void DropFileDamaged(const std::string& detail) {

@@ -8,8 +8,11 @@
 
 #include "door/run/drop_lines.h"
 
-// Steps before the reading: gives the whole drop file, or ends the program.
-std::string BeginDropRead();
+// Steps before the reading, then the first lines of a text drop file (no more
+// than it needs), or ends the program; only a regular file is read.
+DropLines BeginDropLinesRead(std::size_t lines);
+// The same for PCBOARD.SYS: the first record's bytes (fewer when the file is short).
+std::string BeginDropRecordRead();
 // A drop file too short for its kind: a start-up failure.
 [[noreturn]] void DropFileDamaged(const std::string& detail);
 // Ends the program when a text reader ran past the last line.

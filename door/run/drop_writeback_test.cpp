@@ -80,52 +80,85 @@ TEST_F(DoorRunTest, Pcb12WriteBackGivesSecondsLeftAndTheCredit) {
   }
 }
 
-TEST_F(DoorRunTest, DoorSysWriteBackIsThirtyLines) {
+// A 52-line DOOR.SYS as today's BBSs write it: lines from 21 on sit one line
+// later than in the 30-line layout, and the BBS reads some back after the door.
+std::string FiftyTwoLineDoorSys(const std::string& minutesLine) {
+  std::vector<std::string> lines = DoorSysLines();
+  lines[0] = "COM0:";
+  lines[18] = minutesLine;
+  lines.insert(lines.begin() + 20, "24");  // line 21: page length
+  for (int line = 32; line <= 52; ++line) lines.push_back("L" + std::to_string(line));
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    text += lines[i] + (i % 3 == 0 ? "\n" : "\r\n");  // the BBS's own line ends
+  text.pop_back();  // the last line without its end
+  return text;
+}
+
+TEST_F(DoorRunTest, DoorSysWriteBackChangesOnlyTheRunsLines) {
+  ClockSetManual(12 * 3600);
+  const std::string before = FiftyTwoLineDoorSys("60");
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", before), KitReturned);
+  ClockAdvance(15 * 60);
+  DoorInfo.ExitLine1Color = -1;
+  DoorInfo.PageBell = -1;
+  DoorInfo.CallerAlarm = 1;
+  DoorInfo.NodeNumber = 5;  // not a line the run changes
+  DoorInfo.UserName = "SOMEONE ELSE";
+  ASSERT_EQ(ExitDoor(), 0);
+  std::string expected = FiftyTwoLineDoorSys("60");
+  auto replaceLine = [&](int number, const std::string& text) {
+    std::size_t start = 0;
+    for (int line = 1; line < number; ++line) start = expected.find('\n', start) + 1;
+    std::size_t end = expected.find_first_of("\r\n", start);
+    expected.replace(start, end - start, text);
+  };
+  replaceLine(8, "-1 ");
+  replaceLine(9, " 1 ");
+  replaceLine(18, " 2700 ");
+  replaceLine(19, " 45 ");
+  EXPECT_EQ(ReadFile("DOOR.SYS"), expected);
+}
+
+TEST_F(DoorRunTest, DoorSysWriteBackOfTheThirtyLineLayoutKeepsItsValues) {
   ClockSetManual(12 * 3600);
   std::vector<std::string> lines = DoorSysLines();
   lines[0] = "COM0:";
-  lines[2] = "7";
-  lines[21] = "ABC";
-  for (int extra = 31; extra <= 52; ++extra) lines.push_back("EXTRA");
-  ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(lines, "\n")), KitReturned);
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(lines)), KitReturned);
   ClockAdvance(15 * 60);
   DoorInfo.ExitLine1Color = -1;
-  DoorInfo.NodeNumber = 5;
-  DoorInfo.PageBell = -1;
-  DoorInfo.GraphicsMode = 0;
-  DoorInfo.DataBits = 8;  // the file's data bits count
+  DoorInfo.PageBell = 0;
   ASSERT_EQ(ExitDoor(), 0);
-  EXPECT_EQ(ReadFile("DOOR.SYS"),
-            "COM0:\r\n"
-            " 2400 \r\n"
-            " 7 \r\n"
-            " 5 \r\n"
-            "N\r\n"
-            " 0 \r\n"
-            " 0 \r\n"
-            "-1 \r\n"
-            " 0 \r\n"
-            "JOHN DOE\r\n"
-            "SPRINGFIELD, IL         \r\n"
-            "555 123-4567 \r\n"
-            "555 765-4321 \r\n"
-            "SECRET      \r\n"
-            " 110 \r\n"
-            " 42 \r\n"
-            "12/24/26            \r\n"
-            " 2700 \r\n"
-            " 45 \r\n"
-            "7E\r\n"
-            "N\r\n"
-            "ABC                                               \r\n"
-            " 4 \r\n"
-            "12/31/99  \r\n"
-            " 57 \r\n"
-            "Z    \r\n"
-            " 3 \r\n"
-            " 4 \r\n"
-            " 123456 \r\n"
-            " 1024 \r\n");
+  lines[7] = " 0 ";
+  lines[8] = " 0 ";
+  lines[17] = " 2700 ";
+  lines[18] = " 45 ";
+  EXPECT_EQ(ReadFile("DOOR.SYS"), Lines(lines));
+}
+
+TEST_F(DoorRunTest, DoorSysChangedDuringTheRunIntoSomethingUnwritableIsLeftAsItIs) {
+  struct Case {
+    const char* name;
+    std::string replacement;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"short", Lines({"COM0:", "0", "8"}), "it has 3 lines, 30 are needed"},
+      {"huge", Lines(DoorSysLines()) + std::string(70000, 'x'),
+       "it is larger than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> local = DoorSysLines();
+    local[0] = "COM0:";
+    ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(local)), KitReturned);
+    WriteFile("DOOR.SYS", c.replacement);
+    DoorInfo.ExitLine1Color = -1;
+    VideoReset();
+    ASSERT_EQ(ExitDoor(), 0) << c.name;
+    EXPECT_NE(FindOnScreen(std::string("Could not write back ( DOOR.SYS ): ") + c.reason).first, 0)
+        << c.name;
+    EXPECT_EQ(ReadFile("DOOR.SYS"), c.replacement) << c.name;
+  }
 }
 
 TEST_F(DoorRunTest, CallinfoWriteBackIsTwentyEightLines) {

@@ -26,7 +26,7 @@ float MinutesFromSeconds(float seconds) {
 }  // namespace
 
 void ReadPcBoard12() {
-  std::string contents = BeginDropRead();
+  std::string contents = BeginDropRecordRead();
   CheckDropRecordComplete(contents);
   std::string record = contents.substr(0, PcbRecordSize);
   ReadPcb12Flags(record);

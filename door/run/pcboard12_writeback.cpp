@@ -1,4 +1,5 @@
-// PCBOARD.SYS write-back of PCBoard 12: flags, and the seconds left at offset 76.
+// PCBOARD.SYS write-back of PCBoard 12: flags, and the seconds left at offset 76;
+// record 1 goes back into the file.
 #include <algorithm>
 
 #include "door/run/door_info.h"
@@ -8,10 +9,10 @@
 #include "door/run/writeback_file.h"
 
 void WriteBackPcBoard12() {
-  std::string contents;
-  if (!ReadRecordForWriteBack(contents)) return;
-  PutBbsFlags(contents, 2);
+  std::string record;
+  if (!ReadRecordForWriteBack(record)) return;
+  PutBbsFlags(record, 2);
   float minutes = static_cast<float>(std::max(0, WriteBackMinutesLeft())) + DoorInfo.CreditMinutes;
-  PutRecordFloat(contents, 76, minutes * 60);
-  ReplaceForWriteBack(contents);
+  PutRecordFloat(record, 76, minutes * 60);
+  WriteRecordBack(record);
 }

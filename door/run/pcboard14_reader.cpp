@@ -44,7 +44,7 @@ void ReadPcb14Port(const std::string& record) {
 }  // namespace
 
 void ReadPcBoard14() {
-  std::string contents = BeginDropRead();
+  std::string contents = BeginDropRecordRead();
   CheckDropRecordComplete(contents);
   std::string record = contents.substr(0, PcbRecordSize);
   ReadPcb14Flags(record);

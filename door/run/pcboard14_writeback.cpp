@@ -1,5 +1,5 @@
 // PCBOARD.SYS write-back of PCBoard 14: flags, and the door run's credit added
-// to the BBS's own minute count at offset 78.
+// to the BBS's own minute count at offset 78; record 1 goes back into the file.
 #include "door/run/door_info.h"
 #include "door/run/drop_writebacks.h"
 #include "door/run/number_value.h"
@@ -8,10 +8,10 @@
 #include "door/run/writeback_file.h"
 
 void WriteBackPcBoard14() {
-  std::string contents;
-  if (!ReadRecordForWriteBack(contents)) return;
-  PutBbsFlags(contents, 1);
-  double minutes = RecordInt16(contents, 78) + static_cast<double>(DoorInfo.CreditMinutes);
-  PutRecordInt16(contents, 78, RoundToInt16(minutes));
-  ReplaceForWriteBack(contents);
+  std::string record;
+  if (!ReadRecordForWriteBack(record)) return;
+  PutBbsFlags(record, 1);
+  double minutes = RecordInt16(record, 78) + static_cast<double>(DoorInfo.CreditMinutes);
+  PutRecordInt16(record, 78, RoundToInt16(minutes));
+  WriteRecordBack(record);
 }

@@ -15,10 +15,10 @@ std::string SysopFlagText() {
 
 }  // namespace
 
-bool ReadRecordForWriteBack(std::string& contents) {
-  if (!ReadForWriteBack(contents)) return false;
-  if (contents.size() >= PcbRecordSize) return true;
-  ReportWriteBackFailure("it has " + std::to_string(contents.size()) + " bytes, " +
+bool ReadRecordForWriteBack(std::string& record) {
+  if (!ReadRecordBytesForWriteBack(record)) return false;
+  if (record.size() >= PcbRecordSize) return true;
+  ReportWriteBackFailure("it has " + std::to_string(record.size()) + " bytes, " +
                          std::to_string(PcbRecordSize) + " are needed");
   return false;
 }

@@ -7,11 +7,37 @@
 #include "door/run/door_info.h"
 #include "door/run/local_message.h"
 #include "door/run/number_text.h"
+#include "door/run/record_fields.h"
 #include "door/terminal/status.h"
 
-bool ReadForWriteBack(std::string& contents) {
+namespace {
+
+// A 52-line DOOR.SYS is about 1 KB: anything near this is not a drop file.
+constexpr std::size_t LargestTextDropFile = 65536;
+
+}  // namespace
+
+bool ReadLinesForWriteBack(std::size_t lines, DropLines& file) {
   std::string error;
-  if (DosReadFile(DoorInfo.DropFilePath, contents, error)) return true;
+  if (DosReadFirstLines(DoorInfo.DropFilePath, lines, file.lines, error)) return true;
+  ReportWriteBackFailure(error);
+  return false;
+}
+
+bool ReadWholeForWriteBack(std::string& contents) {
+  std::string error;
+  if (!DosReadFirstBytes(DoorInfo.DropFilePath, LargestTextDropFile + 1, contents, error)) {
+    ReportWriteBackFailure(error);
+    return false;
+  }
+  if (contents.size() <= LargestTextDropFile) return true;
+  ReportWriteBackFailure("it is larger than " + std::to_string(LargestTextDropFile) + " bytes");
+  return false;
+}
+
+bool ReadRecordBytesForWriteBack(std::string& record) {
+  std::string error;
+  if (DosReadFirstBytes(DoorInfo.DropFilePath, PcbRecordSize, record, error)) return true;
   ReportWriteBackFailure(error);
   return false;
 }
@@ -19,6 +45,11 @@ bool ReadForWriteBack(std::string& contents) {
 void ReplaceForWriteBack(const std::string& contents) {
   std::string error;
   if (!DosReplaceFile(DoorInfo.DropFilePath, contents, error)) ReportWriteBackFailure(error);
+}
+
+void WriteRecordBack(const std::string& record) {
+  std::string error;
+  if (!DosWriteInPlace(DoorInfo.DropFilePath, record, error)) ReportWriteBackFailure(error);
 }
 
 void ReportWriteBackFailure(const std::string& reason) {
