@@ -2,6 +2,8 @@
 // or archive) always match; hidden, system and directory entries only when their
 // bits are in the mask. Linux has no volume label and no system files; a name
 // starting with a dot counts as hidden, as such files are hidden in a listing.
+// A plain name is looked up as given before its directory is listed, so a file
+// in a folder that may be entered but not listed (mode 0711) is still found.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +64,14 @@ int DosFindEntries(const std::string& pattern, uint8_t attributes,
   std::string dirPart = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string namePart = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string dir = DirectoryToSearch(dirPart);
+  if (!HasWildcard(namePart) && !namePart.empty()) {
+    std::string direct = ResolveDosName(path);
+    DosEntry entry;
+    if (DosStatEntry(direct, entry) && (entry.attributes & MaskedKinds & ~attributes) == 0) {
+      found.push_back(direct);
+      return 0;
+    }
+  }
 
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(dir.empty() ? "." : dir.c_str()),
                                               closedir);

@@ -18,22 +18,27 @@
 
 namespace {
 
-std::string UpperCommandLine() {
-  std::string line = DoorCommandLine();
-  std::transform(line.begin(), line.end(), line.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+std::string WithoutLeadingBlanks(const std::string& line) {
   std::size_t first = line.find_first_not_of(' ');
   return first == std::string::npos ? "" : line.substr(first);
 }
 
-// The configuration file name is the first word; CommandTail what follows its blank.
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// The configuration file name is the first word, kept as typed: a Linux path is
+// looked up as given before its DOS letter case is tried. CommandTail is what
+// follows its blank, upper-cased like the kind words.
 std::string SplitCommandLine(const std::string& line) {
   std::size_t blank = line.find(' ');
   if (blank == std::string::npos) {
     DoorInfo.CommandTail.clear();
     return line;
   }
-  DoorInfo.CommandTail = line.substr(blank + 1);
+  DoorInfo.CommandTail = Upper(line.substr(blank + 1));
   return line.substr(0, blank);
 }
 
@@ -59,8 +64,9 @@ void SetUpSharing() {
 void DoorStart() {
   TerminalStart();
   DoorInfo.DropFileKind = "PCB14";
-  std::string commandLine = UpperCommandLine();
-  std::string configurationName = SplitCommandLine(commandLine);
+  std::string given = WithoutLeadingBlanks(DoorCommandLine());
+  std::string commandLine = Upper(given);
+  std::string configurationName = SplitCommandLine(given);
   CheckConfigurationName(configurationName);
   ReadConfigurationFile(configurationName);
   DoorInfo.DropFileKind = ChooseDropFileKind(DoorInfo.DropFilePath, commandLine);

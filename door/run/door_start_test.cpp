@@ -1,9 +1,13 @@
 // Door start-up: command line, configuration file, failures, kit tables,
 // sharing, FileExists and the node-busy flag file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "door/dos/dos_files.h"
+#include "door/dos/test_processes.h"
 #include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/local_message.h"
@@ -49,9 +53,9 @@ TEST_F(DoorRunTest, StartUpFailuresShowTheirTextAndEndWithoutWriting) {
   const std::vector<Case> cases = {
       {"no name", {}, {}, {{12, "No configuration file given!"}, {14, "Example: DOOR DOORCONF.CFG"}}},
       {"blanks only", {"  "}, {}, {{12, "No configuration file given!"}, {14, "Example: DOOR DOORCONF.CFG"}}},
-      {"configuration absent", {"door.cfg"}, {}, {{12, "Configuration file ( DOOR.CFG ) not found!"}}},
+      {"configuration absent", {"door.cfg"}, {}, {{12, "Configuration file ( door.cfg ) not found!"}}},
       {"three lines", {"door.cfg"}, {{"door.cfg", "DOOR.SYS\nBBS\nSam\n"}},
-       {{12, "Configuration file ( DOOR.CFG ) has fewer than four lines!"}}},
+       {{12, "Configuration file ( door.cfg ) has fewer than four lines!"}}},
       {"drop file absent", {"door.cfg"}, {{"door.cfg", config4}}, {{12, "Could not find ( DOOR.SYS )!"}}},
       {"text drop file short", {"door.cfg"}, {{"door.cfg", config4}, {"DOOR.SYS", "COM0:\r\n0\r\n8\r\n"}},
        {{12, "Drop file ( DOOR.SYS ) is damaged: it has 3 lines, 30 are needed"}}},
@@ -179,4 +183,22 @@ TEST_F(DoorRunTest, NodeBusyElsewhereEndsTheRunAndKeepsTheOtherNodesFile) {
   EXPECT_EQ(CellColour(row, column), 12);
   EXPECT_EQ(DoorInfo.BusyFileCreated, 0);
   EXPECT_EQ(ReadFile("BUSY.FLG"), "other node\r\n");
+}
+
+// A BBS node folder that may be entered but not listed: the names as given open,
+// so the start must not depend on listing the folder for their letter case.
+TEST_F(DoorRunTest, FilesInAFolderThatCannotBeListedAreFoundAsGiven) {
+  ASSERT_EQ(chmod(".", 0755), 0);  // the unprivileged child works in here
+  std::filesystem::create_directory("Node1");
+  WriteFile("Node1/door.cfg", "Node1/door.sys\r\nTHE TEST BBS\r\nSam\r\nSysop\r\n");
+  WriteFile("Node1/door.sys", LocalDoorSysFile());
+  // Root owns the folder and the child is another user; without root the folder
+  // is our own, so its owner bits must refuse the listing too.
+  ASSERT_EQ(chmod("Node1", geteuid() == 0 ? 0711 : 0311), 0);
+  int result = AsUnprivilegedUser([this] {
+    if (StartDoor({"Node1/door.cfg"}) != KitReturned) return 1;
+    return DoorInfo.UserName == "JOHN DOE" && DoorInfo.DropFileKind == "DOORSYS" ? 0 : 2;
+  });
+  chmod("Node1", 0755);
+  EXPECT_EQ(result, 0);
 }
