@@ -5,7 +5,9 @@
 //
 // The last screen stays visible after the program ends, as a DOS program's does:
 // where the terminal keeps an alternate screen that ending would wipe, the last
-// screen is painted again on the normal screen once curses has let go.
+// screen is painted again on the normal screen once curses has let go. Either way
+// its rows stay where they were: nothing is sent that would scroll the terminal,
+// so a start-up failure on row 1 can still be read in a terminal of 25 rows.
 #include <curses.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -60,7 +62,8 @@ class CursesConsole : public ConsoleBackend {
   void SetUpColours();
   void DrawCell(int row, int column, const ScreenCell& cell);
   attr_t CellAttributes(uint8_t attr, short& pair) const;
-  void PaintOnNormalScreen();
+  void PaintOnNormalScreen(int usedRows);
+  int UsedRows() const;
   int NextRawKey(wint_t& key);  // wget_wch result, or ERR
   void ReadAfterEscape();
   void Queue(const std::string& key);
@@ -271,9 +274,19 @@ void CursesConsole::Queue(const std::string& key) {
   if (!key.empty()) pending_.push_back(key);
 }
 
-// Paints the last screen as lines of coloured text, for a terminal whose
-// alternate screen took it away when curses ended.
-void CursesConsole::PaintOnNormalScreen() {
+// The rows down to the last one that holds anything.
+int CursesConsole::UsedRows() const {
+  int height = std::min(LINES > 0 ? LINES : ScreenRows, ScreenRows);
+  for (int row = height; row > 0; --row)
+    for (const ScreenCell& cell : drawn_.cells[row - 1])
+      if (!(cell == ScreenCell{})) return row;
+  return 0;
+}
+
+// Paints the last screen as lines of coloured text from the top of a cleared
+// screen, for a terminal whose alternate screen took it away when curses ended.
+// The last row gets no line end: on a terminal of 25 rows it would scroll.
+void CursesConsole::PaintOnNormalScreen(int usedRows) {
   std::string text;
   auto capability = [](const char* name) -> std::string {
     const char* s = tigetstr(const_cast<char*>(name));
@@ -286,7 +299,8 @@ void CursesConsole::PaintOnNormalScreen() {
                    setBackground && setBackground != reinterpret_cast<char*>(-1);
   std::string bold = capability("bold"), blink = capability("blink");
   int width = std::min(COLS > 0 ? COLS : ScreenColumns, ScreenColumns);
-  for (int row = 0; row < ScreenRows; ++row) {
+  text += capability("clear");
+  for (int row = 0; row < usedRows; ++row) {
     int last = width;
     while (last > 0 && drawn_.cells[row][last - 1] == ScreenCell{}) --last;
     int current = -1;
@@ -314,7 +328,8 @@ void CursesConsole::PaintOnNormalScreen() {
       }
       text.append(utf8, length);
     }
-    text += normal + "\r\n";
+    text += normal;
+    if (row + 1 < usedRows) text += "\r\n";
   }
   WriteAll(outFd_, text);
 }
@@ -323,14 +338,17 @@ void CursesConsole::Stop() {
   if (stopped_) return;
   stopped_ = true;
   if (cursorShown_ != 1) curs_set(1);
-  // Leave the cursor below the screen, where the shell's prompt will come.
-  move(std::min(LINES, ScreenRows) - 1, 0);
+  // The shell's prompt comes on the row below the last one used; a screen that
+  // fills the terminal keeps its rows in place and the prompt follows its last.
+  int used = UsedRows();
+  int height = std::min(LINES, ScreenRows);
+  move(std::min(used, height - 1), 0);
   refresh();
   endwin();
-  if (alternateScreen_)
-    PaintOnNormalScreen();
-  else if (LINES <= ScreenRows)
-    WriteAll(outFd_, "\r\n");  // the prompt goes below the status row, not over it
+  if (alternateScreen_) {
+    PaintOnNormalScreen(used);
+    if (used < height) WriteAll(outFd_, "\r\n");
+  }
   delscreen(screen_);
   screen_ = nullptr;
   if (out_) fclose(out_);

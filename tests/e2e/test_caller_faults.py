@@ -140,7 +140,7 @@ def test_bbs_hang_up_ends_the_run_before_the_termination_signal(handed_over, set
     assert wrote
     assert run.wait_exit() == 0
     lines = drop_file_lines(run.workdir)
-    assert lines[1] == " 38400 "
+    assert lines[1] == "38400"  # kept as the BBS wrote it
     assert 990 <= int(lines[18]) <= 999
 
 

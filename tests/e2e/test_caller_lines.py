@@ -56,7 +56,7 @@ def test_caller_sees_welcome_and_menu_and_quits_with_seven(handed_over, setting,
     lines = drop_file_lines(run.workdir)
     assert len(lines) == 30
     assert lines[0] == "COM1:"
-    assert lines[1] == " 38400 "  # written back as number text
+    assert lines[1] == "38400"  # the BBS's own line, kept as it wrote it
     assert lines[19] == "GR"
     assert 990 <= int(lines[18]) <= 999
     assert run.stderr() == ""
@@ -125,7 +125,7 @@ def test_caller_hanging_up_ends_the_run_through_the_exit(handed_over, setting, k
     assert run.wait_exit(timeout=3) == 0
     assert time.monotonic() - hung_up < 3
     lines = drop_file_lines(run.workdir)
-    assert lines[1] == " 38400 "
+    assert lines[1] == "38400"  # kept as the BBS wrote it
     assert 990 <= int(lines[18]) <= 999
 
 

@@ -44,11 +44,15 @@ class TmuxDoor:
                               env=environment, capture_output=True, check=True,
                               timeout=WAIT).stdout.decode("utf-8")
 
-    def start(self, clock):
+    def start(self, clock, args=("QUINTARO.CFG",), then_wait=False):
+        """then_wait: a shell runs the door and then waits without a word, so the
+        pane shows exactly what the door left on the terminal (tmux's own line
+        about an ended pane would scroll it)."""
         command = ["env", "-u", "DOOR_CONSOLE", "TERM=tmux-256color", "LANG=C.UTF-8",
                    "LC_ALL=C.UTF-8", "DOOR_CLOCK=" + clock, "DOOR_COM1=" + self.line,
-                   "DOOR_LPT1=" + str(self.workdir / "printer.out"), str(BINARY),
-                   "QUINTARO.CFG"]
+                   "DOOR_LPT1=" + str(self.workdir / "printer.out"), str(BINARY), *args]
+        if then_wait:
+            command = ["sh", "-c", '"$@"; touch door.ended; exec sleep 600', "sh", *command]
         self.tmux("new-session", "-d", "-s", "store", "-x", str(COLUMNS), "-y", str(ROWS),
                   "-c", str(self.workdir), *command)
         self.started = True
@@ -61,6 +65,14 @@ class TmuxDoor:
 
     def caller_rows(self):
         return [row.rstrip() for row in self.caller.screen.display]
+
+    def wait_ended(self):
+        """For a door started with then_wait: waits until it has ended."""
+        deadline = time.monotonic() + WAIT
+        while not (self.workdir / "door.ended").exists():
+            assert time.monotonic() < deadline, "the door did not end"
+            pump([self.caller], 0.05)
+        self.settle()
 
     def pane_dead(self):
         return self.tmux("display-message", "-p", "-t", "store", "#{pane_dead}").strip() == "1"
@@ -160,3 +172,24 @@ def test_menu_message_and_quit_read_the_same_in_tmux_and_on_the_caller(tmux_door
     caller = [row for row in door.caller_rows() if row]
     assert console[:len(caller)] == caller, "\n".join(door.console_rows())
     assert "Timeleft" in console[len(caller)]  # then the status rows
+
+
+def test_a_start_up_failure_stays_on_row_1_of_a_terminal_of_25_rows(tmux_door):
+    door = tmux_door
+    door.start(clock="09:00:00", args=("NOSUCH.CFG",), then_wait=True)
+    door.wait_ended()
+    rows = door.console_rows()
+    assert rows[0] == "Configuration file ( NOSUCH.CFG ) not found!", "\n".join(rows)
+
+
+def test_the_last_screen_keeps_its_rows_after_a_quit(tmux_door):
+    door = tmux_door
+    name_com1(door.workdir)
+    door.start(clock="2026-03-14T09:00:00*10", then_wait=True)
+    door.wait_both(MENU_TITLE, row=6)
+    door.caller_types(b"7")
+    door.wait_both(GOODBYE)
+    door.wait_ended()
+    console, caller = door.console_rows(), door.caller_rows()
+    assert console[:23] == caller[:23], "\n".join(console)
+    assert "Timeleft" in console[23] + console[24], "\n".join(console)
