@@ -121,6 +121,12 @@ int ConsoleInputFd() { return Backend()->InputFd(); }
 
 std::string ConsoleReadKey() { return Backend()->ReadKey(); }
 
+void ConsoleBell() {
+  if (Backend()->Headless()) return;
+  ConsoleRefresh();  // what the bell is about is on the screen when it rings
+  Backend()->Bell();
+}
+
 void ConsoleRestoreAfterCrash() { Backend()->RestoreAfterCrash(); }
 
 void ConsoleReportFailure(const std::string& text) {

@@ -13,6 +13,8 @@ bool ConsoleIsHeadless();
 int ConsoleInputFd();            // descriptor to wait on for keys, -1 when none
 // The next key typed at the console, as the keyboard gives it ("" when none).
 std::string ConsoleReadKey();
+// The local bell (a page, a tune): the sysop's terminal rings or flashes.
+void ConsoleBell();
 // From a crash signal: put the host terminal back with async-signal-safe calls.
 void ConsoleRestoreAfterCrash();
 // A start-up failure the caller has written on the screen: the screen is shown at

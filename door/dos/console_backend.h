@@ -19,6 +19,7 @@ class ConsoleBackend {
   virtual void Stop() = 0;            // terminal restored, last screen left visible
   virtual void RestoreAfterCrash() = 0;  // async-signal-safe calls only
   virtual void ReportFailure(const std::string& text) = 0;
+  virtual void Bell() = 0;  // the terminal's bell, or a flash where it has none
 };
 
 std::unique_ptr<ConsoleBackend> MakeHeadlessConsole();

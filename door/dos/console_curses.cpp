@@ -57,6 +57,9 @@ class CursesConsole : public ConsoleBackend {
   void Stop() override;
   void RestoreAfterCrash() override;
   void ReportFailure(const std::string&) override {}  // it is on the screen
+  void Bell() override {
+    if (!stopped_) beep();  // curses flashes the screen on a terminal without a bell
+  }
 
  private:
   void SetUpColours();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "door/dos/console.h"
@@ -71,6 +72,22 @@ TEST(CursesConsoleTest, ControlBytesAreGlyphsAndTheLastScreenStaysAfterTheEnd) {
   EXPECT_NE(after.find(drawn), std::string::npos);
   EXPECT_NE(after.find("bottom row"), std::string::npos);
   EXPECT_LT(after.find(drawn), after.find("bottom row"));
+}
+
+void RingTheLocalBell() {
+  if (ConsoleIsHeadless()) _exit(98);
+  VideoWrite("page");
+  VideoDirectOutput(7);  // a page round
+  VideoTeletype(7);      // a tune's local side
+  DosTerminate(5);
+}
+
+TEST(CursesConsoleTest, TheLocalBellRingsTheTerminal) {
+  int status = 0;
+  std::string output = RunOnPty(RingTheLocalBell, status);
+  ASSERT_EQ(status, 5) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2) << output;
+  EXPECT_LT(output.find("page"), output.find('\a'));  // drawn before it rings
 }
 
 }  // namespace

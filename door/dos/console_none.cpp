@@ -14,6 +14,7 @@ class HeadlessConsole : public ConsoleBackend {
   int InputFd() const override { return -1; }
   void Stop() override {}
   void RestoreAfterCrash() override {}
+  void Bell() override {}
   void ReportFailure(const std::string& text) override {
     std::string line = text + "\n";
     size_t done = 0;

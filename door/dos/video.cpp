@@ -54,7 +54,8 @@ void ControlledOutput(uint8_t ch, bool useCellAttr) {
       if (screen.cursorColumn > 1) --screen.cursorColumn;
       break;
     case '\a':
-      break;  // the bell makes no cell
+      ConsoleBell();  // the bell makes no cell: it rings the sysop's terminal
+      break;
     default: {
       uint8_t attr = useCellAttr ? CellAt(screen.cursorRow, screen.cursorColumn).attr : screen.attr;
       PutGlyph(ch, attr, attr);

@@ -1,6 +1,8 @@
 // The main output operations: every text is shown on the local screen and sent
 // to the caller, and every line recomputes the time left so that a caller whose
-// time runs out is stopped at the next line of output.
+// time runs out is stopped at the next line of output. A warning that check
+// prints comes before the line on both screens, and the line then gets its own
+// colour again: the caller and the sysop see the same rows in the same colours.
 #include "door/terminal/output.h"
 
 #include "door/dos/video.h"
@@ -8,10 +10,36 @@
 #include "door/terminal/local_screen.h"
 #include "door/terminal/status.h"
 
+namespace {
+
+// The time check of a line. A warning is a PrintLine of its own: the line's
+// indent waits for the line, and its colour is set again after the warning.
+void CheckTimeBeforeLine(const std::string& code, int colour) {
+  const float indent = DoorInfo.Indent;
+  DoorInfo.Indent = 0;
+  const float stage = DoorInfo.TimeWarningStage;
+  const uint8_t localColour = Video().attr;
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = left;
+  TimeWarnings(left);
+  DoorInfo.Indent = indent;
+  if (DoorInfo.TimeWarningStage == stage) return;
+  if (colour == -5) {
+    VideoSetAttribute(localColour);
+    return;
+  }
+  VideoSetColor(colour, 0);
+  SendRemote(code);
+}
+
+}  // namespace
+
 void PrintLine(const std::string& text, int beep, int newline, int colour) {
   std::string code;
   SetColor(code, colour);
   SendRemote(code);
+  CheckTimeBeforeLine(code, colour);
   std::string shown = text;
   if (DoorInfo.Indent != 0) {
     int blanks = 0;
@@ -20,10 +48,6 @@ void PrintLine(const std::string& text, int beep, int newline, int colour) {
     DoorInfo.Indent = 0;
   }
   if (DoorInfo.RemoteOnly != 1) ShowLocal(shown);
-  int left = 0;
-  MinutesLeft(left);
-  DoorInfo.TimeLeft = left;
-  TimeWarnings(left);
   SendRemote(shown);
   if (beep == 1) Beep();
   if (newline == 1) NewLines(1);

@@ -90,11 +90,15 @@ TEST_F(TimeLeftTest, EachWarningOnceInLightRedWithBell) {
   EXPECT_EQ(DoorInfo.TimeLeft, 5);
   auto [row, column] = FindOnScreen("You have 5 minutes remaining.");
   EXPECT_EQ(CellColour(row, column), 12);
-  // Shown locally after the line that triggered it, sent to the caller before it.
-  EXPECT_EQ(ScreenRowTrimmed(1), "first");
+  // Before the line that triggered it on both screens, with no blank row
+  // between them; the line is then in its own colour again on both.
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(ScreenRowTrimmed(3), "first");
+  EXPECT_EQ(CellColour(3, 1), 7);
+  EXPECT_EQ(ScreenRowTrimmed(4), "second");
   const std::string received = CallerReceived();
-  EXPECT_EQ(received.substr(0, 57),
-            "\x1b[0;37m\r\n\x1b[0;1;31mYou have 5 minutes remaining.\a\r\nfirst\r\n");
+  EXPECT_EQ(received.substr(0, 64),
+            "\x1b[0;37m\r\n\x1b[0;1;31mYou have 5 minutes remaining.\a\r\n\x1b[0;37mfirst\r\n");
 
   const std::pair<int, const char*> later[] = {{3, "You have 3 minutes remaining."},
                                                {1, "You have 1 minute remaining."}};
