@@ -4,6 +4,7 @@ caller pty, and a pump that reads both while a benchmark waits for a text."""
 
 import fcntl
 import os
+import socket
 import select
 import shutil
 import signal
@@ -56,18 +57,36 @@ def raw_pty():
     return master, slave
 
 
+LINE_KINDS = ("pty", "stdio", "socket")
+
+
 class Door:
     """The door running in work: console on a pty of 80x25 (or none), caller on a
-    pty named as DOOR_COM1 (or none). Bytes from both are kept as they come."""
+    line (or none). Bytes from both are kept as they come. The caller's line is
+    a raw pty named as DOOR_COM1 ("pty"), a pair of pipes on the door's standard
+    input and output ("stdio", DOOR_COM1=stdio, head-less only), or a socket
+    pair whose door end is descriptor 3 ("socket", DOOR_COM1=fd:3)."""
 
-    def __init__(self, work, console=True, caller=False, clock=None):
+    def __init__(self, work, console=True, caller=False, clock=None, line="pty"):
         self.work = Path(work)
         env = {k: v for k, v in os.environ.items() if not k.startswith("DOOR_")}
         env["TERM"] = "xterm"
         self.caller_master = self.caller_slave = None
-        if caller:
+        self.caller_write = None  # where the caller types, when not caller_master
+        self.child_fds = {}  # descriptor in the door -> ours to give it
+        if caller and line == "pty":
             self.caller_master, self.caller_slave = raw_pty()
             env["DOOR_COM1"] = os.ttyname(self.caller_slave)
+        elif caller and line == "stdio":
+            door_in, self.caller_write = os.pipe()
+            self.caller_master, door_out = os.pipe()
+            self.child_fds = {0: door_in, 1: door_out}
+            env["DOOR_COM1"] = "stdio"
+        elif caller and line == "socket":
+            ours, theirs = socket.socketpair()
+            self.caller_master = ours.detach()
+            self.child_fds = {3: theirs.detach()}
+            env["DOOR_COM1"] = "fd:3"
         self.console_master = None
         console_slave = None
         if console:
@@ -91,6 +110,8 @@ class Door:
             self._child(console_slave, env)
         if console_slave is not None:
             os.close(console_slave)
+        for fd in self.child_fds.values():
+            os.close(fd)
 
     def _child(self, console_slave, env):
         try:
@@ -105,6 +126,9 @@ class Door:
                 os.dup2(null, 1)
                 log = os.open(str(self.work / "stderr.txt"), os.O_WRONLY | os.O_CREAT, 0o644)
                 os.dup2(log, 2)
+            for target, fd in self.child_fds.items():
+                os.dup2(fd, target)
+                os.set_inheritable(target, True)
             os.chdir(self.work)
             os.execve(str(PROGRAM), [str(PROGRAM), "QUINTARO.CFG"], env)
         finally:
@@ -159,7 +183,7 @@ class Door:
     # Typing
 
     def type_caller(self, data):
-        os.write(self.caller_master, data)
+        os.write(self.caller_write if self.caller_write is not None else self.caller_master, data)
 
     def type_console(self, data):
         os.write(self.console_master, data)
@@ -179,6 +203,14 @@ class Door:
         """utime + stime of all the door's threads so far, from /proc."""
         fields = Path("/proc/%d/stat" % self.pid).read_text().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+    def schedstat(self):
+        """(CPU nanoseconds, times run) summed over the threads, from schedstat:
+        the second is the count of wake-ups, whatever their cause."""
+        return schedstat(self.pid)
+
+    def peak_rss_kib(self):
+        return vm_hwm_kib(self.pid)
 
     def context_switches(self):
         """Voluntary and involuntary switches summed over the threads: wake-ups."""
@@ -202,19 +234,42 @@ class Door:
                 self.pump(0.05)
             if not self.alive():
                 break
-        for fd in (self.console_master, self.caller_master, self.caller_slave):
+        for fd in (self.console_master, self.caller_master, self.caller_slave, self.caller_write):
             if fd is not None:
                 try:
                     os.close(fd)
                 except OSError:
                     pass
-        self.console_master = self.caller_master = self.caller_slave = None
+        self.console_master = self.caller_master = self.caller_slave = self.caller_write = None
         shutil.rmtree(self.work, ignore_errors=True)
         return self.rusage
 
     def quit_from_menu(self, local=False):
         """Main-menu item 7 from whichever side types."""
         (self.type_console if local else self.type_caller)(b"7")
+
+
+def schedstat(pid):
+    """(CPU nanoseconds, times run) summed over every thread of pid: the
+    scheduler's own counts (nanoseconds, not the 10 ms ticks of /proc stat)."""
+    cpu = runs = 0
+    for task in Path("/proc/%d/task" % pid).iterdir():
+        try:
+            fields = (task / "schedstat").read_text().split()
+        except OSError:
+            continue  # a thread that ended meanwhile
+        cpu += int(fields[0])
+        runs += int(fields[2])
+    return cpu, runs
+
+
+def vm_hwm_kib(pid):
+    """The process's own peak resident size (VmHWM, KiB): unlike ru_maxrss it
+    starts afresh at exec, so the forking parent's size is not in it."""
+    for line in Path("/proc/%d/status" % pid).read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    return 0
 
 
 def percentile(values, fraction):
@@ -234,3 +289,31 @@ def describe_times(values, unit=1000.0, label="ms"):
 def check_program():
     if not PROGRAM.exists():
         raise SystemExit("no program at %s (build it, or set QUINTARL)" % PROGRAM)
+
+
+def ratio_text(door, base):
+    if base == 0:
+        return "-" if door == 0 else "n/a (baseline 0)"
+    return "%.2fx" % (door / base)
+
+
+def print_table(rows, note=None):
+    """One line per figure: the door's value beside the baseline measured in the
+    same run, and door / baseline. rows: (figure, unit, door, baseline, baseline's name)."""
+    width = max(len(r[0]) + len(r[1]) + 3 for r in rows)
+    print("%-*s %14s %14s %10s  %s" % (width, "figure", "door", "baseline", "ratio", "baseline is"))
+    for figure, unit, door, base, base_name in rows:
+        print("%-*s %14s %14s %10s  %s" % (width, "%s (%s)" % (figure, unit), number(door),
+                                           number(base), ratio_text(door, base), base_name))
+    if note:
+        print(note)
+
+
+def number(value):
+    if value == 0:
+        return "0"
+    if abs(value) >= 100:
+        return "%.0f" % value
+    if abs(value) >= 1:
+        return "%.2f" % value
+    return "%.2g" % value

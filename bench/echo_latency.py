@@ -11,6 +11,7 @@ the store has no message function yet, the main menu's bar is moved with + and
 
 import argparse
 import os
+import statistics
 import subprocess
 import time
 
@@ -113,14 +114,25 @@ def pty_echoes(keys):
         os.close(slave)
 
 
+def figures(keys=200):
+    times, what = door_echoes(keys)
+    base = pty_echoes(keys)
+    us = 1e6
+    return [
+        ("key to echo at a %s: median" % what.split(",")[0], "us",
+         statistics.median(times) * us, statistics.median(base) * us, "cat on a raw pty"),
+        ("key to echo at a %s: p99" % what.split(",")[0], "us",
+         benchlib.percentile(times, 0.99) * us, benchlib.percentile(base, 0.99) * us,
+         "cat on a raw pty"),
+    ]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--keys", type=int, default=200)
     args = parser.parse_args()
     benchlib.check_program()
-    times, what = door_echoes(args.keys)
-    print("door, %s:\n    %s" % (what, benchlib.describe_times(times)))
-    print("cat on a raw pty, key to its echo:\n    %s" % benchlib.describe_times(pty_echoes(args.keys)))
+    benchlib.print_table(figures(args.keys))
 
 
 if __name__ == "__main__":

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Start-up time and peak memory of the door.
 
-Starts the door on a copy of the shipped data with a fast clock, once with the
-local console on a pty (time until the welcome text is on that screen) and once
-head-less with a caller on a pty (time until the welcome text reached the
-caller). Each run ends at the main menu with item 7; the peak resident size is
-the child's ru_maxrss from wait4."""
+Starts the door on a copy of the shipped data with a fast clock, head-less with
+a caller on a pty: the time from the fork to the welcome text on the caller's
+line, and the door's own peak resident size (VmHWM, read at the main menu; it
+starts afresh at exec, where ru_maxrss would carry the forking Python's size).
+Beside it in the same run: cat on a raw pty, from the fork to the echo of a
+byte typed at once, and its VmHWM. Medians over the runs."""
 
 import argparse
+import os
 import statistics
 import time
 
@@ -16,25 +18,52 @@ import benchlib
 FAST_CLOCK = "10:00:00*20"
 
 
-def one_run(remote):
-    work = benchlib.make_store(remote_speed=38400 if remote else None)
-    door = benchlib.Door(work, console=not remote, caller=remote, clock=FAST_CLOCK)
+def door_run():
+    work = benchlib.make_store(remote_speed=38400)
+    door = benchlib.Door(work, console=False, caller=True, clock=FAST_CLOCK)
     try:
-        if remote:
-            seen = door.wait_until(lambda: door.caller_got(benchlib.WELCOME_TEXT.encode()),
-                                   what="welcome on the caller's line")
-            door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT), what="main menu")
-        else:
-            seen = door.wait_until(lambda: door.console_shows(benchlib.WELCOME_TEXT),
-                                   what="welcome on the console")
-            door.wait_until(lambda: door.console_shows(benchlib.MENU_PROMPT.decode()),
-                            what="main menu")
-        startup = seen - door.started
-        usage = door.finish(quit_keys=lambda: door.quit_from_menu(local=not remote))
+        seen = door.wait_until(lambda: door.caller_got(benchlib.WELCOME_TEXT.encode()),
+                               what="welcome on the caller's line")
+        door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT), what="main menu")
+        peak = door.peak_rss_kib()
+        door.finish(quit_keys=door.quit_from_menu)
     except BaseException:
         door.finish()
         raise
-    return startup, usage.ru_maxrss if usage else float("nan")
+    return seen - door.started, peak
+
+
+def cat_run():
+    master, slave = benchlib.raw_pty()
+    try:
+        started = time.monotonic()
+        pid = os.fork()
+        if pid == 0:
+            os.dup2(slave, 0)
+            os.dup2(slave, 1)
+            os.execvp("cat", ["cat"])
+        os.write(master, b"x")
+        while b"x" not in os.read(master, 64):
+            pass
+        seen = time.monotonic()
+        peak = benchlib.vm_hwm_kib(pid)
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        return seen - started, peak
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+def figures(runs=5):
+    door = [door_run() for _ in range(runs)]
+    cat = [cat_run() for _ in range(runs)]
+    med = lambda rows, i: statistics.median(r[i] for r in rows)
+    return [
+        ("start to first output, head-less caller pty", "ms", med(door, 0) * 1000,
+         med(cat, 0) * 1000, "cat on a pty"),
+        ("peak resident size (VmHWM)", "KiB", med(door, 1), med(cat, 1), "cat on a pty"),
+    ]
 
 
 def main():
@@ -42,16 +71,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     benchlib.check_program()
-    print("program: %s, clock %s, %d runs each" % (benchlib.PROGRAM, FAST_CLOCK, args.runs))
-    for remote, name in ((False, "local console pty"), (True, "head-less, caller pty")):
-        times, peaks = [], []
-        for _ in range(args.runs):
-            startup, peak = one_run(remote)
-            times.append(startup)
-            peaks.append(peak)
-        print("%-24s start to welcome: %s" % (name, benchlib.describe_times(times)))
-        print("%-24s peak RSS: median %.0f KiB, max %.0f KiB" %
-              ("", statistics.median(peaks), max(peaks)))
+    benchlib.print_table(figures(args.runs))
 
 
 if __name__ == "__main__":

@@ -1,130 +1,176 @@
 #!/usr/bin/python3
-"""Bytes per second of a long listing to a caller on a pty.
+"""Streaming output to a caller on a pty, and the writes of one redraw.
 
-The door runs head-less with the caller on a pty (DOOR_COM1, DOOR.SYS naming
-COM1 at the given speed). The help file of the copied store is made long (the
-shipped one repeated), the caller picks Help at the main menu, answers the first
-paging question with C (continuous), and the rate is taken over the bytes that
-arrive from that key until the press-any-key prompt. While the store has no
-help function yet, a menu item without one redraws the main menu, and the
-redraws are timed instead. The same bytes are then sent by cat over a fresh
-raw pty for comparison."""
+Stream: the door runs head-less with the caller on a raw pty (DOOR_COM1,
+DOOR.SYS naming COM1 at 115200 bit/s; a pty has no bit rate, so the speed paces
+nothing). The copied store's help file is made 2 MB long (the shipped one
+repeated); the caller picks Help at the main menu and answers the first paging
+question with C (continuous). The rate is taken from the listing's first byte
+to its last (the press-any-key prompt after it), with the door's CPU time over
+that stretch (every thread, schedstat); the bytes must arrive intact and in
+order. Beside it in the same run, cat sends the same bytes over a fresh raw
+pty, timed the same way (first byte to last) with its CPU time from wait4.
+
+Redraws: the main menu drawn again after the listing's closing prompt, and the
+bar moved at the menu (+ and -): each redraw's bytes and the door's write()
+calls for it (/proc/PID/io syscw, which counts every write call of the process:
+the line's and the wake-up events') are taken, beside one write() of those
+bytes."""
 
 import argparse
 import os
-import subprocess
+import statistics
 import tempfile
 import time
+from pathlib import Path
 
 import benchlib
 
 CLOCK = "10:00:00*20"
-MENU_BAR_END = b"\x1b[0m\r\n"  # the highlighted item closes a menu drawing  # shortens the welcome pause; the listing has no pauses
+MEGABYTE = 1000 * 1000
+BAR_END = b"\x1b[0m\r\n"  # the highlighted item closes a menu or bar drawing
 
 
 def long_help(size):
     shipped = (benchlib.DATA / "QUIHELP").read_bytes()
     if not shipped.endswith(b"\r\n"):
         shipped += b"\r\n"
-    return shipped * max(1, size // len(shipped) + 1)
+    return (shipped * (size // len(shipped) + 1))[:size]
 
 
-def door_listing(speed, help_size, redraws):
-    """The listing's bytes, the seconds they took, and what was listed."""
-    work = benchlib.make_store(remote_speed=speed, help_bytes=long_help(help_size))
+def door_stream(help_bytes, speed=115200):
+    """The listing's bytes, first-to-last-byte seconds and the door's CPU seconds."""
+    work = benchlib.make_store(remote_speed=speed, help_bytes=help_bytes)
     door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
     try:
         door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT), what="main menu")
+        door.pump(0.2)
         mark = len(door.caller_bytes)
         door.type_caller(b"6")
-        door.wait_until(lambda: door.caller_got(b"ontinous? ", mark) or menu_drawn(door, mark) >= 0,
-                        what="paging question or the menu again")
-        if door.caller_got(b"ontinous? ", mark):
-            result = help_listing(door) + ("help file, continuous",)
-        else:
-            result = menu_redraws(door, redraws) + ("%d main-menu redraws (no help yet)" % redraws,)
+        door.wait_until(lambda: door.caller_got(b"ontinous? ", mark), what="paging question")
+        door.pump(0.1)
+        start_mark = len(door.caller_bytes)
+        cpu_before, _ = door.schedstat()
+        door.type_caller(b"C")
+        first = door.wait_until(lambda: len(door.caller_bytes) > start_mark, what="the listing")
+        last = door.wait_until(lambda: door.caller_got(b"ANY KEY", start_mark),
+                               timeout=900, what="end of the listing")
+        cpu_after, _ = door.schedstat()
+        end_mark = door.caller_bytes.find(b"ANY KEY", start_mark)
+        listing = bytes(door.caller_bytes[start_mark:end_mark])
+        door.pump(0.1)
+        mark = len(door.caller_bytes)
+        before = syscw(door.pid)
+        door.type_caller(b" ")
+        door.wait_until(lambda: door.caller_got(BAR_END, door.caller_bytes.find(
+            benchlib.MENU_PROMPT, mark)) and door.caller_got(benchlib.MENU_PROMPT, mark),
+            what="menu again")
+        door.pump(0.05)
+        menu = (len(door.caller_bytes) - mark, syscw(door.pid) - before)
         door.finish(quit_keys=door.quit_from_menu)
     except BaseException:
         door.finish()
         raise
-    return result
+    return listing, last - first, (cpu_after - cpu_before) / 1e9, menu
 
 
-def help_listing(door):
-    start_mark = len(door.caller_bytes)
-    started = time.monotonic()
-    door.type_caller(b"C")
-    ended = door.wait_until(lambda: door.caller_got(b"ANY KEY", start_mark),
-                            timeout=600, what="end of the listing")
-    end_mark = door.caller_bytes.find(b"ANY KEY", start_mark)
-    listing = bytes(door.caller_bytes[start_mark:end_mark])
-    door.type_caller(b" ")
-    door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT, end_mark), what="menu again")
-    return listing, ended - started
+def intact(listing, help_bytes):
+    """The listing after the first page's question (its erasure, up to the line
+    end) is the rest of the help file, byte for byte, before the closing prompt."""
+    start = listing.find(b"\r\n") + 2
+    end = listing.rfind(b"\r\n\x1b")
+    body = listing[start:end]
+    return len(body) > len(help_bytes) // 2 and help_bytes.endswith(body)
 
 
-def menu_drawn(door, mark):
-    """Where the menu drawn after mark ends (its highlighted bar), or -1."""
-    prompt = door.caller_bytes.find(benchlib.MENU_PROMPT, mark)
-    if prompt < 0:
-        return -1
-    bar = door.caller_bytes.find(MENU_BAR_END, prompt)
-    return bar + len(MENU_BAR_END) if bar >= 0 else -1
-
-
-def menu_redraws(door, count):
-    """A menu item that has no function yet redraws the whole main menu: the
-    bytes from each key to the menu's highlighted bar, and their time."""
-    door.wait_until(lambda: menu_drawn(door, 0) >= 0, what="menu drawn")
-    listing, seconds = bytearray(), 0.0
-    for _ in range(count):
-        door.pump(0.01)  # anything still on its way belongs to the last redraw
-        mark = len(door.caller_bytes)
-        started = time.monotonic()
-        door.type_caller(b"6")
-        ended = door.wait_until(lambda: menu_drawn(door, mark) >= 0, what="menu redraw")
-        listing += door.caller_bytes[mark:menu_drawn(door, mark)]
-        seconds += ended - started
-    return bytes(listing), seconds
-
-
-def cat_listing(listing):
-    """The same bytes through cat to a raw pty; seconds from start to last byte."""
+def cat_stream(listing):
+    """cat of the same bytes to a raw pty: first-to-last-byte seconds, CPU seconds."""
     with tempfile.NamedTemporaryFile(delete=False) as f:
         f.write(listing)
         path = f.name
     master, slave = benchlib.raw_pty()
     try:
-        started = time.monotonic()
-        child = subprocess.Popen(["cat", path], stdout=slave)
-        got = 0
-        last = started
-        while got < len(listing):
-            data = os.read(master, 65536)
-            got += len(data)
+        pid = os.fork()
+        if pid == 0:
+            os.dup2(slave, 1)
+            os.execvp("cat", ["cat", path])
+        got = bytearray(os.read(master, 65536))
+        first = last = time.monotonic()
+        while len(got) < len(listing):
+            got += os.read(master, 65536)
             last = time.monotonic()
-        child.wait()
-        return last - started
+        _, _, usage = os.wait4(pid, 0)
+        return last - first, usage.ru_utime + usage.ru_stime
     finally:
         os.close(master)
         os.close(slave)
         os.unlink(path)
 
 
+def syscw(pid):
+    for line in Path("/proc/%d/io" % pid).read_text().splitlines():
+        if line.startswith("syscw:"):
+            return int(line.split()[1])
+    return 0
+
+
+def redraws(count):
+    """Bytes and write calls of each bar move at the main menu."""
+    work = benchlib.make_store(remote_speed=115200)
+    door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
+    sizes, writes = [], []
+    try:
+        door.wait_until(lambda: door.caller_got(BAR_END), what="main menu")
+        for i in range(count):
+            door.pump(0.05)  # anything still on its way belongs to the last redraw
+            mark = len(door.caller_bytes)
+            before = syscw(door.pid)
+            door.type_caller(b"+" if i % 12 < 6 else b"-")
+            door.wait_until(lambda: door.caller_got(BAR_END, mark), what="bar redraw")
+            door.pump(0.05)
+            writes.append(syscw(door.pid) - before)
+            sizes.append(len(door.caller_bytes) - mark)
+        door.finish(quit_keys=door.quit_from_menu)
+    except BaseException:
+        door.finish()
+        raise
+    return statistics.median(sizes), statistics.median(writes)
+
+
+def figures(size=2 * MEGABYTE, runs=3):
+    help_bytes = long_help(size)
+    door_runs, cat_runs, menus = [], [], []
+    for _ in range(runs):
+        listing, seconds, cpu, menu = door_stream(help_bytes)
+        menus.append(menu)
+        if not intact(listing, help_bytes):
+            raise SystemExit("the listing did not arrive whole and in order (%d bytes)"
+                             % len(listing))
+        megabytes = len(listing) / MEGABYTE
+        door_runs.append((megabytes / seconds, cpu / megabytes))
+        cat_seconds, cat_cpu = cat_stream(listing)
+        cat_runs.append((megabytes / cat_seconds, cat_cpu / megabytes))
+    med = lambda rows, i: statistics.median(r[i] for r in rows)
+    redraw_bytes, redraw_writes = redraws(24)
+    return [
+        ("stream to a pty caller (%.1f MB help, continuous)" % (size / MEGABYTE), "MB/s",
+         med(door_runs, 0), med(cat_runs, 0), "cat of the same bytes"),
+        ("stream to a pty caller: CPU", "CPU-s per MB", med(door_runs, 1), med(cat_runs, 1),
+         "cat of the same bytes"),
+        ("write calls for the main menu's redraw (%d bytes)" % med(menus, 0), "calls",
+         med(menus, 1), 1, "one write() of the bytes"),
+        ("write calls for one bar move at the menu (%d bytes)" % redraw_bytes, "calls",
+         redraw_writes, 1, "one write() of the bytes"),
+    ]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--size", type=int, default=64 * 1024, help="help file size in bytes")
-    parser.add_argument("--speeds", default="38400,115200")
-    parser.add_argument("--redraws", type=int, default=100,
-                        help="menu redraws to time while the store has no help function")
+    parser.add_argument("--size", type=int, default=2 * MEGABYTE, help="help file bytes")
+    parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     benchlib.check_program()
-    for speed in (int(s) for s in args.speeds.split(",")):
-        listing, seconds, what = door_listing(speed, args.size, args.redraws)
-        cat_seconds = cat_listing(listing)
-        print("DOOR.SYS speed %6d (8N1 line rate %6d B/s), %s:" % (speed, speed // 10, what))
-        print("    door %9.0f B/s (%d bytes in %.3f s); cat of the same bytes over a pty %9.0f B/s"
-              % (len(listing) / seconds, len(listing), seconds, len(listing) / cat_seconds))
+    benchlib.print_table(figures(args.size, args.runs))
 
 
 if __name__ == "__main__":
