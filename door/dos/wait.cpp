@@ -31,17 +31,31 @@ int TimeoutMilliseconds(double moment) {
   return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-// Polls the wake event and the keys; true when one of them was ready.
+// Polls the wake event, the keys and the lines' input (which the task reads
+// itself, see MachineWatchInput); true when one of them was ready.
 bool PollEvents(int timeoutMs, bool keys) {
-  pollfd fds[2];
+  constexpr int MaxLineFds = 4;
+  pollfd fds[2 + MaxLineFds];
   int count = 0;
   int wakeFd = MachineWakeFd();
   if (wakeFd >= 0) fds[count++] = {wakeFd, POLLIN, 0};
   int keyFd = keys ? ConsoleInputFd() : -1;
   if (keyFd >= 0) fds[count++] = {keyFd, POLLIN, 0};
+  const int lines = count;
+  count += MachineWatchInput(fds + lines, MaxLineFds);
   int ready = poll(fds, count, timeoutMs);
-  if (ready <= 0) return ready < 0 && errno == EINTR;  // a signal: look again
-  if (wakeFd >= 0 && fds[0].revents) ClearMachineWake();
+  if (ready < 0) {
+    for (int i = lines; i < count; ++i) fds[i].revents = 0;
+    MachineInputWatched(fds + lines, count - lines);
+    return errno == EINTR;  // a signal: look again
+  }
+  MachineInputWatched(fds + lines, count - lines);
+  if (ready == 0) return false;
+  bool lineInput = false;
+  for (int i = lines; i < count; ++i) lineInput = lineInput || fds[i].revents;
+  // A byte the task read itself raised the wake too: the caller looks at
+  // everything again after this return anyway.
+  if (wakeFd >= 0 && (fds[0].revents || lineInput)) ClearMachineWake();
   return true;
 }
 

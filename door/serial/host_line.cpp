@@ -66,9 +66,23 @@ void FlushHostLines() {
   for (HostLine* line : OpenLines()) line->FlushGathered();
 }
 
+int WatchHostLineInput(pollfd* fds, int max) {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  int count = 0;
+  for (HostLine* line : OpenLines())
+    if (count < max && line->WatchInput(fds[count])) ++count;
+  return count;
+}
+
+void HostLineInputWatched(const pollfd* fds, int count) {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  for (HostLine* line : OpenLines()) line->InputWatched(fds, count);
+}
+
 HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
     : ends_(ends), wakeFd_(wakeFd), inputs_(ends.inputs) {
   SetMachineHaltHook(FlushHostLines);
+  SetMachineInputHooks(WatchHostLineInput, HostLineInputWatched);
   std::lock_guard<std::mutex> lock(registryMutex);
   OpenLines().push_back(this);
 }
@@ -153,6 +167,41 @@ void HostLine::FlushGathered() {
   if (WritePending(true)) Wake();
 }
 
+bool HostLine::WatchInput(pollfd& fd) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lineDown_ || stopping_) return false;
+  }
+  if (!uart_.load()) return false;
+  taskWatching_.store(true);
+  fd = {ends_.readFd, POLLIN, 0};
+  return true;
+}
+
+// Every line the task watched hears of it here, woken or not (only the task
+// watches, so only it clears the mark).
+void HostLine::InputWatched(const pollfd* fds, int count) {
+  if (!taskWatching_.load()) return;
+  short revents = 0;
+  for (int i = 0; i < count; ++i)
+    if (fds[i].fd == ends_.readFd) revents = fds[i].revents;
+  if (revents) {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    ReadArrived(revents);
+  }
+  taskWatching_.store(false);
+  if (ioLeftInput_.exchange(false)) Wake();  // it polls without the input: give it back
+}
+
+// The I/O thread's question before it polls or reads the input. When the task
+// watches, the mark says so before the second look: either the task, stopping,
+// sees the mark and wakes the thread, or the thread sees the task stopped.
+bool HostLine::InputIsOurs() {
+  if (!taskWatching_.load()) return true;
+  ioLeftInput_.store(true);
+  return !taskWatching_.load();
+}
+
 bool HostLine::WriteDue(std::chrono::steady_clock::time_point now) const {
   return flushNow_ || stopping_ || outgoing_.Size() >= kGatherChunk ||
          now - firstQueued_ >= kGatherTime;
@@ -223,7 +272,7 @@ bool HostLine::WaitOnce() {
       if (!wantWrite) gatherMs = GatherMillisecondsLeft(now);
     }
   }
-  const bool wantRead = !down && uart_.load() != nullptr;
+  const bool wantRead = !down && uart_.load() != nullptr && InputIsOurs();
   pollfd fds[3];
   int count = 0, readSlot = -1, writeSlot = -1;
   fds[count++] = {wakeFd_, POLLIN, 0};
@@ -250,8 +299,11 @@ bool HostLine::WaitOnce() {
   }
   const bool woken = fds[0].revents & POLLIN;
   if (woken) DrainWake();
-  if (readSlot >= 0 && (fds[readSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+  if (readSlot >= 0 && (fds[readSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) &&
+      InputIsOurs()) {
+    std::lock_guard<std::mutex> lock(readMutex_);
     ReadArrived(fds[readSlot].revents);
+  }
   // Bytes that have become due are tried at once rather than after a poll for
   // room (a descriptor without room says EAGAIN, and poll waits then).
   WritePending(true);

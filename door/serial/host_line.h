@@ -20,6 +20,7 @@
 // it is attached to.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -65,6 +66,14 @@ void ReleaseHostLinesAtExit();
 // gathered now. Call without the interrupt lock held.
 void FlushHostLines();
 
+// The halting task watches every open line's input itself (the machine's input
+// hooks): a caller's byte then reaches the UART on the task's own thread, with
+// no hand-off from the I/O thread. While the task watches, the I/O thread
+// leaves the input alone; it reads it while the task is busy (a blank that
+// stops a listing, a hang-up during output). Call without the interrupt lock.
+int WatchHostLineInput(pollfd* fds, int max);
+void HostLineInputWatched(const pollfd* fds, int count);
+
 class HostLine : public SerialLine {
  public:
   HostLine(const HostLineEnds& ends, int wakeFd);
@@ -79,6 +88,10 @@ class HostLine : public SerialLine {
   uint8_t ModemInputs() override;
 
   void ReleaseAtExit();
+  // The task's side of watching the input: the descriptor to poll (false when
+  // there is nothing to watch), then what the poll said about it.
+  bool WatchInput(pollfd& fd);
+  void InputWatched(const pollfd* fds, int count);
   // What has gathered goes out now (the task waits; nothing more comes soon).
   void FlushGathered();
   // write() calls made on the descriptor so far, to check the chunking.
@@ -90,6 +103,7 @@ class HostLine : public SerialLine {
   void Run();
   bool WaitOnce();
   void ReadArrived(short revents);
+  bool InputIsOurs();
   // true when bytes are left queued (not due, or not all taken)
   bool WritePending(bool notify);
   bool WriteDue(std::chrono::steady_clock::time_point now) const;
@@ -104,6 +118,14 @@ class HostLine : public SerialLine {
   int wakeFd_;
   std::atomic<UartLineEvents*> uart_{nullptr};
   std::atomic<uint64_t> writeCalls_{0};
+  // One reader at a time (the I/O thread or the task), so bytes reach the UART
+  // in the order they came.
+  std::mutex readMutex_;
+  // The task polls the input; the I/O thread leaves it out of its poll then and
+  // marks that it did, so the task wakes it when it stops watching. Both are
+  // stored and read in sequential order (see InputIsOurs).
+  std::atomic<bool> taskWatching_{false};
+  std::atomic<bool> ioLeftInput_{false};
   std::thread thread_;
 
   std::mutex mutex_;

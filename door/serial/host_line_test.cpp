@@ -34,7 +34,12 @@ class RecordingUart : public UartLineEvents {
   void LineReceived(uint8_t byte) override {
     std::lock_guard<std::mutex> lock(mutex_);
     received_ += static_cast<char>(byte);
+    receivedOn_ = std::this_thread::get_id();
     changed_.notify_all();
+  }
+  std::thread::id ReceivedOn() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return receivedOn_;
   }
   void LineTransmitterReady() override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -78,6 +83,7 @@ class RecordingUart : public UartLineEvents {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string received_;
+  std::thread::id receivedOn_;
   std::vector<uint8_t> modem_;
   int ready_ = 0;
 };
@@ -246,6 +252,38 @@ TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
   // One write; two when the machine was so loaded that a pause outlasted the
   // gathering time.
   EXPECT_LE(host->WriteCalls() - before, 2u);
+}
+
+// A key reaches a waiting task with no hand-off: the task polls the line's
+// input itself and the bytes reach the UART on its thread. While the task is
+// busy the I/O thread reads, so a key typed then still arrives.
+TEST(HostLinePty, AWaitingTaskReadsTheCallersBytesItselfAndGivesTheInputBack) {
+  PtyPair pty;
+  RecordingUart uart;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  line->Attach(&uart);
+  std::string expected;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    pollfd fds[4];
+    const int count = MachineWatchInput(fds, 4);
+    ASSERT_EQ(count, 1);
+    const std::string key = std::string(1, static_cast<char>('a' + round));
+    WriteAll(pty.master, key);
+    ASSERT_EQ(poll(fds, count, 1000), 1);
+    MachineInputWatched(fds, count);
+    expected += key;
+    EXPECT_EQ(uart.Received(), expected) << "read by the task as it woke";
+    EXPECT_EQ(uart.ReceivedOn(), std::this_thread::get_id());
+
+    const std::string busy = std::string(1, static_cast<char>('A' + round));
+    WriteAll(pty.master, busy);
+    expected += busy;
+    ASSERT_TRUE(uart.WaitForBytes(expected.size())) << "the I/O thread reads while the task is busy";
+    EXPECT_EQ(uart.Received(), expected);
+    EXPECT_NE(uart.ReceivedOn(), std::this_thread::get_id());
+  }
 }
 
 TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {

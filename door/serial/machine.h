@@ -75,3 +75,13 @@ void ClearMachineWake();
 // and writes what it holds then. One hook; setting it again replaces it.
 void MachineHalting();
 void SetMachineHaltHook(void (*hook)());
+
+// The halted task watches the lines' input itself, so a caller's byte reaches
+// it without a hand-off to another thread: before it blocks it asks for the
+// descriptors to add to its poll (at most max; the count is returned), and
+// after the poll it hands them back with their revents, whatever woke it (the
+// back-end reads what arrived, on the task's thread). One pair of hooks.
+struct pollfd;
+int MachineWatchInput(pollfd* fds, int max);
+void MachineInputWatched(const pollfd* fds, int count);
+void SetMachineInputHooks(int (*watch)(pollfd*, int), void (*watched)(const pollfd*, int));

@@ -2,6 +2,7 @@
 // platform's signal handlers) make readable, so a task blocked in poll() sees a
 // byte, a drained transmitter or a carrier change at once. It is made before
 // main, so raising it from a signal handler is a plain write and nothing else.
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 std::atomic<bool> raised{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<void (*)()> haltHook{nullptr};
+std::atomic<int (*)(pollfd*, int)> watchHook{nullptr};
+std::atomic<void (*)(const pollfd*, int)> watchedHook{nullptr};
 
 }  // namespace
 
@@ -53,3 +56,17 @@ void MachineHalting() {
 }
 
 void SetMachineHaltHook(void (*hook)()) { haltHook.store(hook); }
+
+int MachineWatchInput(pollfd* fds, int max) {
+  auto hook = watchHook.load();
+  return hook ? hook(fds, max) : 0;
+}
+
+void MachineInputWatched(const pollfd* fds, int count) {
+  if (auto hook = watchedHook.load()) hook(fds, count);
+}
+
+void SetMachineInputHooks(int (*watch)(pollfd*, int), void (*watched)(const pollfd*, int)) {
+  watchHook.store(watch);
+  watchedHook.store(watched);
+}
