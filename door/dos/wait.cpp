@@ -32,7 +32,8 @@ int TimeoutMilliseconds(double moment) {
 }
 
 // Polls the wake event, the keys and the lines' input (which the task reads
-// itself, see MachineWatchInput); true when one of them was ready.
+// itself, see MachineWatchInput: a byte read so raises no wake, the caller looks
+// at everything again after this return); true when one of them was ready.
 bool PollEvents(int timeoutMs, bool keys) {
   constexpr int MaxLineFds = 4;
   pollfd fds[2 + MaxLineFds];
@@ -51,11 +52,7 @@ bool PollEvents(int timeoutMs, bool keys) {
   }
   MachineInputWatched(fds + lines, count - lines);
   if (ready == 0) return false;
-  bool lineInput = false;
-  for (int i = lines; i < count; ++i) lineInput = lineInput || fds[i].revents;
-  // A byte the task read itself raised the wake too: the caller looks at
-  // everything again after this return anyway.
-  if (wakeFd >= 0 && (fds[0].revents || lineInput)) ClearMachineWake();
+  if (wakeFd >= 0 && fds[0].revents) ClearMachineWake();
   return true;
 }
 

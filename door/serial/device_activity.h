@@ -10,3 +10,8 @@ bool HandlerChangedDevices();
 
 // For the tick source: true when a device changed since the last call.
 bool TakeTickActivity();
+
+// True on the task's thread while it hands the input its wait found to the line
+// (MachineInputWatched): the task looks at the machine again right after, so an
+// interrupt run then need not raise the wake event.
+bool TaskTakingInputHere();

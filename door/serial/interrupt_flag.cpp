@@ -90,7 +90,7 @@ void RunHandler(uint8_t number) {
     CpuRegisters regs;
     if (handler) handler(regs);
   }
-  if (HandlerChangedDevices()) RaiseMachineWake();
+  if (HandlerChangedDevices() && !TaskTakingInputHere()) RaiseMachineWake();
 }
 
 // Runs everything pending, then lets the lock go. Ownership is given up on every

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "door/serial/device_activity.h"
 #include "door/serial/machine.h"
 
 namespace {
@@ -24,6 +25,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<void (*)()> haltHook{nullptr};
 std::atomic<int (*)(pollfd*, int)> watchHook{nullptr};
 std::atomic<void (*)(const pollfd*, int)> watchedHook{nullptr};
+// Set on the task's thread while the line reads what its poll found: an
+// interrupt it runs then has no one to wake, the task looks again right after.
+thread_local bool takingInput = false;
 
 }  // namespace
 
@@ -63,8 +67,14 @@ int MachineWatchInput(pollfd* fds, int max) {
 }
 
 void MachineInputWatched(const pollfd* fds, int count) {
-  if (auto hook = watchedHook.load()) hook(fds, count);
+  auto hook = watchedHook.load();
+  if (!hook) return;
+  takingInput = true;
+  hook(fds, count);
+  takingInput = false;
 }
+
+bool TaskTakingInputHere() { return takingInput; }
 
 void SetMachineInputHooks(int (*watch)(pollfd*, int), void (*watched)(const pollfd*, int)) {
   watchHook.store(watch);
