@@ -17,6 +17,7 @@
 #include <string>
 
 #include "door/dos/console_backend.h"
+#include "door/serial/machine.h"
 #include "door/serial/serial_line.h"
 
 namespace {
@@ -30,6 +31,7 @@ std::unique_ptr<ConsoleBackend>& Backend() {
 }
 
 std::chrono::steady_clock::time_point lastDraw;
+bool gone = false;
 
 std::string Setting(const char* name) {
   const char* value = std::getenv(name);
@@ -119,7 +121,20 @@ bool ConsoleIsHeadless() { return Backend()->Headless(); }
 
 int ConsoleInputFd() { return Backend()->InputFd(); }
 
-std::string ConsoleReadKey() { return Backend()->ReadKey(); }
+std::string ConsoleReadKey() {
+  std::string key = Backend()->ReadKey();
+  if (Backend()->Gone()) {
+    // Nothing more can be drawn there or read from it; polling it would only
+    // spin, since a hung-up terminal is always ready.
+    gone = true;
+    Backend()->Stop();
+    Backend() = MakeHeadlessConsole();
+    RaiseMachineWake();  // news for the loop that reads: it looks again before it sleeps
+  }
+  return key;
+}
+
+bool ConsoleGone() { return gone; }
 
 void ConsoleBell() {
   if (Backend()->Headless()) return;

@@ -15,6 +15,9 @@ int ConsoleInputFd();            // descriptor to wait on for keys, -1 when none
 std::string ConsoleReadKey();
 // The local bell (a page, a tune): the sysop's terminal rings or flashes.
 void ConsoleBell();
+// The sysop's terminal went away (hung up, or at end of file) while the door ran:
+// the door goes on head-less from then on.
+bool ConsoleGone();
 // From a crash signal: put the host terminal back with async-signal-safe calls.
 void ConsoleRestoreAfterCrash();
 // A start-up failure the caller has written on the screen: the screen is shown at

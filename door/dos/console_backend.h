@@ -16,6 +16,8 @@ class ConsoleBackend {
   virtual void Draw(const VideoState& screen) = 0;
   virtual std::string ReadKey() = 0;  // "" when none
   virtual int InputFd() const = 0;    // -1 when there are no keys
+  // The terminal hung up or reads end of file: it will never give a key again.
+  virtual bool Gone() const { return false; }
   virtual void Stop() = 0;            // terminal restored, last screen left visible
   virtual void RestoreAfterCrash() = 0;  // async-signal-safe calls only
   virtual void ReportFailure(const std::string& text) = 0;

@@ -10,7 +10,9 @@
 // so a start-up failure on row 1 can still be read in a terminal of 25 rows.
 #include <curses.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,7 +55,8 @@ class CursesConsole : public ConsoleBackend {
   bool Headless() const override { return false; }
   void Draw(const VideoState& screen) override;
   std::string ReadKey() override;
-  int InputFd() const override { return inFd_; }
+  int InputFd() const override { return gone_ ? -1 : inFd_; }
+  bool Gone() const override { return gone_; }
   void Stop() override;
   void RestoreAfterCrash() override;
   void ReportFailure(const std::string&) override {}  // it is on the screen
@@ -70,6 +73,7 @@ class CursesConsole : public ConsoleBackend {
   int NextRawKey(wint_t& key);  // wget_wch result, or ERR
   void ReadAfterEscape();
   void Queue(const std::string& key);
+  bool TerminalGone() const;
 
   SCREEN* screen_ = nullptr;
   FILE* out_ = nullptr;
@@ -78,6 +82,7 @@ class CursesConsole : public ConsoleBackend {
   termios savedModes_{};
   bool haveSavedModes_ = false;
   bool stopped_ = false;
+  bool gone_ = false;  // hung up or at end of file
   bool sixteenColours_ = false;
   bool colours_ = false;
   bool alternateScreen_ = false;
@@ -240,7 +245,10 @@ std::string CursesConsole::ReadKey() {
   while (pending_.empty()) {
     wint_t key = 0;
     int kind = NextRawKey(key);
-    if (kind == ERR) return "";
+    if (kind == ERR) {
+      gone_ = TerminalGone();
+      return "";
+    }
     if (kind == KEY_CODE_YES) {
       Queue(PcKeyForCursesKey(static_cast<int>(key)));
     } else if (key == 27) {
@@ -252,6 +260,17 @@ std::string CursesConsole::ReadKey() {
   std::string key = pending_.front();
   pending_.pop_front();
   return key;
+}
+
+// No key came: a terminal that hung up polls ready with an error or hang-up;
+// one at end of file polls readable with nothing to read. Only curses reads
+// the descriptor, so bytes it has not taken are still counted there.
+bool CursesConsole::TerminalGone() const {
+  pollfd terminal{inFd_, POLLIN, 0};
+  if (poll(&terminal, 1, 0) <= 0) return false;
+  if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  int waiting = 0;
+  return (terminal.revents & POLLIN) && (ioctl(inFd_, FIONREAD, &waiting) != 0 || waiting == 0);
 }
 
 // ESC with a key right behind it (the terminal sent both at once) is Alt and
@@ -340,6 +359,13 @@ void CursesConsole::PaintOnNormalScreen(int usedRows) {
 void CursesConsole::Stop() {
   if (stopped_) return;
   stopped_ = true;
+  if (gone_) {
+    // Nothing reaches a terminal that went away: let curses go without drawing.
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    return;
+  }
   if (cursorShown_ != 1) curs_set(1);
   // The shell's prompt comes on the row below the last one used; a screen that
   // fills the terminal keeps its rows in place and the prompt follows its last.

@@ -2,6 +2,7 @@
 // that the last screen is still there after the program ended.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -10,9 +11,12 @@
 #include <algorithm>
 #include <string>
 
+#include "door/dos/clock.h"
 #include "door/dos/console.h"
+#include "door/dos/keyboard.h"
 #include "door/dos/program_end.h"
 #include "door/dos/video.h"
+#include "door/dos/wait.h"
 
 namespace {
 
@@ -88,6 +92,52 @@ TEST(CursesConsoleTest, TheLocalBellRingsTheTerminal) {
   ASSERT_EQ(status, 5) << output;
   EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2) << output;
   EXPECT_LT(output.find("page"), output.find('\a'));  // drawn before it rings
+}
+
+// The sysop's terminal hangs up, and no SIGHUP comes (the door is not the
+// session leader that would get it): the console is gone after one look, and
+// waiting for a key no longer wakes at once for ever.
+TEST(CursesConsoleTest, ATerminalThatHangsUpIsGoneAndNoLongerWakesTheDoor) {
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("DOOR_CONSOLE", "tty", 1);
+    unsetenv("DOOR_COM1");
+    unsetenv("DOOR_COM2");
+    PcPlatformStart();
+    signal(SIGHUP, SIG_IGN);
+    if (ConsoleIsHeadless()) _exit(98);
+    VideoWrite("ready");
+    ConsoleRefresh();
+    int wakes = 0;
+    const double until = ClockAbsoluteSeconds() + 2;
+    while (ClockAbsoluteSeconds() < until) {
+      KeyboardRead();
+      if (ConsoleGone()) break;
+      WaitForEvent(until);
+      ++wakes;
+    }
+    if (!ConsoleGone()) _exit(wakes > 100 ? 2 : 3);  // 2: it spun
+    if (!ConsoleIsHeadless() || ConsoleInputFd() != -1) _exit(4);
+    _exit(wakes < 5 ? 0 : 5);
+  }
+  std::string output;
+  char buffer[4096];
+  while (output.find("ready") == std::string::npos) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  close(master);  // the terminal goes away
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ void ReadRemoteChar(std::string& character);
 void WaitOutputDrained();
 void Delay(double seconds);
 // Every wait loop calls it: a hang-up or termination signal ends the run as a
-// lost carrier (also in local mode), once.
+// lost carrier (also in local mode), once; so does a local run's console that
+// went away.
 void CheckHangupSignal();
 // A hang-up signal or a carrier gone: the carrier-loss handling (once the exit
 // runs, a signal no longer restarts it).
