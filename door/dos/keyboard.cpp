@@ -3,6 +3,7 @@
 // or at a moment of the door clock (timed keys, released in time order).
 #include "door/dos/keyboard.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -48,6 +49,17 @@ std::string KeyboardRead() {
   if (ready.empty()) return "";
   std::string key = ready.front();
   ready.pop_front();
+  return key;
+}
+
+std::string KeyboardTakeFirst(bool (*matches)(const std::string& key)) {
+  ReleaseDueTimedKeys();
+  for (std::string key = ConsoleReadKey(); !key.empty(); key = ConsoleReadKey())
+    ready.push_back(key);
+  auto found = std::find_if(ready.begin(), ready.end(), matches);
+  if (found == ready.end()) return "";
+  std::string key = *found;
+  ready.erase(found);
   return key;
 }
 

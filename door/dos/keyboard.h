@@ -17,6 +17,9 @@ void KeyboardPushExtended(int scanCode);
 // door second (ClockAbsoluteSeconds); a waiting door is woken then.
 void KeyboardPushAt(double absoluteDoorSeconds, const std::string& key);
 void KeyboardClear();
+// The first waiting key that matches, taken out of its turn ("" when none); keys
+// typed at the console meanwhile are queued first, the others keep their order.
+std::string KeyboardTakeFirst(bool (*matches)(const std::string& key));
 // A pushed key, a timed key that is due, or a console key already read is waiting.
 bool KeyboardKeyWaiting();
 // The absolute door second of the next timed key, or 0 when none is pending.

@@ -56,10 +56,12 @@ bool PollEvents(int timeoutMs, bool keys) {
   return true;
 }
 
-void Wait(double absoluteDeadline, bool keys) {
+// keys: the console's key descriptor wakes the wait (and timed keys end it);
+// queued: a key already waiting returns at once.
+void Wait(double absoluteDeadline, bool keys, bool queued) {
   MachineHalting();  // output the lines have gathered goes now, before the door sleeps
   ConsoleRefresh();
-  if (keys && KeyboardKeyWaiting()) return;
+  if (queued && KeyboardKeyWaiting()) return;
   double moment = NextMoment(absoluteDeadline, keys);
   if (ClockIsFrozen()) {
     // A wake returns at once, but only once at one moment: a loop whose own
@@ -79,6 +81,8 @@ void Wait(double absoluteDeadline, bool keys) {
 
 }  // namespace
 
-void WaitForEvent(double absoluteDeadline) { Wait(absoluteDeadline, true); }
+void WaitForEvent(double absoluteDeadline) { Wait(absoluteDeadline, true, true); }
 
-void WaitForLineEvent(double absoluteDeadline) { Wait(absoluteDeadline, false); }
+void WaitForLineEvent(double absoluteDeadline) { Wait(absoluteDeadline, false, false); }
+
+void WaitForOutputEvent(double absoluteDeadline) { Wait(absoluteDeadline, true, false); }

@@ -14,3 +14,8 @@ void WaitForEvent(double absoluteDeadline);
 // the sysop presses meanwhile stays queued and does not end the wait, so such a
 // loop sleeps instead of spinning while the key waits to be read.
 void WaitForLineEvent(double absoluteDeadline);
+
+// The wait of output that the caller does not take: it also wakes for a key
+// newly typed at the console (the sysop's keys act on a stalled run), but not
+// for keys already queued, which stay for the next input.
+void WaitForOutputEvent(double absoluteDeadline);

@@ -83,6 +83,11 @@ struct DoorInfoRecord {
   bool ExitRunning = false, TimeUpNoticed = false;
   // the step of the exit in progress: a re-entry goes on with the next one
   int ExitStep = 0;
+  // the sysop's F8 or the keyboard time-out is ending the run: an output wait
+  // that stalls now gives up instead of holding the end back
+  bool RunEnding = false;
+  // the run ended while the caller took no output: nothing more is sent
+  bool OutputDropped = false;
 };
 
 // The one record of the program.

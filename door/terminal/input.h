@@ -4,6 +4,8 @@
 
 #include <string>
 
+extern const std::string KeyboardExpiredText;
+
 void InputLine(const std::string& prompt, int mode, int& lengthLimit, int colour);
 void PollLocalKey(int& got, std::string& key);
 void EchoChar(const std::string& character);

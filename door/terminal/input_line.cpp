@@ -19,6 +19,8 @@
 #include "door/terminal/remote.h"
 #include "door/terminal/status.h"
 
+const std::string KeyboardExpiredText = "Sorry, but your keyboard time has expired!";
+
 namespace {
 
 constexpr double KeyboardTimeoutSeconds = 300;
@@ -78,7 +80,8 @@ void CheckTime() {
 
 void CheckKeyboardTimeout(const InputSession& s) {
   if (Now() < s.keyboardDeadline) return;
-  PrintLine("Sorry, but your keyboard time has expired!", 1, 1, 12);
+  DoorInfo.RunEnding = true;
+  PrintLine(KeyboardExpiredText, 1, 1, 12);
   DoorExit();
 }
 

@@ -139,12 +139,14 @@ void ReadRemoteChar(std::string& character) {
 void WaitOutputDrained() {
   if (DoorInfo.BaudRate == 1) return;
   int16_t port = DoorPort();
+  OutputWait wait;
   for (;;) {
     CheckHangupSignal();
+    if (DoorInfo.OutputDropped) return;
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
     if (status != 0 || pending == 0) return;
     RequireCarrier();
-    WaitForLineEvent(0);
+    OutputWaitPass(wait, pending);
   }
 }

@@ -13,6 +13,18 @@ void Delay(double seconds);
 // lost carrier (also in local mode), once; so does a local run's console that
 // went away.
 void CheckHangupSignal();
+// One pass of a wait for the caller to take output (pending: bytes still to
+// send). A line that takes nothing for a while is stalled; the run's limits then
+// hold as they do at a prompt: the caller's time, the sysop's keys (F8 sends the
+// caller back) and five minutes without a byte taken end the run through the
+// exit, and what is still unsent is dropped. A run already ending stops waiting
+// there and drops the rest. Otherwise it sleeps until the line has news.
+struct OutputWait {
+  bool started = false;
+  int pending = 0;
+  double since = 0;  // absolute door second of the last byte taken
+};
+void OutputWaitPass(OutputWait& wait, int pending);
 // A hang-up signal or a carrier gone: the carrier-loss handling (once the exit
 // runs, a signal no longer restarts it).
 void RequireCarrier();

@@ -1,7 +1,8 @@
 // Sending to the caller. A call returns only when its text has left the port,
 // so output is paced by the line speed. The driver queues a text only when all
 // of it fits, so a long text is handed over in pieces that always fit: at most
-// 4095 bytes after waiting until fewer than 4096 are pending.
+// 4095 bytes after waiting until fewer than 4096 are pending. The waits keep the
+// run's limits when the caller stops taking output (output_wait.cpp).
 #include <cstdint>
 
 #include "door/dos/wait.h"
@@ -16,12 +17,13 @@ constexpr int16_t PendingLimit = 4096;
 constexpr std::size_t PieceSize = PendingLimit - 1;
 
 // Waits while 4096 or more bytes are still to be sent.
-void WaitForRoom(int16_t port) {
+void WaitForRoom(int16_t port, OutputWait& wait) {
   for (;;) {
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
     if (status != 0 || pending < PendingLimit) return;
-    WaitForLineEvent(0);
+    OutputWaitPass(wait, pending);
+    if (DoorInfo.OutputDropped) return;
     RequireCarrier();
   }
 }
@@ -32,15 +34,20 @@ void SendRemote(const std::string& text) {
   if (DoorInfo.BaudRate == 1) return;
   RequireCarrier();
   int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber);
+  OutputWait wait;
   for (std::size_t at = 0; at < text.size(); at += PieceSize) {
     const std::string piece = text.substr(at, PieceSize);
     for (;;) {
-      WaitForRoom(port);
+      WaitForRoom(port, wait);
+      // The run ended while the caller took nothing: the rest is not sent.
+      if (DoorInfo.OutputDropped) return;
       int16_t status = 0;
       ComWrite(port, piece, status);
       // Full only if the ring is smaller than this driver's; wait and retry.
       if (status != -ComTransmitFull) break;
-      WaitForLineEvent(0);
+      int16_t sent = 0, pending = 0;
+      ComTxStatus(port, sent, pending, status);
+      OutputWaitPass(wait, pending);
       RequireCarrier();
     }
   }

@@ -9,6 +9,8 @@ void TimeWarnings(int minutesLeft);
 void AddMinutes(int minutes);
 void CreditChatTime(double startSecond);
 void SysopKey(const std::string& key);
+// One of the extended keys SysopKey acts on.
+bool IsSysopKey(const std::string& key);
 void PageSysop();
 void ReservedRoutine(int ignored);
 void ReservedRoutines(int ignored);

@@ -20,10 +20,25 @@ void Flip(float& flag) {
 
 }  // namespace
 
+bool IsSysopKey(const std::string& key) {
+  if (key.size() < 2 || key[0] != '\0') return false;
+  switch (static_cast<unsigned char>(key[1])) {
+    case ScanF8:
+    case ScanF4:
+    case ScanF7:
+    case ScanAltX:
+    case ScanAltN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SysopKey(const std::string& key) {
   if (key.size() < 2 || key[0] != '\0') return;
   switch (static_cast<unsigned char>(key[1])) {
     case ScanF8:
+      DoorInfo.RunEnding = true;
       NewLines(3);
       PrintLine("Sysop requested you return to PCBoard.", 1, 1, 12);
       DoorExit();

@@ -16,7 +16,7 @@ import tty
 import pytest
 
 from conftest import (BINARY, COLUMNS, ROWS, WAIT, Screen, close_all, drop_file_lines,
-                      name_com1, pump)
+                      name_com1, pump, set_drop_file_lines)
 
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
@@ -235,3 +235,36 @@ def test_a_signal_before_the_handlers_stand_ends_the_run_through_the_exit(store_
             process.kill()
             process.wait()
         close_all(master, slave)
+
+
+def stalled_caller_run(door, clock):
+    """A caller on a pty who stops reading at the main menu (the terminal's
+    output stopped) and goes on pressing keys that move the menu bar: far more
+    output than the line holds."""
+    name_com1(door.workdir)
+    set_drop_file_lines(door.workdir, {18: "120", 19: "2"})
+    line = door.add_caller_line()
+    door.start(env={"DOOR_COM1": line}, clock=clock)
+    door.wait_for(MENU_TITLE, screen=door.caller)
+    door.settle(0.3)
+    termios.tcflow(door._caller_slave, termios.TCOOFF)
+    door.caller_types(b"+-" * 300)
+
+
+def test_a_caller_who_stops_reading_is_still_stopped_at_time_up(door):
+    stalled_caller_run(door, "09:00:00*30")  # the two minutes last 4 seconds
+    door.wait_for("Sorry, but your time is up!", timeout=15)
+    door.wait_for(GOODBYE)
+    assert door.wait_exit() == 0
+    lines = drop_file_lines(door.workdir)
+    assert lines[17:19] == [" 0 ", " 0 "]
+
+
+def test_the_sysops_f8_ends_a_run_whose_caller_stopped_reading(door):
+    stalled_caller_run(door, "09:00:00*10")
+    door.settle(1.0)
+    door.key(b"\x1b[19~")  # F8
+    door.wait_for("Sysop requested you return to PCBoard.", timeout=15)
+    door.wait_for(GOODBYE)
+    assert door.wait_exit() == 0
+    assert len(drop_file_lines(door.workdir)) == 30

@@ -1,0 +1,78 @@
+// Waiting for the caller to take output. Output is paced by the line, so a wait
+// is normal; but a caller who stops reading (a terminal that stopped, a
+// connection nobody reads) would hold the door in it for ever, past the time
+// limit, the sysop's F8 and the keyboard time-out. A line that has taken no
+// byte for StalledSeconds is stalled: from then on those limits are applied
+// here, and once one ends the run nothing more is sent, so the exit itself
+// cannot stall. The local console still shows everything.
+#include <algorithm>
+#include <cmath>
+
+#include "door/dos/clock.h"
+#include "door/dos/keyboard.h"
+#include "door/dos/wait.h"
+#include "door/run/door_exit.h"
+#include "door/run/door_info.h"
+#include "door/terminal/input.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
+#include "door/terminal/status.h"
+
+namespace {
+
+constexpr double StalledSeconds = 5;
+// As at a prompt: five minutes in which the caller took nothing.
+constexpr double KeyboardTimeoutSeconds = 300;
+
+bool RunEnding() {
+  return DoorInfo.ExitRunning || DoorInfo.TimeUpNoticed || DoorInfo.RunEnding;
+}
+
+double NextClockMinute(double now) {
+  return now + std::max(60.0 - std::fmod(ClockSeconds(), 60.0), 0.01);
+}
+
+// The limits of a stalled run; each that is due ends it with its own message,
+// which (like the good-bye) reaches only the local console.
+void EndStalledRunWhenDue(double stalledFor) {
+  std::string key = KeyboardTakeFirst(IsSysopKey);
+  if (!key.empty()) {
+    if (key[1] == ScanF8) DoorInfo.OutputDropped = true;
+    SysopKey(key);
+  }
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = static_cast<float>(left);
+  if (left <= 0) {
+    DoorInfo.OutputDropped = true;
+    TimeWarnings(left);
+  }
+  if (stalledFor >= KeyboardTimeoutSeconds) {
+    DoorInfo.OutputDropped = true;
+    DoorInfo.RunEnding = true;
+    PrintLine(KeyboardExpiredText, 1, 1, 12);
+    DoorExit();
+  }
+}
+
+}  // namespace
+
+void OutputWaitPass(OutputWait& wait, int pending) {
+  const double now = ClockAbsoluteSeconds();
+  if (!wait.started || pending != wait.pending) {
+    wait.started = true;
+    wait.pending = pending;
+    wait.since = now;
+  }
+  const double stalledFor = now - wait.since;
+  if (stalledFor < StalledSeconds) {
+    WaitForLineEvent(wait.since + StalledSeconds);
+    return;
+  }
+  if (RunEnding()) {
+    DoorInfo.OutputDropped = true;
+    return;
+  }
+  EndStalledRunWhenDue(stalledFor);
+  WaitForOutputEvent(std::min(NextClockMinute(now), wait.since + KeyboardTimeoutSeconds));
+}
