@@ -17,6 +17,7 @@
 #include <string>
 
 #include "door/dos/console_backend.h"
+#include "door/serial/line_setting.h"
 #include "door/serial/machine.h"
 #include "door/serial/serial_line.h"
 
@@ -58,7 +59,8 @@ dev_t ControllingTerminalDevice() {
 
 // The caller's line (a setting "stdio", "fd:N" or a device path) is the
 // controlling terminal.
-bool LineIsTerminal(const std::string& setting) {
+bool LineIsTerminal(const std::string& lineSetting) {
+  const std::string setting = LineSettingLine(lineSetting);  // "stdio" of "stdio,utf8"
   if (setting.empty()) return false;
   if (setting == "stdio")
     return IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);

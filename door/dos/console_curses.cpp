@@ -25,7 +25,7 @@
 
 #include "door/dos/console_backend.h"
 #include "door/dos/console_keys.h"
-#include "door/dos/cp437.h"
+#include "door/serial/cp437.h"
 
 // Last: its capability macros (lines, width ...) would clash with names above.
 #include <term.h>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/dos/cp437.h"
+#include "door/serial/cp437.h"
 
 namespace {
 

@@ -80,7 +80,11 @@ void HostLineInputWatched(const pollfd* fds, int count) {
 }
 
 HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
-    : ends_(ends), wakeFd_(wakeFd), inputs_(ends.inputs) {
+    : ends_(ends), wakeFd_(wakeFd), filters_(ends.options), inputs_(ends.inputs) {
+  if (ends.ownsSession) {
+    for (char byte : filters_.Offer()) outgoing_.Push(static_cast<uint8_t>(byte));
+    firstQueued_ = std::chrono::steady_clock::now();
+  }
   SetMachineHaltHook(FlushHostLines);
   SetMachineInputHooks(WatchHostLineInput, HostLineInputWatched);
   std::lock_guard<std::mutex> lock(registryMutex);
@@ -142,14 +146,17 @@ bool HostLine::Send(uint8_t byte) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (lineDown_) return true;  // no one is there; the byte goes nowhere, as on a dead line
-    if (outgoing_.Full()) {
+    uint8_t carried[LineFilters::kMaxOutput];
+    const size_t count = filters_.Output(byte, carried);
+    if (outgoing_.Room() < count) {
       refused_ = true;  // the I/O thread waits for room and then says so
       return false;
     }
     const bool wasEmpty = outgoing_.Empty();
-    outgoing_.Push(byte);
+    const bool belowChunk = outgoing_.Size() < kGatherChunk;
+    for (size_t i = 0; i < count; ++i) outgoing_.Push(carried[i]);
     if (wasEmpty) firstQueued_ = std::chrono::steady_clock::now();
-    wake = wasEmpty || outgoing_.Size() == kGatherChunk;
+    wake = wasEmpty || (belowChunk && outgoing_.Size() >= kGatherChunk);
   }
   if (wake) Wake();
   return true;
@@ -315,14 +322,34 @@ void HostLine::ReadArrived(short revents) {
   uint8_t chunk[kReadChunk];
   const ssize_t got = read(ends_.readFd, chunk, sizeof chunk);
   if (got > 0) {
+    std::string keys, replies;
+    filters_.Input(chunk, static_cast<size_t>(got), keys, replies);
+    if (!replies.empty()) QueueReplies(replies);
     UartLineEvents* uart = uart_.load();
-    for (ssize_t i = 0; uart && i < got; ++i) uart->LineReceived(chunk[i]);
+    for (size_t i = 0; uart && i < keys.size(); ++i)
+      uart->LineReceived(static_cast<uint8_t>(keys[i]));
     return;
   }
   if (got < 0 && (errno == EAGAIN || errno == EINTR) && !(revents & (POLLHUP | POLLERR | POLLNVAL)))
     return;
   // End of file, a hang-up (EIO from a pty whose other side closed) or an error.
   DropCarrier();
+}
+
+// The peer's telnet answers go out with the next write, ahead of nothing the
+// UART handed over (they join the queue's end). What does not fit a full queue
+// is dropped whole, never cut inside a command: a negotiation left unanswered
+// only keeps the peer's defaults.
+// The reader may be the waiting task, so the I/O thread is woken to write them.
+void HostLine::QueueReplies(const std::string& replies) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lineDown_ || outgoing_.Room() < replies.size()) return;
+    if (outgoing_.Empty()) firstQueued_ = std::chrono::steady_clock::now();
+    for (char byte : replies) outgoing_.Push(static_cast<uint8_t>(byte));
+    flushNow_ = true;
+  }
+  Wake();
 }
 
 // Writes what is queued and due as far as the descriptor takes it; notify says

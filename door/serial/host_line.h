@@ -31,6 +31,8 @@
 #include <thread>
 
 #include "door/serial/host_line_buffer.h"
+#include "door/serial/line_filters.h"
+#include "door/serial/line_setting.h"
 #include "door/serial/host_line_termios.h"
 #include "door/serial/serial_line.h"
 
@@ -39,6 +41,7 @@ enum class HostLineKind {
   Terminal,    // a tty without modem lines, such as a pty's slave side
   Stdio,       // fd 0 in, fd 1 out
   Descriptor,  // fd:N, a socket or other descriptor read and written on N
+  Listener,    // listen:HOST:PORT, the socket of the one caller it accepted
 };
 
 // The descriptors a line runs on, already non-blocking (and raw when ttys).
@@ -51,6 +54,8 @@ struct HostLineEnds {
   SavedTerminal saved[2];    // restored in reverse order
   int savedCount = 0;
   uint8_t inputs = 0;        // modem inputs at open, as MSR bits 4-7
+  LineOptions options;       // telnet, UTF-8
+  bool ownsSession = false;  // a socket the door serves itself: it opens the negotiation
 };
 
 // Puts back what taking the descriptors changed and closes what is ours.
@@ -104,6 +109,7 @@ class HostLine : public SerialLine {
   bool WaitOnce();
   void ReadArrived(short revents);
   bool InputIsOurs();
+  void QueueReplies(const std::string& replies);
   // true when bytes are left queued (not due, or not all taken)
   bool WritePending(bool notify);
   bool WriteDue(std::chrono::steady_clock::time_point now) const;
@@ -130,6 +136,7 @@ class HostLine : public SerialLine {
 
   std::mutex mutex_;
   OutgoingBuffer outgoing_;   // guarded by mutex_
+  LineFilters filters_;       // output side under mutex_, input side under readMutex_
   bool refused_ = false;      // Send said no; owe LineTransmitterReady
   bool flushNow_ = false;     // write what is queued without gathering more
   bool writing_ = false;      // a thread is in write() with bytes it peeked

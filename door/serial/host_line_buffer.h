@@ -13,6 +13,7 @@ class OutgoingBuffer {
   bool Empty() const { return count_ == 0; }
   bool Full() const { return count_ == kCapacity; }
   size_t Size() const { return count_; }
+  size_t Room() const { return kCapacity - count_; }
   void Push(uint8_t byte);
   // Copies up to size of the oldest bytes into out (wrapping), removing nothing.
   size_t Peek(uint8_t* out, size_t size) const;

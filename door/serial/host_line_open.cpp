@@ -1,7 +1,9 @@
 // What a line setting names and how its descriptors are taken over: a device
-// or pty path, "stdio", or "fd:N". Every refusal says which setting and why.
+// or pty path, "stdio", "fd:N" or "listen:HOST:PORT", with the settings after
+// its commas. Every refusal says which setting and why.
 #include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "door/serial/host_line.h"
+#include "door/serial/host_line_listen.h"
 #include "door/serial/host_line_modem.h"
 
 namespace {
@@ -105,22 +108,50 @@ bool TakeInherited(const std::string& setting, HostLineEnds& ends, std::string& 
 
 }  // namespace
 
+namespace {
+
+bool IsStreamSocket(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
+  int type = 0;
+  socklen_t size = sizeof type;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
+}
+
+// A stream socket that a BBS hands over, or that the listener accepted, carries
+// a telnet session (every BBS that hands a socket to a door speaks telnet on it),
+// so telnet is on there unless the setting says "raw"; the door then owns the
+// session and opens the negotiation. On stdio, a pty or a device the BBS keeps
+// the session, and telnet is on only when asked for (with no offer).
+void DecideTelnet(HostLineEnds& ends) {
+  const bool socket = IsStreamSocket(ends.readFd);
+  if (socket && !ends.options.noTelnet) ends.options.telnet = true;
+  ends.ownsSession = socket && ends.options.telnet;
+}
+
+}  // namespace
+
 std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error) {
   HostLineEnds ends;
+  std::string line;
+  if (!SplitLineSetting(setting, line, ends.options, error)) return nullptr;
   bool ok;
-  if (setting.empty()) {
+  if (line.empty()) {
     error = "no line named";
     return nullptr;
-  } else if (setting == "stdio") {
+  } else if (line == "stdio") {
     ok = TakeStdio(ends, error);
-  } else if (setting.compare(0, 3, "fd:") == 0) {
-    ok = TakeInherited(setting, ends, error);
+  } else if (line.compare(0, 3, "fd:") == 0) {
+    ok = TakeInherited(line, ends, error);
+  } else if (line.compare(0, 7, "listen:") == 0) {
+    ok = TakeListener(line, ends, error);
   } else {
-    ok = OpenTerminalPath(setting, ends, error);
+    ok = OpenTerminalPath(line, ends, error);
   }
   if (!ok) return nullptr;
   struct stat info {};
   ends.writeIsSocket = fstat(ends.writeFd, &info) == 0 && S_ISSOCK(info.st_mode);
+  DecideTelnet(ends);
   const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     Fail(ends, error, Reason("cannot open", setting, errno));

@@ -166,7 +166,10 @@ struct SocketPair {
     ClosePeer();
     if (fds[0] >= 0 && fcntl(fds[0], F_GETFD) >= 0) close(fds[0]);
   }
-  std::string Setting() const { return "fd:" + std::to_string(fds[0]); }
+  // Plain bytes unless the test asks for the socket's default (telnet).
+  std::string Setting(const std::string& options = ",raw") const {
+    return "fd:" + std::to_string(fds[0]) + options;
+  }
   int peer() const { return fds[1]; }
   void ClosePeer() {
     if (fds[1] >= 0) close(fds[1]);
@@ -404,6 +407,65 @@ TEST(HostLineSocket, ClosingDoesNotHangOnAPeerThatStoppedReading) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
+// A socket is a telnet session unless the setting says raw: the door opens the
+// negotiation, answers the peer's, keeps commands out of the keys and doubles
+// 0xFF; UTF-8 on top carries CP437 as its glyphs both ways.
+TEST(HostLineSocket, TelnetByDefaultNegotiatesAndFiltersBothWays) {
+  SocketPair sockets;
+  RecordingUart uart;
+  auto line = Open(sockets.Setting(",utf8"));
+  ASSERT_TRUE(line);
+  line->Attach(&uart);
+  const std::string offer = "\xFF\xFB\x01\xFF\xFB\x03";  // WILL ECHO, WILL SGA
+  EXPECT_EQ(ReadFor(sockets.peer(), offer.size()), offer);
+
+  // The peer: DO ECHO, DO SGA (answers to the offer), WILL NAWS with its size,
+  // WILL TTYPE, then keys with an IAC IAC (no glyph of CP437 for U+00FF alone: ÿ
+  // is 98h) and a UTF-8 block.
+  using namespace std::string_literals;
+  const std::string peer =
+      "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"
+      "\xFF\xFB\x18" "7\r\x00" "\xE2\x96\x88" "\xC3\xBF"s;
+  WriteAll(sockets.peer(), peer);
+  const std::string keys = "7\r" + std::string(1, '\0') + "\xDB\x98";
+  ASSERT_TRUE(uart.WaitForBytes(keys.size()));
+  EXPECT_EQ(uart.Received(), keys);
+  const std::string answers = "\xFF\xFE\x1F\xFF\xFE\x18";  // DONT NAWS, DONT TTYPE
+  EXPECT_EQ(ReadFor(sockets.peer(), answers.size()), answers);
+
+  SendAll(*line, "\xDC\xDB\x1B[2J\xFF");
+  const std::string shown = "\xE2\x96\x84\xE2\x96\x88\x1B[2J\xC2\xA0";
+  EXPECT_EQ(ReadFor(sockets.peer(), shown.size()), shown);
+}
+
+TEST(HostLineSocket, TelnetWithoutUtf8DoublesIacAndOnAPtyOffersNothing) {
+  SocketPair sockets;
+  RecordingUart uart;
+  auto line = Open(sockets.Setting(",telnet"));
+  ASSERT_TRUE(line);
+  line->Attach(&uart);
+  ReadFor(sockets.peer(), 6);  // the offer
+  SendAll(*line, "a\xFF" "b");
+  EXPECT_EQ(ReadFor(sockets.peer(), 4), "a\xFF\xFF" "b");
+  WriteAll(sockets.peer(), "\xFF\xFF\xFF");  // one 0xFF, then a command cut off
+  ASSERT_TRUE(uart.WaitForBytes(1));
+  WriteAll(sockets.peer(), "\xF1x");  // the cut NOP ends; x is a key
+  ASSERT_TRUE(uart.WaitForBytes(2));
+  EXPECT_EQ(uart.Received(), "\xFFx");
+
+  // On a pty (a BBS's own session) telnet is only asked for: no offer, but the
+  // peer's request is still answered.
+  PtyPair pty;
+  RecordingUart ptyUart;
+  auto onPty = Open(pty.slavePath + ",telnet");
+  ASSERT_TRUE(onPty);
+  onPty->Attach(&ptyUart);
+  WriteAll(pty.master, "\xFF\xFD\x05k");  // DO STATUS
+  ASSERT_TRUE(ptyUart.WaitForBytes(1));
+  EXPECT_EQ(ptyUart.Received(), "k");
+  EXPECT_EQ(ReadFor(pty.master, 3), "\xFF\xFC\x05");  // WONT STATUS, and nothing before it
+}
+
 TEST(HostLineSettings, RefusedWithAReason) {
   std::string dirTemplate = (std::filesystem::temp_directory_path() / "hostlineXXXXXX").string();
   const char* dir = mkdtemp(dirTemplate.data());
@@ -428,6 +490,12 @@ TEST(HostLineSettings, RefusedWithAReason) {
       {"fd:7x", "cannot use fd:7x: not a descriptor number"},
       {"fd:99999999999", "cannot use fd:99999999999: not a descriptor number"},
       {"fd:999999", "cannot use fd:999999: Bad file descriptor"},
+      {"fd:3,telnet,ascii", "unknown line setting \"ascii\" (telnet, raw or utf8)"},
+      {"stdio,", "unknown line setting \"\" (telnet, raw or utf8)"},
+      {"fd:3,telnet,raw", "telnet and raw exclude each other"},
+      {"listen:127.0.0.1:http", "cannot listen on 127.0.0.1:http: not HOST:PORT"},
+      {"listen:127.0.0.1:0", "cannot listen on 127.0.0.1:0: not HOST:PORT"},
+      {"listen:", "cannot listen on : not HOST:PORT"},
   };
   for (const Case& c : cases) {
     std::string error;

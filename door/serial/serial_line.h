@@ -36,7 +36,8 @@ class SerialLine {
   virtual uint8_t ModemInputs() = 0;
 };
 
-// Opens the line a setting names: a device or pty path, "stdio", or "fd:N".
+// Opens the line a setting names: a device or pty path, "stdio", "fd:N" or
+// "listen:HOST:PORT", each perhaps followed by ",telnet", ",raw", ",utf8".
 // Empty result and a message in error when it cannot be opened.
 std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error);
 

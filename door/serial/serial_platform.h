@@ -1,5 +1,6 @@
 // The serial ports of the machine as the settings give them: DOOR_COM1 and
-// DOOR_COM2 name the caller's line (a device or pty path, "stdio", "fd:N").
+// DOOR_COM2 name the caller's line (a device or pty path, "stdio", "fd:N",
+// "listen:HOST:PORT", with settings after commas).
 // A port whose line opens gets a UART at 3F8h / 2F8h and its BIOS table entry;
 // a port without one reads 0 there, which the driver refuses as absent.
 #pragma once

@@ -84,8 +84,11 @@ int RunDoorOnASocket() {
   ComOpen(port, speed, parity, stopBits, dataBits, status);
   if (status != 0) return OpenFailed;
 
+  // A socket is a telnet session the door owns: the offer of echo and
+  // suppressed go-ahead comes first.
   ComWrite(port, "Welcome\r\n", status);
-  if (status != 0 || ReadPeer(pair[1], 9) != "Welcome\r\n") return OutputMissing;
+  if (status != 0 || ReadPeer(pair[1], 15) != "\xFF\xFB\x01\xFF\xFB\x03Welcome\r\n")
+    return OutputMissing;
 
   if (write(pair[1], "typed", 5) != 5) return InputMissing;
   int16_t count = 0;

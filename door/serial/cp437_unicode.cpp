@@ -1,7 +1,7 @@
 // Code page 437 as Unicode: the glyph the PC's character generator draws for
 // each byte. Control bytes have glyphs of their own (01h is a smiling face), so a
 // byte is always drawn and never acts on the host terminal.
-#include "door/dos/cp437.h"
+#include "door/serial/cp437.h"
 
 #include <array>
 #include <unordered_map>

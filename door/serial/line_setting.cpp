@@ -1,0 +1,46 @@
+// Reading the settings that follow a line after commas.
+#include "door/serial/line_setting.h"
+
+namespace {
+
+struct OptionWord {
+  const char* word;
+  bool LineOptions::*flag;
+};
+
+constexpr OptionWord OptionWords[] = {
+    {"telnet", &LineOptions::telnet},
+    {"raw", &LineOptions::noTelnet},
+    {"utf8", &LineOptions::utf8},
+};
+
+}  // namespace
+
+bool SplitLineSetting(const std::string& setting, std::string& line, LineOptions& options,
+                      std::string& error) {
+  options = LineOptions{};
+  const size_t comma = setting.find(',');
+  line = setting.substr(0, comma);
+  for (size_t at = comma; at != std::string::npos;) {
+    const size_t next = setting.find(',', at + 1);
+    const std::string word = setting.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+    bool known = false;
+    for (const OptionWord& option : OptionWords)
+      if (word == option.word) {
+        options.*option.flag = true;
+        known = true;
+      }
+    if (!known) {
+      error = "unknown line setting \"" + word + "\" (telnet, raw or utf8)";
+      return false;
+    }
+    at = next;
+  }
+  if (options.telnet && options.noTelnet) {
+    error = "telnet and raw exclude each other";
+    return false;
+  }
+  return true;
+}
+
+std::string LineSettingLine(const std::string& setting) { return setting.substr(0, setting.find(',')); }
