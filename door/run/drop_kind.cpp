@@ -15,6 +15,7 @@ constexpr KindRow PathEndings[] = {
     {"DOOR.SYS", "DOORSYS"},
     {"CALLINFO.BBS", "WILDCAT"},
     {"DORINFO1.DEF", "RBBS"},
+    {"DOOR32.SYS", "DOOR32"},  // what BBSs of sockets write
 };
 
 // Found anywhere in the command line, the configuration file name included.
@@ -24,6 +25,7 @@ constexpr KindRow OverrideWords[] = {
     {"DOORSYS", "DOORSYS"},
     {"RBBS", "RBBS"},
     {"WILDCAT", "WILDCAT"},
+    {"DOOR32", "DOOR32"},
 };
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -12,4 +12,6 @@ void RunDropReader(const std::string& kind) {
     ReadDorinfo();
   else if (kind == "WILDCAT")
     ReadCallinfo();
+  else if (kind == "DOOR32")
+    ReadDoor32();
 }

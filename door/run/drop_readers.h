@@ -1,4 +1,4 @@
-// The five drop-file readers, one per kind, and the choice among them. Each fills
+// The six drop-file readers, one per kind, and the choice among them. Each fills
 // the door record from the BBS's drop file, works out the caller's time limit and
 // opens the serial port for a remote caller.
 #pragma once
@@ -12,3 +12,4 @@ void ReadPcBoard14();  // "PCB14"
 void ReadDoorSys();    // "DOORSYS"
 void ReadCallinfo();   // "WILDCAT"
 void ReadDorinfo();    // "RBBS"
+void ReadDoor32();     // "DOOR32"

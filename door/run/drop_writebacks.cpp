@@ -1,6 +1,8 @@
 // Which write-back a drop-file kind runs.
 #include "door/run/drop_writebacks.h"
 
+// DOOR32.SYS has none: the BBS counts the caller's time itself and reads
+// nothing back, so the file stays as the BBS wrote it.
 void WriteBackDropFile(const std::string& kind) {
   if (kind == "PCB14")
     WriteBackPcBoard14();

@@ -108,9 +108,7 @@ bool TakeInherited(const std::string& setting, HostLineEnds& ends, std::string& 
 
 }  // namespace
 
-namespace {
-
-bool IsStreamSocket(int fd) {
+bool IsStreamSocketDescriptor(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
   int type = 0;
@@ -118,13 +116,15 @@ bool IsStreamSocket(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
 }
 
+namespace {
+
 // A stream socket that a BBS hands over, or that the listener accepted, carries
 // a telnet session (every BBS that hands a socket to a door speaks telnet on it),
 // so telnet is on there unless the setting says "raw"; the door then owns the
 // session and opens the negotiation. On stdio, a pty or a device the BBS keeps
 // the session, and telnet is on only when asked for (with no offer).
 void DecideTelnet(HostLineEnds& ends) {
-  const bool socket = IsStreamSocket(ends.readFd);
+  const bool socket = IsStreamSocketDescriptor(ends.readFd);
   if (socket && !ends.options.noTelnet) ends.options.telnet = true;
   ends.ownsSession = socket && ends.options.telnet;
 }

@@ -45,3 +45,6 @@ std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string
 // blanks, nothing after. False (fd untouched) for anything else. Whoever asks
 // whether a setting names a descriptor uses this rule, as the line does.
 bool ParseLineDescriptor(const std::string& setting, int& fd);
+
+// A descriptor that is a stream socket (what a BBS hands a door for a telnet caller).
+bool IsStreamSocketDescriptor(int fd);

@@ -3,10 +3,13 @@
 // they are never destroyed.
 #include "door/serial/serial_platform.h"
 
+#include <fcntl.h>
+
 #include <cstdlib>
 
 #include "door/serial/com_ports.h"
 #include "door/serial/host_line.h"
+#include "door/serial/line_setting.h"
 #include "door/serial/machine.h"
 #include "door/serial/serial_line.h"
 
@@ -43,6 +46,32 @@ void StartSerialPlatform() {
   started = true;
   StartPort(1);
   StartPort(2);
+}
+
+void StartDropFileLine(int port, const std::string& setting, bool socket,
+                       const std::string& origin) {
+  if ((port != 1 && port != 2) || BiosComPortBase(port - 1) != 0) return;
+  const char* given = std::getenv(LineSettings[port - 1]);
+  if (given && *given) return;
+  std::string& reason = lineErrors[port - 1];
+  int fd = -1;
+  const bool descriptor = ParseLineDescriptor(LineSettingLine(setting), fd);
+  if (descriptor && fcntl(fd, F_GETFD) < 0) {
+    reason = origin + ": handle " + std::to_string(fd) + " is not open in this program";
+    return;
+  }
+  if (socket && descriptor && !IsStreamSocketDescriptor(fd)) {
+    reason = origin + ": handle " + std::to_string(fd) + " is not a socket";
+    return;
+  }
+  std::string error;
+  std::unique_ptr<SerialLine> line = OpenHostLine(setting, error);
+  if (!line) {
+    reason = origin + ": " + error;
+    return;
+  }
+  reason.clear();
+  InstallComPort(port, line.release());
 }
 
 std::string SerialPlatformError(int port) {

@@ -13,6 +13,13 @@ void StartSerialPlatform();
 // queued output out (bounded) and put back the terminal settings they changed,
 // so a BBS that shares the caller's terminal finds it as it was.
 void StopSerialPlatform();
+// A line that a drop file names (DOOR32.SYS's handle, as "fd:N" with its
+// settings) for a port the settings left empty; a port whose setting is given
+// keeps what the setting made of it. socket: the handle must be a stream socket.
+// A line that cannot be had leaves the port absent with the reason, which
+// names origin, kept for SerialPlatformError.
+void StartDropFileLine(int port, const std::string& setting, bool socket,
+                       const std::string& origin);
 // Why port 1 or 2 has no line ("" when it has one), to show beside the driver's
 // "Error -1 opening comm port".
 std::string SerialPlatformError(int port);
