@@ -213,8 +213,9 @@ TEST_F(LocalSetupTest, TheCallerReceivesTheDialogueAndTheClosingText) {
   EXPECT_LT(greeting, requestAt);
   const std::size_t dialogue = sent.find(green + "Your Name : ");
 
-  const std::size_t clear = sent.rfind(esc + "[2J", dialogue);
-  const std::size_t closing = sent.find(esc + "[2J", dialogue);
+  const std::string cls = esc + "[2J" + esc + "[H";
+  const std::size_t clear = sent.rfind(cls, dialogue);
+  const std::size_t closing = sent.find(cls, dialogue);
   ASSERT_NE(clear, std::string::npos);
   ASSERT_NE(closing, std::string::npos);
   const std::string nineLines = Joined(std::vector<std::string>(9, ""), "\r\n");
@@ -222,9 +223,10 @@ TEST_F(LocalSetupTest, TheCallerReceivesTheDialogueAndTheClosingText) {
   // The highlighted request: take it apart by its colour changes.
   const std::size_t askAt = part.find(green + "Your Name : ");
   ASSERT_NE(askAt, std::string::npos);
-  EXPECT_EQ(part.substr(0, 4 + nineLines.size()), esc + "[2J" + nineLines);
+  EXPECT_EQ(part.substr(0, cls.size() + nineLines.size()), cls + nineLines);
   // The request is highlighted character by character, never in light green.
-  const std::string request = part.substr(4 + nineLines.size(), askAt - 4 - nineLines.size());
+  const std::string request =
+      part.substr(cls.size() + nineLines.size(), askAt - cls.size() - nineLines.size());
   EXPECT_EQ(WithoutColours(request),
             "Please Enter Your Name So Quintaro Will Address It's Information Correctly!\r\n\r\n");
   EXPECT_EQ(request.find(green), std::string::npos);
@@ -236,7 +238,7 @@ TEST_F(LocalSetupTest, TheCallerReceivesTheDialogueAndTheClosingText) {
   std::string writing = "Writing Your New Configuration File!";
   std::string bye = "Anna, Type Store To Run Quintaro.  Have A Good Day And Enjoy!";
   EXPECT_EQ(sent.substr(closing),
-            esc + "[2J" + nineLines + red + std::string((80 - writing.size()) / 2 - 1, ' ') +
+            cls + nineLines + red + std::string((80 - writing.size()) / 2 - 1, ' ') +
                 writing + "\r\n\r\n" + green + std::string((80 - bye.size()) / 2 - 1, ' ') + bye +
                 "\r\n");
   int16_t port = 1, status = 0;

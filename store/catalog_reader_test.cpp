@@ -126,9 +126,9 @@ TEST_F(CatalogReaderTest, UnreadableScreenShowsTheReasonCentredInLightRed) {
   EXPECT_EQ(at.first, 10);
   EXPECT_EQ(CellColour(at.first, at.second), 12);
   std::string sent = CallerReceived();
-  EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[2J\x1b[H"), std::string::npos);
   // Cleared, nine line ends, the centred text in light red with its line end.
-  EXPECT_NE(sent.find(std::string("\x1b[2J") + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"),
+  EXPECT_NE(sent.find(std::string("\x1b[2J\x1b[H") + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"),
             std::string::npos)
       << sent;
   EXPECT_NE(sent.find(DoorInfo.AnsiCodes[12]), std::string::npos);

@@ -179,15 +179,15 @@ TEST_F(EnterMessageTest, SavedMessageReachesTheCallerByteForByteAndTheFile) {
   std::string saved = Header("12:00:00", "PRICES", 22);
   EXPECT_EQ(File(), Record(saved, {"HELLO THERE", ""}));
 
-  std::string head = "\x1b[2J\r\n" + Line(12, From) + Line(15, To) + Line(9, first) + "\r\n\r\n" +
-                     Prompted(SubjectPrompt, "prices") + "\x1b[2J\r\n" + Line(12, From) +
+  std::string head = "\x1b[2J\x1b[H\r\n" + Line(12, From) + Line(15, To) + Line(9, first) + "\r\n\r\n" +
+                     Prompted(SubjectPrompt, "prices") + "\x1b[2J\x1b[H\r\n" + Line(12, From) +
                      Line(15, To);
   std::string erase;
   for (size_t i = 0; i < Reminder.size(); ++i) erase += "\b \b";
   std::string tail = Line(15, Bar) + Line(10, Dear) + Colour(12) + Reminder + erase +
                      Prompted("1>", "Hello there") + Prompted("2>", "") + Prompted("3>", "end") +
-                     Prompted(DecisionPrompt, "s") + "\x1b[2J" + NineLineEnds + Colour(12) +
-                     Centred("Saving Your Message Now!") + "\x1b[2J";
+                     Prompted(DecisionPrompt, "s") + "\x1b[2J\x1b[H" + NineLineEnds + Colour(12) +
+                     Centred("Saving Your Message Now!") + "\x1b[2J\x1b[H";
   std::string sent = CallerReceived();
   ASSERT_EQ(sent.substr(0, head.size()), head);
   ASSERT_GE(sent.size(), head.size() + tail.size());
@@ -377,7 +377,7 @@ class MessageSaveFailureTest : public EnterMessageTest {
     EXPECT_EQ(run.rows[10].substr(0, Centred(reason).size()), Centred(reason));
     EXPECT_EQ(run.colours[9], 12);
     EXPECT_EQ(run.colours[10], 12);
-    EXPECT_NE(run.sent.find("\x1b[2J" + NineLineEnds + Line(12, Centred(Notice)) + Colour(12) +
+    EXPECT_NE(run.sent.find("\x1b[2J\x1b[H" + NineLineEnds + Line(12, Centred(Notice)) + Colour(12) +
                             Centred(reason)),
               std::string::npos)
         << run.sent;

@@ -50,7 +50,7 @@ TEST_F(ShowHelpTest, ClearsThenPagesTheHelpFileAndWaitsForAKey) {
   AnswerLocally("y\r");
   ASSERT_EQ(RunUntilEnd(ShowHelp), KitReturned);
   EXPECT_EQ(CallerReceived(),
-            "\x1b[2J" + HelpBytes(1, 24) + MoreYes + HelpBytes(25, 30) + PressEnter);
+            "\x1b[2J\x1b[H" + HelpBytes(1, 24) + MoreYes + HelpBytes(25, 30) + PressEnter);
   EXPECT_FALSE(ScreenContains("left from the menu"));
   EXPECT_EQ(FindOnScreen(HelpLine(30)).first, 22);
   EXPECT_EQ(FindOnScreen(HelpLine(8)).first, 0);  // scrolled off
@@ -60,7 +60,7 @@ TEST_F(ShowHelpTest, MissingHelpFileIsReportedThenTheKeyPrompt) {
   StartRemoteRun(1);
   AnswerLocally("\r");
   ASSERT_EQ(RunUntilEnd(ShowHelp), KitReturned);
-  EXPECT_EQ(CallerReceived(), "\x1b[2J" + LightRed +
+  EXPECT_EQ(CallerReceived(), "\x1b[2J\x1b[H" + LightRed +
                                   "File not found - Please report to sysop!\a\r\n" + PressEnter);
   EXPECT_EQ(ScreenRowTrimmed(1), "File not found - Please report to sysop!");
   EXPECT_EQ(CellColour(1, 1), 12);

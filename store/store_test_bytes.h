@@ -10,7 +10,7 @@
 namespace store_bytes {
 
 inline std::string Colour(int colour) { return AnsiColorSequence(colour); }
-inline std::string Cls() { return "\x1b[2J"; }
+inline std::string Cls() { return "\x1b[2J\x1b[H"; }
 inline std::string Nl(int count = 1) {
   std::string ends;
   for (int n = 0; n < count; ++n) ends += "\r\n";

@@ -31,7 +31,7 @@ inline std::string SentColour(int colour) {
 }
 
 inline std::string SentClear() {
-  if (DoorInfo.GraphicsMode == 1) return "\x1b[2J";
+  if (DoorInfo.GraphicsMode == 1) return "\x1b[2J\x1b[H";
   std::string ends;
   for (int line = 0; line < 25; ++line) ends += "\r\n";
   return ends;

@@ -118,15 +118,17 @@ bool IsStreamSocketDescriptor(int fd) {
 
 namespace {
 
-// A stream socket that a BBS hands over, or that the listener accepted, carries
-// a telnet session (every BBS that hands a socket to a door speaks telnet on it),
-// so telnet is on there unless the setting says "raw"; the door then owns the
-// session and opens the negotiation. On stdio, a pty or a device the BBS keeps
-// the session, and telnet is on only when asked for (with no offer).
+// A stream socket handed to the door as fd:N, or accepted by the listener,
+// carries a telnet session that the door now owns (every BBS that hands a door
+// its caller's socket speaks telnet on it), so telnet is on there unless the
+// setting says "raw", and the door opens the negotiation. On stdio, a pty or a
+// device the BBS keeps the session and its telnet, even when stdio is a
+// socket: telnet is on there only when asked for, and offers nothing.
 void DecideTelnet(HostLineEnds& ends) {
-  const bool socket = IsStreamSocketDescriptor(ends.readFd);
-  if (socket && !ends.options.noTelnet) ends.options.telnet = true;
-  ends.ownsSession = socket && ends.options.telnet;
+  const bool owned = (ends.kind == HostLineKind::Descriptor || ends.kind == HostLineKind::Listener) &&
+                     IsStreamSocketDescriptor(ends.readFd);
+  if (owned && !ends.options.noTelnet) ends.options.telnet = true;
+  ends.ownsSession = owned && ends.options.telnet;
 }
 
 }  // namespace

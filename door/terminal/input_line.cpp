@@ -14,6 +14,7 @@
 #include "door/run/door_exit.h"
 #include "door/run/door_info.h"
 #include "door/terminal/chat.h"
+#include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
@@ -139,6 +140,17 @@ Pass TakeCharacter(InputSession& s, const std::string& key, int chatColour) {
   return Pass::Again;
 }
 
+// A cursor or function key of the caller's terminal is never text: dropped, or,
+// where one key is the whole answer, that key as a lone Escape, not echoed.
+// A lone Escape is taken as any character is.
+Pass TakeRemoteEscape(InputSession& s) {
+  const std::string escape(1, Escape);
+  if (ReadRemoteSequence() == SequenceKey::None) return TakeCharacter(s, escape, 11);
+  if (s.lengthLimit != -1 || s.chat.active) return Pass::Again;
+  DoorInfo.InputText = escape;
+  return Finish(s);
+}
+
 Pass TakeLocalKey(InputSession& s, const std::string& key) {
   if (key[0] == '\0') {
     if (key.size() > 1 && key[1] == ScanF10 && !s.chat.active) {
@@ -187,6 +199,7 @@ Pass OnePass(InputSession& s) {
       ReadRemoteChar(character);
       // Most of today's terminals send DEL for their backspace key.
       if (character == "\x7f") character = std::string(1, Backspace);
+      if (character == "\x1b") return TakeRemoteEscape(s);
       if (!character.empty()) return TakeCharacter(s, character, 11);
     }
   }

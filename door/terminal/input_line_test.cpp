@@ -113,6 +113,29 @@ TEST_F(InputLineTest, TelnetCallersBackspaceAndEnter) {
   EXPECT_EQ(DoorInfo.InputText, "y");
 }
 
+// A cursor or function key of the caller's terminal is neither echoed nor
+// stored; at a one-key prompt it is the key (a lone Escape), never "[" and
+// digits for the prompts after it.
+TEST_F(InputLineTest, CallerEscapeSequencesAreNeverText) {
+  StartRemoteRun(1);
+  line.Type("a\x1b[D\x1b[3~\x1bOPb\x1b[1;5C\r");
+  ASSERT_TRUE(Input("? ", 0, 0, 14));
+  EXPECT_EQ(DoorInfo.InputText, "ab");
+  EXPECT_EQ(ScreenRowTrimmed(1), "? ab");
+  EXPECT_EQ(CallerReceived(), "\x1b[0;1;33m? \x1b[0;1;36m\x1b[0;1;36mab\r\n");
+
+  line.Type("\x1b[21~");
+  ASSERT_TRUE(Input("Key? ", 0, -1, 14));
+  EXPECT_EQ(DoorInfo.InputText, "\x1b");
+  line.Type("z\r");
+  ASSERT_TRUE(Input("? ", 0, 0, 14));
+  EXPECT_EQ(DoorInfo.InputText, "z");
+
+  line.Type("\x1b");  // a lone Escape, nothing after it: a key as before
+  ASSERT_TRUE(Input("Key? ", 0, -1, 14));
+  EXPECT_EQ(DoorInfo.InputText, "\x1b");
+}
+
 TEST_F(InputLineTest, PlainRemoteGetsNoSequences) {
   StartRemoteRun(0);
   line.Type("y");

@@ -1,4 +1,6 @@
-// LightbarMenu: numbered choices with a reverse-video bar moved by "+" and "-".
+// LightbarMenu: numbered choices with a reverse-video bar moved by "+" and "-",
+// and by the cursor keys of either side (an escape sequence from the caller,
+// an extended key locally); any other sequence or extended key is ignored.
 // Each item's screen place is noted as it is written, so the bar can be drawn
 // over it later; callers clear the screen first so that nothing scrolls.
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
 #include "door/run/door_info.h"
+#include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/menu.h"
@@ -92,6 +95,26 @@ double NextClockMinute() {
   return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
 }
 
+constexpr char ScanUp = 72, ScanDown = 80;
+
+// A cursor key as the bar's own keys; any other extended key as nothing.
+std::string LocalMenuKey(const std::string& key) {
+  if (key.empty() || key[0] != '\0') return key;
+  if (key.size() > 1 && key[1] == ScanUp) return "-";
+  if (key.size() > 1 && key[1] == ScanDown) return "+";
+  return "";
+}
+
+// The caller's escape sequence is one key, never the digits inside it.
+std::string RemoteMenuKey(const std::string& key) {
+  if (key != "\x1b") return key;
+  switch (ReadRemoteSequence()) {
+    case SequenceKey::Up: return "-";
+    case SequenceKey::Down: return "+";
+    default: return key;  // a lone Escape, or a sequence: no menu key
+  }
+}
+
 // One key from either side; waits in the platform until something arrives.
 std::string NextKey(const Menu& m) {
   for (;;) {
@@ -99,12 +122,12 @@ std::string NextKey(const Menu& m) {
     EndRunWhenTimeIsUp(m);
     int got = 0;
     PollLocalKey(got, DoorInfo.InputText);
-    if (got == 1) return DoorInfo.InputText;
+    if (got == 1) return LocalMenuKey(DoorInfo.InputText);
     int count = 0;
     RemoteCharCount(count);
     if (count > 0) {
       ReadRemoteChar(DoorInfo.InputText);
-      return DoorInfo.InputText;
+      return RemoteMenuKey(DoorInfo.InputText);
     }
     WaitForEvent(NextClockMinute());
   }

@@ -61,6 +61,40 @@ TEST_F(LightbarMenuTest, PlusOnLastWrapsToFirst) {
   EXPECT_EQ(RowAttr(3, 1), ItemColour);
 }
 
+// Today's terminals send cursor and editing keys as escape sequences: cursor
+// up and down move the bar, any other sequence is one ignored key, never the
+// digits inside it (ESC [3~ is Delete, not item 3).
+TEST_F(LightbarMenuTest, CallerEscapeSequencesAreOneKey) {
+  struct Case {
+    const char* keys;
+    int choice;
+  };
+  const Case cases[] = {
+      {"\x1b[B\r", 2},          {"\x1b[A\r", 3},         {"\x1bOB\x1bOB\r", 3},
+      {"\x1b[3~\r", 1},         {"\x1b[2~\x1b[1~\r", 1}, {"\x1b[1;5B\r", 1},
+      {"\x1bOR\x1b[21~2", 2},   {"\x1b[B\x1b[B\x1b[B\r", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    StartRemoteRun(1);
+    line.Type(c.keys);
+    EXPECT_EQ(Choose(three), c.choice);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(LightbarMenuTest, LocalCursorKeysMoveTheBarAndOtherExtendedKeysAreIgnored) {
+  StartLocalRun();
+  KeyboardPushExtended(80);  // down
+  KeyboardPushExtended(80);
+  KeyboardPushExtended(72);  // up
+  KeyboardPushExtended(83);  // Delete (scan 83 is not "3")
+  KeyboardPush("\r");
+  EXPECT_EQ(Choose(three), 2);
+  EXPECT_EQ(RowAttr(2, 1), Reverse);
+}
+
 TEST_F(LightbarMenuTest, DigitsChooseAndOthersAreIgnored) {
   struct Case {
     const char* keys;

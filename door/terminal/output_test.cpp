@@ -207,7 +207,7 @@ TEST_F(OutputTest, ClearScreenClearsBothScreensAndDrawsTheStatusRows) {
     PrintLine("old text", 0, 1, 14);
     CallerReceived();
     ClearScreen();
-    std::string expected = Esc + "[2J";
+    std::string expected = Esc + "[2J" + Esc + "[H";  // xterm-like terminals need the home
     if (graphics == 0) {
       expected.clear();
       for (int i = 0; i < 25; ++i) expected += "\r\n";
