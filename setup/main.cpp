@@ -1,13 +1,31 @@
 // qtreset: the local set-up utility. Hang-up and termination signals are held
-// from the first moment until the PC platform's handlers stand; then the
-// command line for the kit, then the utility, which ends the program itself.
+// from the first moment until the PC platform's handlers stand; the options
+// come next (--help and --version print before anything takes the terminal),
+// then the platform, the command line for the kit, and the utility, which
+// ends the program itself.
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/run/door_start.h"
+#include "door/run/program_options.h"
 #include "setup/local_setup.h"
+#include "store/vendor_settings.h"
+
+namespace {
+
+const std::string Help = std::string(
+    "Sets up Quintaro for a local run: asks the sysop's name and writes it, with\n"
+    "999 minutes, into the DOOR.SYS that CONFIG-FILE names (lines 10 and 19; the\n"
+    "rest of the file is kept as it is).\n\n") +
+    DoorSettingsHelp + "\nSee qtreset(1).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   HoldSignalsUntilHandled();
+  int exitCode = 0;
+  const ProgramUsage usage{"qtreset", StoreProgramName + " " + StoreProgramVersion, Help,
+                           "CONFIG-FILE"};
+  if (!ReadProgramOptions(argc, argv, usage, exitCode)) return exitCode;
   PcPlatformStart();
   SetDoorCommandLine(argc, argv);
   LocalSetup();

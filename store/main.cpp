@@ -1,13 +1,34 @@
 // quintarl: the store door. Hang-up and termination signals are held from the
-// first moment until the PC platform's handlers stand; then the command line
-// for the kit, then the store, which ends the program through the door exit.
+// first moment until the PC platform's handlers stand; the options come next
+// (--help and --version print before anything takes the terminal), then the
+// platform, the command line for the kit, and the store, which ends the
+// program through the door exit.
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/run/door_start.h"
+#include "door/run/program_options.h"
 #include "store/store_main.h"
+#include "store/vendor_settings.h"
+
+namespace {
+
+const std::string Help = std::string(
+    "Runs the Quintaro store door for one caller. CONFIG-FILE is the door's\n"
+    "configuration: line 1 the drop file (DOOR.SYS, DOOR32.SYS, PCBOARD.SYS,\n"
+    "CALLINFO.BBS or DORINFO1.DEF), line 2 the BBS's name, lines 3 and 4 the\n"
+    "sysop's first and last name. The words after it are the command tail; one of\n"
+    "DOORSYS, DOOR32, RBBS, WILDCAT, PCB121 or PCB122 there names the drop file's\n"
+    "kind. The catalogue files are read from the current directory.\n\n") +
+    DoorSettingsHelp + "\nSee quintarl(1).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   HoldSignalsUntilHandled();
+  int exitCode = 0;
+  const ProgramUsage usage{"quintarl", StoreProgramName + " " + StoreProgramVersion, Help,
+                           "CONFIG-FILE [WORD...]"};
+  if (!ReadProgramOptions(argc, argv, usage, exitCode)) return exitCode;
   PcPlatformStart();
   SetDoorCommandLine(argc, argv);
   StoreMain();
