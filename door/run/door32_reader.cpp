@@ -58,7 +58,7 @@ void ReadDoor32Caller(DropLines& file) {
 }  // namespace
 
 void ReadDoor32() {
-  DropLines file = SplitDropLines(BeginDropRead());
+  DropLines file = BeginDropLinesRead(Door32Lines);
   ReadDoor32Line(file);
   ReadDoor32Caller(file);
   CheckDropLinesComplete(file, Door32Lines);
