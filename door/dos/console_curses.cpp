@@ -1,7 +1,10 @@
 // The ncurses console: draws the virtual screen on the terminal device (never on
 // standard I/O, which may be the caller's line) and reads the local keys from it.
 // Only cells that changed since the last draw are sent. CP437 bytes become their
-// Unicode glyphs, so no byte can reach the terminal as a control sequence.
+// Unicode glyphs, so no byte can reach the terminal as a control sequence;
+// where the locale cannot show a glyph (LANG=C), an ASCII stand-in is drawn
+// instead. A terminal smaller than the screen gets a one-line
+// notice until it is large enough, not a screen cut off at its edges.
 //
 // The last screen stays visible after the program ends, as a DOS program's does:
 // where the terminal keeps an alternate screen that ending would wipe, the last
@@ -17,13 +20,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cwchar>
 #include <cstring>
 #include <deque>
 #include <string>
 
 #include "door/dos/console_backend.h"
+#include "door/dos/console_glyphs.h"
 #include "door/dos/console_keys.h"
 #include "door/serial/cp437.h"
 
@@ -67,6 +74,8 @@ class CursesConsole : public ConsoleBackend {
  private:
   void SetUpColours();
   void DrawCell(int row, int column, const ScreenCell& cell);
+  void FindShowableGlyphs();
+  bool DrawSizeNotice();
   attr_t CellAttributes(uint8_t attr, short& pair) const;
   void PaintOnNormalScreen(int usedRows);
   int UsedRows() const;
@@ -91,6 +100,8 @@ class CursesConsole : public ConsoleBackend {
   int cursorShown_ = -1;
   std::deque<std::string> pending_;  // PC keys read but not yet given
   std::string crashReset_;  // written from a crash signal: attributes off, cursor on
+  std::array<bool, 256> showable_{};  // the locale can show the byte's glyph
+  bool noticeShown_ = false;          // the terminal is too small: the notice is up
 };
 
 bool CursesConsole::Start(const std::string& device, std::string& error) {
@@ -109,6 +120,7 @@ bool CursesConsole::Start(const std::string& device, std::string& error) {
   haveSavedModes_ = tcgetattr(inFd_, &savedModes_) == 0;
   // Glyphs need a UTF-8 (or at least the user's) character set.
   if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C.UTF-8");
+  FindShowableGlyphs();
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
     error = "TERM is not set";
@@ -177,17 +189,56 @@ attr_t CursesConsole::CellAttributes(uint8_t attr, short& pair) const {
   return result;
 }
 
+// A glyph the locale has no character for would be drawn blank or as an escape
+// of curses' own: those bytes get stand-ins.
+void CursesConsole::FindShowableGlyphs() {
+  for (int byte = 0; byte < 256; ++byte) {
+    char encoded[MB_LEN_MAX];
+    std::wctomb(nullptr, 0);
+    const wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(byte)));
+    showable_[byte] = std::wctomb(encoded, glyph) > 0;
+  }
+}
+
 void CursesConsole::DrawCell(int row, int column, const ScreenCell& cell) {
   short pair = 0;
   attr_t attributes = CellAttributes(cell.attr, pair);
+  if (!showable_[cell.ch]) {
+    const chtype shown = static_cast<unsigned char>(AsciiStandInForCp437(cell.ch));
+    mvaddch(row, column, shown | attributes | COLOR_PAIR(pair));
+    return;
+  }
   wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
   cchar_t drawn;
   setcchar(&drawn, glyph, attributes, pair, nullptr);
   mvadd_wch(row, column, &drawn);  // the bottom-right cell reports ERR yet is drawn
 }
 
+// True while the terminal is smaller than the screen: one line says so, and the
+// screen is drawn whole once the terminal has grown.
+bool CursesConsole::DrawSizeNotice() {
+  if (LINES >= ScreenRows && COLS >= ScreenColumns) {
+    if (noticeShown_) {
+      noticeShown_ = false;
+      drawnValid_ = false;
+      clear();
+    }
+    return false;
+  }
+  const std::string notice = "The console needs " + std::to_string(ScreenColumns) + "x" +
+                             std::to_string(ScreenRows) + "; this terminal is " +
+                             std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
+  erase();
+  mvaddnstr(0, 0, notice.c_str(), std::max(COLS, 1));
+  refresh();
+  noticeShown_ = true;
+  drawnValid_ = false;
+  return true;
+}
+
 void CursesConsole::Draw(const VideoState& screen) {
   if (stopped_) return;
+  if (DrawSizeNotice()) return;
   int height = std::min(LINES, ScreenRows), width = std::min(COLS, ScreenColumns);
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column) {
@@ -344,8 +395,8 @@ void CursesConsole::PaintOnNormalScreen(int usedRows) {
       char utf8[8];
       std::mbstate_t state{};
       size_t length = std::wcrtomb(utf8, static_cast<wchar_t>(glyph), &state);
-      if (length == static_cast<size_t>(-1)) {
-        utf8[0] = '?';
+      if (length == static_cast<size_t>(-1)) {  // as drawn: the locale lacks the glyph
+        utf8[0] = AsciiStandInForCp437(cell.ch);
         length = 1;
       }
       text.append(utf8, length);
