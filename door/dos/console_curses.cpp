@@ -81,6 +81,7 @@ class CursesConsole : public ConsoleBackend {
   int UsedRows() const;
   int NextRawKey(wint_t& key);  // wget_wch result, or ERR
   void ReadAfterEscape();
+  bool SkipUnknownSequence(wint_t introducer);
   void Queue(const std::string& key);
   bool TerminalGone() const;
 
@@ -329,6 +330,7 @@ bool CursesConsole::TerminalGone() const {
 void CursesConsole::ReadAfterEscape() {
   wint_t next = 0;
   int kind = NextRawKey(next);
+  if (kind == OK && (next == '[' || next == 'O') && SkipUnknownSequence(next)) return;
   if (kind == OK) {
     std::string alt = PcKeyForAlt(static_cast<char32_t>(next));
     if (!alt.empty()) {
@@ -341,6 +343,42 @@ void CursesConsole::ReadAfterEscape() {
   }
   Queue("\x1b");
   if (kind == KEY_CODE_YES) Queue(PcKeyForCursesKey(static_cast<int>(next)));
+}
+
+// A key whose sequence the terminal description lacks arrives as its bytes:
+// ESC [ parameters and a final byte, or ESC O and one byte. It is one key,
+// taken whole: a cursor key in the other of the terminal's two modes (ESC [ B
+// where the description says ESC O B) is that key, any other is given as
+// nothing, so its digits never count as keys. ESC O with nothing behind it is
+// Alt-O (false: not taken).
+bool CursesConsole::SkipUnknownSequence(wint_t introducer) {
+  constexpr int LongestSequence = 16;
+  // final byte -> PC scan code, for sequences without parameters
+  constexpr struct {
+    wint_t final;
+    int scan;
+  } CursorFinals[] = {{'A', 72}, {'B', 80}, {'C', 77}, {'D', 75}, {'H', 71}, {'F', 79}};
+  bool parameters = false;
+  for (int length = 2; length < LongestSequence; ++length) {
+    wint_t byte = 0;
+    const int kind = NextRawKey(byte);
+    if (kind == ERR) return introducer == '[';  // cut short: what came is dropped
+    if (kind == KEY_CODE_YES) {                 // a key curses knows: the sequence ended
+      Queue(PcKeyForCursesKey(static_cast<int>(byte)));
+      return true;
+    }
+    if (introducer == 'O' || (byte >= 0x40 && byte <= 0x7E)) {
+      for (const auto& cursor : CursorFinals)
+        if (!parameters && cursor.final == byte) Queue(ExtendedKey(cursor.scan));
+      return true;
+    }
+    if (byte < 0x20 || byte > 0x3F) {  // not of a sequence: a key of its own
+      Queue(PcKeyForCharacter(static_cast<char32_t>(byte)));
+      return true;
+    }
+    parameters = true;
+  }
+  return true;
 }
 
 void CursesConsole::Queue(const std::string& key) {

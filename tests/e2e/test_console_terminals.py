@@ -93,3 +93,27 @@ def test_small_terminal_gets_a_notice_until_it_grows(consoles):
     assert "Timeleft" in console.row(24)
     console.child.send("7")
     console.child.expect(pexpect.EOF, timeout=10)
+
+
+def bar_row(screen):
+    for number in range(8, 15):
+        if screen.buffer[number - 1][9].reverse or screen.buffer[number - 1][9].bg not in (
+                "default", "black"):
+            return number
+    return None
+
+
+def test_local_cursor_keys_move_the_bar_and_unknown_sequences_are_no_items(consoles):
+    console = consoles(ROWS, COLUMNS, {})
+    console.wait_for(lambda: bar_row(console.screen) == 8, "the bar on item 1")
+    console.child.send("\x1b[B")  # cursor down, as the terminal sends it
+    console.wait_for(lambda: bar_row(console.screen) == 9, "the bar on item 2")
+    console.child.send("\x1bOA")  # cursor up in application mode
+    console.wait_for(lambda: bar_row(console.screen) == 8, "the bar on item 1 again")
+    # Keys the terminal description lacks, and Delete: none is an item (7 quits).
+    console.child.send("\x1b[7~\x1b[3~\x1b[57;5u")
+    console.pump(0.5)
+    assert console.child.isalive(), "a key sequence chose an item"
+    assert bar_row(console.screen) == 8
+    console.child.send("7")
+    console.child.expect(pexpect.EOF, timeout=10)
