@@ -6,6 +6,7 @@ and terminal type at connect. The caller's terminal is an xterm-like emulator
 negotiation and keeps commands off its screen, as a real client does."""
 
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -359,3 +360,32 @@ def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     bbs.wait_for(GOODBYE)
     assert bbs.wait_exit() == 0
     bbs.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
+
+
+def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
+    # The system's own telnet client starts in line mode; the door's WILL ECHO
+    # and WILL SGA put it in character mode, so "7" quits without an Enter.
+    import pexpect
+
+    if shutil.which("telnet") is None:
+        pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
+    name_com1(bbs.workdir)
+    port = free_port()
+    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    deadline = time.monotonic() + WAIT
+    while True:  # the door may not listen yet: the client gives up at once then
+        client = pexpect.spawn("telnet", ["127.0.0.1", str(port)], dimensions=(25, 80),
+                               env=dict(os.environ, TERM="ansi"))
+        if client.expect(["Connected", pexpect.EOF], timeout=WAIT) == 0:
+            break
+        assert time.monotonic() < deadline, bbs.stderr()
+        time.sleep(0.1)
+    try:
+        client.expect("Quintaro Main Selection Menu", timeout=WAIT)
+        client.expect("Use \\+ and - to move", timeout=WAIT)
+        time.sleep(0.3)
+        client.send("7")
+        client.expect("Thanks For Visiting The Vorlane Services Store On Disk!", timeout=WAIT)
+        assert bbs.process.wait(timeout=WAIT) == 0
+    finally:
+        client.close(force=True)
