@@ -23,7 +23,8 @@ def test_caller_sees_the_welcome_in_colour_and_carrier_loss_ends_the_run(door):
         assert door.caller.row(row) == door.console.row(row), row
     colours = {door.caller.cell(row, 40).fg for row in range(4, 19)}
     assert len(colours - {"default"}) >= 3, door.caller.dump()
-    assert "(38400)" in door.console.row(24)
+    # The rest of the console's frame may still be on its way.
+    door.wait_for("(38400)", screen=door.console, row=24)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for("Use + and - to move", screen=door.caller, row=15)
     door.settle()
