@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,28 +18,34 @@
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
-// A signal is looked for this often while no caller has come.
-constexpr int kWaitSliceMs = 200;
 
 volatile std::sig_atomic_t waitEnded = 0;
 void EndWait(int) { waitEnded = 1; }
 
-// The signals that end the wait, caught only while it lasts.
+// The signals that end the wait, caught only while it lasts. The program holds
+// them blocked until its own handlers stand, so the wait lets them in only
+// inside ppoll (mask()), where they interrupt it.
 class WaitSignals {
  public:
   WaitSignals() {
     struct sigaction action {};
     action.sa_handler = EndWait;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &old_[i]);
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask_);
+    for (int i = 0; i < 3; ++i) {
+      sigaction(kSignals[i], &action, &old_[i]);
+      sigdelset(&mask_, kSignals[i]);
+    }
   }
   ~WaitSignals() {
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &old_[i], nullptr);
   }
+  const sigset_t* mask() const { return &mask_; }
 
  private:
   static constexpr int kSignals[3] = {SIGHUP, SIGINT, SIGTERM};
   struct sigaction old_[3];
+  sigset_t mask_;
 };
 
 class Socket {
@@ -118,7 +125,7 @@ bool TakeListener(const std::string& line, HostLineEnds& ends, std::string& erro
   int caller = -1;
   while (caller < 0) {
     pollfd wait = {listening.fd(), POLLIN, 0};
-    const int ready = poll(&wait, 1, kWaitSliceMs);
+    const int ready = ppoll(&wait, 1, nullptr, signals.mask());
     if (waitEnded) {
       error = "no caller came to " + address + ": the wait was interrupted";
       return false;

@@ -389,3 +389,19 @@ def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
         assert bbs.process.wait(timeout=WAIT) == 0
     finally:
         client.close(force=True)
+
+
+def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
+    name_com1(bbs.workdir)
+    port = free_port()
+    bbs.caller = XtermScreen("caller", "cp437")
+    bbs.start({"DOOR_COM1": "listen:%d" % port})
+    connect(port).close()  # it listens (on the loopback address): that was its one caller
+    bbs.wait_exit()
+    bbs.start({"DOOR_COM1": "listen:%d" % port})
+    time.sleep(0.5)
+    sent = time.monotonic()
+    bbs.process.send_signal(signal.SIGTERM)
+    assert bbs.process.wait(timeout=5) == 1
+    assert time.monotonic() - sent < 2
+    assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
