@@ -1,13 +1,12 @@
 #!/usr/bin/python3
 """Time from a caller's key to its echo on the caller's side.
 
-The door runs head-less with the caller on a pty. The caller picks item 4
-(message to the vendor), gives a subject, and types lines of 70 characters at
-the numbered line prompts, one key at a time, each time waiting for the echo
-of that key before the next. The same is done through a plain pty echo (cat
-on a raw pty) for comparison. The message is not saved (Q at the end). While
-the store has no message function yet, the main menu's bar is moved with + and
-- instead, timed from the key to the end of the bar's redraw."""
+The door runs head-less with the caller on a raw pty. The caller picks item 4
+(message to the vendor), gives a subject, and types lines of 70 keys at the
+numbered line prompts, one key at a time, each time waiting for the echo of
+that key before the next. Beside it, cat echoes on a raw pty of its own, and
+the two are timed in turn, key by key in the same loop, so both see the same
+load on the machine. The message is not saved (Q at the end)."""
 
 import argparse
 import os
@@ -20,116 +19,91 @@ import benchlib
 CLOCK = "10:00:00*20"  # shortens the welcome and the message screen's pauses
 KEY = b"X"
 LINE = 70  # keys per message line (the prompt takes 75)
-BAR_END = b"\x1b[0m\r\n"  # the highlighted item closes a menu or bar drawing
+LINES = 15  # the message's most lines
 
 
-def key_round_trip(write, read_until_echo):
-    sent = time.monotonic()
-    write(KEY)
-    read_until_echo()
-    return time.monotonic() - sent
+class CatEcho:
+    """cat on a raw pty: one timed round trip per call."""
+
+    def __init__(self):
+        self.master, self.slave = benchlib.raw_pty()
+        self.child = subprocess.Popen(["cat"], stdin=self.slave, stdout=self.slave)
+
+    def round_trip(self):
+        sent = time.monotonic()
+        os.write(self.master, KEY)
+        while KEY not in os.read(self.master, 64):
+            pass
+        return time.monotonic() - sent
+
+    def close(self):
+        self.child.kill()
+        self.child.wait()
+        os.close(self.master)
+        os.close(self.slave)
 
 
-def door_echoes(keys):
-    """Round trips of keys at an echoing prompt, or, while the store has no
-    message function yet, of + and - at the main menu to the bar's redraw."""
+def echoes(keys):
+    """(door round trips, cat round trips), taken in turn."""
+    keys = min(keys, LINE * LINES)
     work = benchlib.make_store(remote_speed=38400)
     door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
+    cat = CatEcho()
+    door_times, cat_times = [], []
     try:
-        door.wait_until(lambda: menu_drawn(door, 0) >= 0, what="main menu")
+        door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT), what="main menu")
         mark = len(door.caller_bytes)
         door.type_caller(b"4")
-        door.wait_until(lambda: door.caller_got(b"Sending: ", mark) or menu_drawn(door, mark) >= 0,
-                        what="subject prompt or the menu again")
-        if door.caller_got(b"Sending: ", mark):
-            result = message_echoes(door, keys), "message line prompt, key to its echo"
-        else:
-            result = bar_moves(door, keys), "main menu (no message function yet), + or - to the bar's redraw"
+        door.wait_until(lambda: door.caller_got(b"Sending: ", mark), what="subject prompt")
+        mark = len(door.caller_bytes)
+        door.type_caller(b"BENCH\r")
+        line = 1
+        while len(door_times) < keys:
+            prompt = b"%d>" % line
+            door.wait_until(lambda: door.caller_got(prompt, mark), what="prompt %r" % prompt)
+            door.pump(0.01)
+            for _ in range(min(LINE, keys - len(door_times))):
+                mark = len(door.caller_bytes)
+                sent = time.monotonic()
+                door.type_caller(KEY)
+                door.wait_until(lambda: door.caller_got(KEY, mark), what="echo")
+                door_times.append(time.monotonic() - sent)
+                cat_times.append(cat.round_trip())
+            mark = len(door.caller_bytes)
+            door.type_caller(b"\r")
+            line += 1
+        if line <= LINES:
+            door.wait_until(lambda: door.caller_got(b"%d>" % line, mark), what="next line prompt")
+            mark = len(door.caller_bytes)
+            door.type_caller(b"END\r")
+        door.wait_until(lambda: door.caller_got(b"Save To This Message!", mark), what="decision")
+        mark = len(door.caller_bytes)
+        door.type_caller(b"Q")
+        door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT, mark), what="menu again")
         door.finish(quit_keys=door.quit_from_menu)
     except BaseException:
         door.finish()
         raise
-    return result
-
-
-def menu_drawn(door, mark):
-    """Where the menu or bar drawn after mark ends (its highlighted item), or -1."""
-    at = door.caller_bytes.find(BAR_END, mark)
-    return at + len(BAR_END) if at >= 0 else -1
-
-
-def bar_moves(door, keys):
-    times = []
-    door.pump(0.05)
-    for i in range(keys):
-        key = b"+" if i % 12 < 6 else b"-"  # up and down the seven items
-        mark = len(door.caller_bytes)
-        sent = time.monotonic()
-        door.type_caller(key)
-        door.wait_until(lambda: menu_drawn(door, mark) >= 0, what="bar redraw")
-        times.append(time.monotonic() - sent)
-    return times
-
-
-def message_echoes(door, keys):
-    times = []
-    mark = len(door.caller_bytes)
-    door.type_caller(b"BENCH\r")
-    line = 1
-    while len(times) < keys and line <= 15:
-        prompt = b"%d>" % line
-        door.wait_until(lambda: door.caller_got(prompt, mark), what="prompt %r" % prompt)
-        for _ in range(min(LINE, keys - len(times))):
-            mark = len(door.caller_bytes)
-            times.append(key_round_trip(
-                door.type_caller,
-                lambda: door.wait_until(lambda: door.caller_got(KEY, mark), what="echo")))
-        mark = len(door.caller_bytes)
-        door.type_caller(b"\r")
-        line += 1
-    door.wait_until(lambda: door.caller_got(b"%d>" % line, mark), what="next line prompt")
-    mark = len(door.caller_bytes)
-    door.type_caller(b"END\r")
-    door.wait_until(lambda: door.caller_got(b"Save To This Message!", mark), what="decision")
-    mark = len(door.caller_bytes)
-    door.type_caller(b"Q")
-    door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT, mark), what="menu again")
-    return times
-
-
-def pty_echoes(keys):
-    master, slave = benchlib.raw_pty()
-    child = subprocess.Popen(["cat"], stdin=slave, stdout=slave)
-
-    def read_echo():
-        while KEY not in os.read(master, 64):
-            pass
-
-    try:
-        return [key_round_trip(lambda b: os.write(master, b), read_echo) for _ in range(keys)]
     finally:
-        child.kill()
-        child.wait()
-        os.close(master)
-        os.close(slave)
+        cat.close()
+    return door_times, cat_times
 
 
-def figures(keys=200):
-    times, what = door_echoes(keys)
-    base = pty_echoes(keys)
+def figures(keys=400):
+    door, cat = echoes(keys)
     us = 1e6
     return [
-        ("key to echo at a %s: median" % what.split(",")[0], "us",
-         statistics.median(times) * us, statistics.median(base) * us, "cat on a raw pty"),
-        ("key to echo at a %s: p99" % what.split(",")[0], "us",
-         benchlib.percentile(times, 0.99) * us, benchlib.percentile(base, 0.99) * us,
-         "cat on a raw pty"),
+        ("key to echo at a message line prompt: median", "us",
+         statistics.median(door) * us, statistics.median(cat) * us, "cat on a raw pty, in turn"),
+        ("key to echo at a message line prompt: p99", "us",
+         benchlib.percentile(door, 0.99) * us, benchlib.percentile(cat, 0.99) * us,
+         "cat on a raw pty, in turn"),
     ]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--keys", type=int, default=200)
+    parser.add_argument("--keys", type=int, default=400, help="at most %d" % (LINE * LINES))
     args = parser.parse_args()
     benchlib.check_program()
     benchlib.print_table(figures(args.keys))

@@ -249,13 +249,18 @@ void HostLine::SetModemOutputs(uint8_t mcr) {
 uint8_t HostLine::ModemInputs() { return inputs_.load(); }
 
 void HostLine::Wake() {
+  if (wakeRaised_.exchange(true)) return;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
 }
 
+// The mark goes down after the read: a Wake in between writes nothing, but
+// what it reports is looked at after this returns. The other order could
+// leave the mark up over an empty event and lose every later Wake.
 void HostLine::DrainWake() {
   uint64_t count;
   [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+  wakeRaised_.store(false);
 }
 
 void HostLine::Run() {

@@ -122,6 +122,10 @@ class HostLine : public SerialLine {
 
   HostLineEnds ends_;
   int wakeFd_;
+  // Set from the Wake that made wakeFd_ readable until the I/O thread has read
+  // it: a Wake meanwhile has nothing to add (the thread looks at everything
+  // after the read), so a key's echo costs one eventfd write, not two.
+  std::atomic<bool> wakeRaised_{false};
   std::atomic<UartLineEvents*> uart_{nullptr};
   std::atomic<uint64_t> writeCalls_{0};
   // One reader at a time (the I/O thread or the task), so bytes reach the UART
