@@ -293,7 +293,8 @@ def test_door32_handle_that_is_no_socket_is_refused_with_the_reason(bbs):
         in bbs.stderr()
 
 
-def test_listener_serves_one_telnet_caller_who_hangs_up(bbs):
+@pytest.mark.parametrize("ending", ["uses an item and quits", "hangs up"])
+def test_listener_serves_one_telnet_caller(bbs, ending):
     name_com1(bbs.workdir)
     original = (bbs.workdir / "DOOR.SYS").read_bytes()
     port = free_port()
@@ -315,6 +316,11 @@ def test_listener_serves_one_telnet_caller_who_hangs_up(bbs):
     assert not bbs.caller.screen.buffer[row - 3][column - 1].reverse, bbs.caller.dump()
     assert bbs.process.poll() is None
     assert_no_negotiation_on_screen(bbs.caller)
+    if ending == "uses an item and quits":
+        use_help_and_quit(bbs)
+        assert bbs.wait_exit() == 0
+        assert_no_negotiation_on_screen(bbs.caller)
+        return
 
     os.close(bbs.caller.fd)  # the caller hangs up
     bbs.caller.fd = None
