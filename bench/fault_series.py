@@ -16,12 +16,16 @@ many times from a fixed seed; prints survived/total for each. What survives:
   stalled-f8            the same, and the sysop presses F8 on the console 0.5 s
                         into the stall: the door ends within 3 s
   kill-writeback        SIGKILL at a random moment of a run that ends at once
-                        (no time left): no temporary file is left in the folder
-                        and DOOR.SYS is whole
+                        (no time left), 300 times in one folder: DOOR.SYS is
+                        whole and the run left no temporary file but the one
+                        fixed name the next write-back takes over; the count of
+                        temporary files left at the end is printed
   signal-at-start       SIGTERM or SIGHUP 0-8 ms after the start, on a console
                         pty: the door is not killed by the signal (it ends
                         through its exit, or before reading the drop file with
-                        nothing written)
+                        nothing written); the latest moment of a lost run is
+                        printed (a signal before main, while the program is
+                        still being loaded, takes its default action)
   drop-link-to-device   during the run DOOR.SYS becomes a link to a character
                         device, then the run ends: the device node stays
   fifo-catalogue        QUINTARO.DAT is a FIFO: the door ends within 5 s
@@ -265,7 +269,10 @@ def kill_writeback(work, rng):
     process.kill()
     process.wait()
     lines = (work / "DOOR.SYS").read_bytes().split(b"\r\n")
-    return set(os.listdir(work)) == before and len(lines) in (30, 31)
+    # The one fixed name the next write-back takes over may stand; nothing else.
+    extra = set(os.listdir(work)) - before - {".DOOR.SYS.new"}
+    left = sorted(name for name in os.listdir(work) if name.startswith("."))
+    return len(lines) in (30, 31) and not extra, "%d temporary files in the folder" % len(left)
 
 
 def signal_at_start(work, rng):
@@ -275,7 +282,8 @@ def signal_at_start(work, rng):
     number = rng.choice([signal.SIGTERM, signal.SIGHUP])
     process = start_with_console(store, environment(), slave)
     os.close(slave)
-    time.sleep(rng.uniform(0, 0.008))
+    delay = rng.uniform(0, 0.008)
+    time.sleep(delay)
     process.send_signal(number)
     try:
         drain([master], 0)
@@ -290,7 +298,7 @@ def signal_at_start(work, rng):
     finally:
         kill_group(process)
         os.close(master)
-    return survived
+    return survived, delay * 1000
 
 
 def drop_link_to_device(work, rng):
@@ -356,8 +364,18 @@ def main():
             rng = random.Random("%s-%d" % (name, args.seed))
             runs = args.runs or default_runs
             work = root / name
-            survived = sum(1 for _ in range(runs) if run(work, rng))
-            print("%-22s %4d/%d survived" % (name, survived, runs), flush=True)
+            survived, lost_at, detail = 0, [], ""
+            for _ in range(runs):
+                outcome = run(work, rng)
+                ok, extra = outcome if isinstance(outcome, tuple) else (outcome, None)
+                survived += 1 if ok else 0
+                if isinstance(extra, str):
+                    detail = extra  # as the series leaves it
+                elif extra is not None and not ok:
+                    lost_at.append(extra)
+            if lost_at:
+                detail = "latest loss %.1f ms after the start" % max(lost_at)
+            print("%-22s %4d/%d survived  %s" % (name, survived, runs, detail), flush=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
