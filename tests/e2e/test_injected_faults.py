@@ -5,6 +5,7 @@ a link to a device."""
 
 import fcntl
 import os
+import resource
 import signal
 import struct
 import subprocess
@@ -268,3 +269,23 @@ def test_the_sysops_f8_ends_a_run_whose_caller_stopped_reading(door):
     door.wait_for(GOODBYE)
     assert door.wait_exit() == 0
     assert len(drop_file_lines(door.workdir)) == 30
+
+
+def test_a_kill_during_the_write_back_leaves_the_drop_file_and_nothing_else(store_dir):
+    """No time left, so the run ends at once and writes DOOR.SYS back; a file-size
+    limit below its length kills the door (SIGXFSZ) in the middle of writing the
+    new copy, at a fixed byte."""
+    set_drop_file_lines(store_dir, {18: "0", 19: "0"})
+    before = (store_dir / "DOOR.SYS").read_bytes()
+    entries = sorted(os.listdir(store_dir))
+    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00")
+    env.pop("DOOR_COM1", None)
+
+    def small_files():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+    result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
+                            preexec_fn=small_files)
+    assert result.returncode == -signal.SIGXFSZ
+    assert (store_dir / "DOOR.SYS").read_bytes() == before
+    assert sorted(os.listdir(store_dir)) == entries
