@@ -62,15 +62,19 @@ def nodes(store_dir):
 
 
 def wait_each(wanted, row=None, timeout=20):
-    """Waits until each door's console shows its text ({door: text}), reading
-    all of them meanwhile, so none stalls on a full console or passes a short
-    screen unseen while another is watched."""
+    """Waits until each door's console shows its text ({door: text, or a tuple
+    of texts any of which will do}), reading all of them meanwhile, so none
+    stalls on a full console or passes a short screen unseen while another is
+    watched."""
     deadline = time.monotonic() + timeout
     screens = [door.console for door in wanted]
 
-    def shown(door, text):
-        found = door.console.find(text)
-        return found and (row is None or found[0] == row)
+    def shown(door, texts):
+        for text in texts if isinstance(texts, tuple) else (texts,):
+            found = door.console.find(text)
+            if found and (row is None or found[0] == row):
+                return True
+        return False
 
     while True:
         missing = [door for door, text in wanted.items() if not shown(door, text)]
@@ -127,8 +131,10 @@ def release(doors, round_):
     writers = dict(zip(doors, NODES))
     for door, node in writers.items():
         door.key("s" if messaging(node, round_) else "t\r")
-    wait_each({door: "Saving Your Message Now!" if messaging(node, round_) else AFTER_TAG
-               for door, node in writers.items()})
+    # The saving text stands for two door seconds only; on a busy machine the
+    # menu that follows it may be the first screen seen, and it too means saved.
+    wait_each({door: ("Saving Your Message Now!", MENU_TITLE) if messaging(node, round_)
+               else AFTER_TAG for door, node in writers.items()})
     for door, node in writers.items():
         if not messaging(node, round_):
             door.key("q")
