@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -246,15 +247,18 @@ TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
   ASSERT_TRUE(host);
   line->Attach(&uart);
   const uint64_t before = host->WriteCalls();
+  const auto start = std::chrono::steady_clock::now();
   for (char c : std::string("abcd")) {
     ASSERT_TRUE(line->Send(static_cast<uint8_t>(c)));
     std::this_thread::sleep_for(100us);
   }
+  const auto took = std::chrono::steady_clock::now() - start;
   MachineHalting();
   EXPECT_EQ(ReadFor(pty.master, 4), "abcd");
-  // One write; two when the machine was so loaded that a pause outlasted the
-  // gathering time.
-  EXPECT_LE(host->WriteCalls() - before, 2u);
+  // One write; one more for each gathering time (2 ms) that a loaded machine
+  // let pass before the halt, and at least two allowed.
+  const uint64_t gatherings = static_cast<uint64_t>(took / 2ms);
+  EXPECT_LE(host->WriteCalls() - before, std::max<uint64_t>(2, 1 + gatherings));
 }
 
 // A key reaches a waiting task with no hand-off: the task polls the line's
