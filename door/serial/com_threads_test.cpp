@@ -111,15 +111,23 @@ TEST_F(ComThreadsTest, TickSleepsOnAQuietLineAndCatchesUpAtTheNextChange) {
   EXPECT_EQ(ticksSeen, before) << "no tick while asleep";
 
   // The watchdog keeps the carrier current without any interrupt from the line.
+  // The slept-through ticks are replayed in order after the change, so the
+  // carrier can be seen gone before the last of them has been counted: wait for
+  // both, and bound the count by the time before and after.
+  constexpr auto tickPeriod = std::chrono::nanoseconds(54925493);
   line.HoldInterrupts(true);
   line.SetCarrier(false);
+  const int dueAtChange =
+      static_cast<int>((std::chrono::steady_clock::now() - asleepSince) / tickPeriod);
   deadline = std::chrono::steady_clock::now() + 3s;
-  while (Carrier() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  while ((Carrier() != 0 || ticksSeen - before < dueAtChange - 1) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
   EXPECT_EQ(Carrier(), 0);
-  const auto slept = std::chrono::steady_clock::now() - asleepSince;
-  const int due = static_cast<int>(slept / std::chrono::nanoseconds(54925493));
-  EXPECT_GE(ticksSeen - before, due - 1) << "the ticks slept through are delivered";
-  EXPECT_LE(ticksSeen - before, due + 2);
+  const int dueNow =
+      static_cast<int>((std::chrono::steady_clock::now() - asleepSince) / tickPeriod);
+  EXPECT_GE(ticksSeen - before, dueAtChange - 1) << "the ticks slept through are delivered";
+  EXPECT_LE(ticksSeen - before, dueNow + 2);
   line.HoldInterrupts(false);
 }
 
