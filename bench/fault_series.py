@@ -31,7 +31,9 @@ many times from a fixed seed; prints survived/total for each. What survives:
   fifo-catalogue        QUINTARO.DAT is a FIFO: the door ends within 5 s
 
 Run from the repository root after building: /usr/bin/python3 bench/fault_series.py
-[--runs N] [--seed S] [--only NAME,...]. QUINTARL=path runs another build."""
+[--runs N] [--seed S] [--only NAME,...] [--baseline PATH]. QUINTARL=path runs
+another build; --baseline runs the same series (same seed, same moments) on an
+older build in the same run and prints its figures beside the door's."""
 
 import argparse
 import fcntl
@@ -51,6 +53,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 DATA = REPO / "data"
 PROGRAM = Path(os.environ.get("QUINTARL", REPO / "build" / "quintarl")).resolve()
+program = PROGRAM  # the build the arrangements run: the door's, then the baseline's
 F8 = b"\x1b[19~"
 ROWS, COLUMNS = 25, 80
 
@@ -175,7 +178,7 @@ def start_with_console(work, env, slave, wrapper=False):
     def session():
         os.setsid()
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-    command = [str(PROGRAM), "QUINTARO.CFG"]
+    command = [str(program), "QUINTARO.CFG"]
     if wrapper:
         command = [sys.executable, "-c", WRAPPER] + command
     return subprocess.Popen(command, cwd=work, env=env, stdin=slave,
@@ -261,7 +264,7 @@ def kill_writeback(work, rng):
     if not work.exists():
         make_store(work, minutes=0)
     before = set(os.listdir(work))
-    process = subprocess.Popen([str(PROGRAM), "QUINTARO.CFG"], cwd=work,
+    process = subprocess.Popen([str(program), "QUINTARO.CFG"], cwd=work,
                                env=environment("09:00:00", DOOR_CONSOLE="none"),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -305,7 +308,7 @@ def drop_link_to_device(work, rng):
     store = make_store(work)
     device = store / "NODE.DEV"
     os.mknod(device, 0o666 | 0o020000, os.makedev(1, 3))  # a null device of its own
-    process = subprocess.Popen([str(PROGRAM), "QUINTARO.CFG"], cwd=store,
+    process = subprocess.Popen([str(program), "QUINTARO.CFG"], cwd=store,
                                env=environment(DOOR_CONSOLE="none"),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -325,7 +328,7 @@ def fifo_catalogue(work, rng):
     store = make_store(work, minutes=0)
     (store / "QUINTARO.DAT").unlink()
     os.mkfifo(store / "QUINTARO.DAT")
-    process = subprocess.Popen([str(PROGRAM), "QUINTARO.CFG"], cwd=store,
+    process = subprocess.Popen([str(program), "QUINTARO.CFG"], cwd=store,
                                env=environment(DOOR_CONSOLE="none"),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -347,35 +350,52 @@ ARRANGEMENTS = {
 }
 
 
+def run_series(name, binary, args, root):
+    """survived, runs, detail of one arrangement on one build."""
+    global program
+    program = binary
+    run, default_runs = ARRANGEMENTS[name]
+    rng = random.Random("%s-%d" % (name, args.seed))
+    runs = args.runs or default_runs
+    work = root / name
+    shutil.rmtree(work, ignore_errors=True)
+    survived, lost_at, detail = 0, [], ""
+    for _ in range(runs):
+        outcome = run(work, rng)
+        ok, extra = outcome if isinstance(outcome, tuple) else (outcome, None)
+        survived += 1 if ok else 0
+        if isinstance(extra, str):
+            detail = extra  # as the series leaves it
+        elif extra is not None and not ok:
+            lost_at.append(extra)
+    if lost_at:
+        detail = "latest loss %.1f ms after the start" % max(lost_at)
+    return "%d/%d" % (survived, runs), detail
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--runs", type=int, help="runs of each arrangement")
     parser.add_argument("--seed", type=int, default=12)
     parser.add_argument("--only", help="comma-separated arrangement names")
+    parser.add_argument("--baseline", help="an older quintarl to run the same series on")
     args = parser.parse_args()
-    if not PROGRAM.exists():
-        sys.exit("%s is not built" % PROGRAM)
+    builds = [("door", PROGRAM)]
+    if args.baseline:
+        builds.append(("baseline", Path(args.baseline).resolve()))
+    for _, binary in builds:
+        if not binary.exists():
+            sys.exit("%s is not built" % binary)
     names = args.only.split(",") if args.only else list(ARRANGEMENTS)
     root = Path(os.environ.get("TMPDIR", "/tmp")) / ("quintarl-faults-%d" % os.getpid())
-    print("program: %s" % PROGRAM)
+    for label, binary in builds:
+        print("%s: %s" % (label, binary))
+    print("%-22s %-9s %-40s %s" % ("arrangement", "door", "", "baseline" if args.baseline else ""))
     try:
         for name in names:
-            run, default_runs = ARRANGEMENTS[name]
-            rng = random.Random("%s-%d" % (name, args.seed))
-            runs = args.runs or default_runs
-            work = root / name
-            survived, lost_at, detail = 0, [], ""
-            for _ in range(runs):
-                outcome = run(work, rng)
-                ok, extra = outcome if isinstance(outcome, tuple) else (outcome, None)
-                survived += 1 if ok else 0
-                if isinstance(extra, str):
-                    detail = extra  # as the series leaves it
-                elif extra is not None and not ok:
-                    lost_at.append(extra)
-            if lost_at:
-                detail = "latest loss %.1f ms after the start" % max(lost_at)
-            print("%-22s %4d/%d survived  %s" % (name, survived, runs, detail), flush=True)
+            figures = [run_series(name, binary, args, root) for _, binary in builds]
+            columns = ["%-9s %-40s" % figure for figure in figures]
+            print("%-22s %s" % (name, " ".join(columns).rstrip()), flush=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
