@@ -23,9 +23,11 @@ many times from a fixed seed; prints survived/total for each. What survives:
   signal-at-start       SIGTERM or SIGHUP 0-8 ms after the start, on a console
                         pty: the door is not killed by the signal (it ends
                         through its exit, or before reading the drop file with
-                        nothing written); the latest moment of a lost run is
-                        printed (a signal before main, while the program is
-                        still being loaded, takes its default action)
+                        nothing written); the lost runs are printed by the
+                        signal's state just before it was sent (held: main has
+                        begun; handled: a handler stood; neither: still being
+                        loaded, where nothing in the program can act) and the
+                        latest moment of a loss
   drop-link-to-device   during the run DOOR.SYS becomes a link to a character
                         device, then the run ends: the device node stays
   fifo-catalogue        QUINTARO.DAT is a FIFO: the door ends within 5 s
@@ -278,6 +280,22 @@ def kill_writeback(work, rng):
     return len(lines) in (30, 31) and not extra, "%d temporary files in the folder" % len(left)
 
 
+def signal_state(pid, number):
+    """held (blocked: the door's main has begun), handled (a handler stands:
+    the door's, or the terminal library's), or neither (the program is still
+    being loaded, or before any of them)."""
+    try:
+        fields = dict(line.split(":", 1) for line in open("/proc/%d/status" % pid))
+    except (OSError, ValueError):
+        return "neither"
+    bit = 1 << (number - 1)
+    if int(fields.get("SigBlk", "0").strip(), 16) & bit:
+        return "held"
+    if int(fields.get("SigCgt", "0").strip(), 16) & bit:
+        return "handled"
+    return "neither"
+
+
 def signal_at_start(work, rng):
     store = make_store(work)
     before = (store / "DOOR.SYS").read_bytes()
@@ -287,6 +305,7 @@ def signal_at_start(work, rng):
     os.close(slave)
     delay = rng.uniform(0, 0.008)
     time.sleep(delay)
+    state = signal_state(process.pid, number)
     process.send_signal(number)
     try:
         drain([master], 0)
@@ -301,7 +320,7 @@ def signal_at_start(work, rng):
     finally:
         kill_group(process)
         os.close(master)
-    return survived, delay * 1000
+    return survived, (delay * 1000, state)
 
 
 def drop_link_to_device(work, rng):
@@ -369,7 +388,12 @@ def run_series(name, binary, args, root):
         elif extra is not None and not ok:
             lost_at.append(extra)
     if lost_at:
-        detail = "latest loss %.1f ms after the start" % max(lost_at)
+        states = {}
+        for _, state in lost_at:
+            states[state] = states.get(state, 0) + 1
+        detail = "lost: %s; latest %.1f ms" % (
+            ", ".join("%d %s" % (n, s) for s, n in sorted(states.items())),
+            max(moment for moment, _ in lost_at))
     return "%d/%d" % (survived, runs), detail
 
 
