@@ -47,6 +47,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import tty
@@ -411,7 +412,7 @@ def main():
         if not binary.exists():
             sys.exit("%s is not built" % binary)
     names = args.only.split(",") if args.only else list(ARRANGEMENTS)
-    root = Path(os.environ.get("TMPDIR", "/tmp")) / ("quintarl-faults-%d" % os.getpid())
+    root = Path(tempfile.mkdtemp(prefix="quintarl-faults-"))
     for label, binary in builds:
         print("%s: %s" % (label, binary))
     print("%-22s %-9s %-40s %s" % ("arrangement", "door", "", "baseline" if args.baseline else ""))
