@@ -76,17 +76,35 @@ void RemoveBar(Menu& m) {
   PrintLine(m.items[m.current], 0, 0, m.itemColour);
 }
 
-// The menu gives no time warnings, but it ends the run when the time is up,
-// so a caller left at the menu cannot keep the node past the limit. The
-// notice goes below the menu, not over the items after the bar.
-void EndRunWhenTimeIsUp(const Menu& m) {
-  int left = 0;
-  MinutesLeft(left);
-  if (left > 0) return;
-  DoorInfo.TimeLeft = left;
+// Notices at the menu (a time warning, the time-up notice) go below it on both
+// screens, never among the items.
+void NoticeBelowMenu(Menu& m, int left) {
   int row = m.rowBelow, column = 1;
   GotoXY(row, column);
   TimeWarnings(left);
+  m.rowBelow = VideoCursorRow();
+}
+
+// The menu gives no time warnings while it waits, but it ends the run when the
+// time is up, so a caller left at the menu cannot keep the node past the limit.
+// Each wake (one a minute at least) also redraws the sysop's status rows, so
+// the clock and the time left do not stand still while the caller sits here.
+void EndRunWhenTimeIsUp(Menu& m) {
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = left;
+  if (left <= 0) NoticeBelowMenu(m, left);
+  StatusLine();
+  VideoShowCursor(false);
+}
+
+// A bar move prints the items again, and that output may raise a warning: it is
+// given below the menu first.
+void WarnBeforeBarMove(Menu& m) {
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = left;
+  if (TimeWarningDue(left)) NoticeBelowMenu(m, left);
 }
 
 // The next clock minute, when the time left can have run out.
@@ -116,18 +134,27 @@ std::string RemoteMenuKey(const std::string& key) {
 }
 
 // One key from either side; waits in the platform until something arrives.
-std::string NextKey(const Menu& m) {
+// Meanwhile the local cursor stands below the menu, so that a carrier loss or a
+// hang-up found here shows its notice and the good-bye there, not over the items.
+std::string NextKey(Menu& m) {
+  const int row = VideoCursorRow(), column = VideoCursorColumn();
   for (;;) {
+    VideoSetCursor(m.rowBelow, 1);
     CheckHangupSignal();
     EndRunWhenTimeIsUp(m);
     int got = 0;
     PollLocalKey(got, DoorInfo.InputText);
-    if (got == 1) return LocalMenuKey(DoorInfo.InputText);
+    if (got == 1) {
+      VideoSetCursor(row, column);
+      return LocalMenuKey(DoorInfo.InputText);
+    }
     int count = 0;
     RemoteCharCount(count);
     if (count > 0) {
       ReadRemoteChar(DoorInfo.InputText);
-      return RemoteMenuKey(DoorInfo.InputText);
+      std::string key = RemoteMenuKey(DoorInfo.InputText);  // may read a sequence's rest
+      VideoSetCursor(row, column);
+      return key;
     }
     WaitForEvent(NextClockMinute());
   }
@@ -169,6 +196,7 @@ void LightbarMenu(const std::vector<std::string>& items, int centre, int itemCol
       break;
     }
     if (key == "+" || key == "-") {
+      WarnBeforeBarMove(m);
       RemoveBar(m);
       m.current += key == "+" ? 1 : -1;
       ShowBar(m);

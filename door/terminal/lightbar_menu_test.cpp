@@ -1,5 +1,6 @@
 // LightbarMenu on ANSI and plain remotes and locally: the bar, its wrap, digits
 // and centring, as the caller receives them and as the local screen shows them.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "door/run/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/menu.h"
+#include "door/terminal/status.h"
 
 namespace {
 
@@ -203,6 +205,43 @@ TEST_F(LightbarMenuTest, CarrierLossWhileWaitingEndsTheRun) {
   EXPECT_EQ(Choose(three), -1);
   EXPECT_EQ(ProgramEnds(), 1);
   EXPECT_TRUE(ScreenContains("Carrier Dropped..."));
+}
+
+TEST_F(LightbarMenuTest, StatusRowsKeepTimeWhileTheCallerWaits) {
+  StartRemoteRun(1);
+  DoorInfo.TimeUpMinute = 12 * 60 + 30;
+  StatusLine();
+  KeyboardPushAt(ClockAbsoluteSeconds() + 7 * 60 + 5, "2");
+  EXPECT_EQ(Choose(three), 2);
+  EXPECT_NE(ScreenRow(24).find("Timeleft :  23 "), std::string::npos) << ScreenRow(24);
+  EXPECT_NE(ScreenRow(25).find("12:07"), std::string::npos) << ScreenRow(25);
+  EXPECT_EQ(CallerReceived(), ListingSent);  // the caller never sees the status rows
+}
+
+TEST_F(LightbarMenuTest, AWarningAtABarMoveComesBelowTheMenu) {
+  StartRemoteRun(1);
+  DoorInfo.TimeUpMinute = 12 * 60 + 6;
+  KeyboardPushAt(ClockAbsoluteSeconds() + 60, "+");  // 5 minutes left
+  KeyboardPushAt(ClockAbsoluteSeconds() + 61, "\r");
+  EXPECT_EQ(Choose(three), 2);
+  const char* rows[] = {"One", "Two", "Three", "Pick"};
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]);
+  EXPECT_EQ(FindOnScreen("You have 5 minutes remaining."), std::make_pair(6, 1));
+  const std::string sent = CallerReceived();
+  EXPECT_NE(sent.find(ListingSent + "\x1b[5;1f\r\n\x1b[0;1;31mYou have 5 minutes remaining.\a"
+                                    "\r\n\x1b[1;1f\x1b[0;1;34mOne\x1b[2;1f\x1b[7mTwo"),
+            std::string::npos)
+      << sent;
+}
+
+TEST_F(LightbarMenuTest, AHangUpAtTheMenuIsNoticedBelowIt) {
+  StartLocalRun();
+  raise(SIGHUP);  // the BBS hangs up while the menu is drawn
+  EXPECT_EQ(Choose(three), -1);
+  EXPECT_EQ(ProgramEnds(), 1);
+  const char* rows[] = {"One", "Two", "Three", "Pick"};
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]);
+  EXPECT_GT(FindOnScreen("Carrier Dropped...").first, 4) << ScreenText();
 }
 
 }  // namespace

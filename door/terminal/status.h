@@ -6,6 +6,8 @@
 void StatusLine();
 void MinutesLeft(int& result);
 void TimeWarnings(int minutesLeft);
+// TimeWarnings would print something for these minutes left.
+bool TimeWarningDue(int minutesLeft);
 void AddMinutes(int minutes);
 void CreditChatTime(double startSecond);
 void SysopKey(const std::string& key);

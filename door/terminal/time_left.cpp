@@ -77,6 +77,15 @@ void TimeWarnings(int minutesLeft) {
   }
 }
 
+bool TimeWarningDue(int minutesLeft) {
+  if (DoorInfo.TimeUpNoticed || DoorInfo.ExitRunning) return false;
+  if (minutesLeft <= 0) return true;
+  for (const TimeWarning& warning : Warnings)
+    if (minutesLeft == warning.minutes && DoorInfo.TimeWarningStage != warning.minutes)
+      return true;
+  return false;
+}
+
 void AddMinutes(int minutes) {
   DoorInfo.CreditMinutes += minutes;
   DoorInfo.TimeUpMinute += minutes;
