@@ -22,6 +22,11 @@
 
 namespace {
 
+// The door's own notice of a local call with no screen, before any failure.
+const std::string HeadlessLocalCallNotice =
+    "Local call without a console (DOOR_CONSOLE=none or no terminal): nothing is shown "
+    "anywhere\n";
+
 std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
   std::string text;
   for (const std::string& line : lines) text += line + end;
@@ -391,7 +396,7 @@ TEST_F(LocalDoorSysRefusedTest, EachBadFileIsNamedAndNothingIsWritten) {
     if (at.first != 0) {
       EXPECT_EQ(CellColour(at.first, at.second), 12);
     }
-    EXPECT_EQ(stderrText, c.message + "\n");
+    EXPECT_EQ(stderrText, HeadlessLocalCallNotice + c.message + "\n");
     EXPECT_FALSE(ScreenContains("Your Name : "));
     EXPECT_EQ(FolderEntries(), before);
     if (std::filesystem::is_regular_file("DOOR.SYS")) {
@@ -431,7 +436,8 @@ TEST_F(LocalDoorSysRefusedTest, AnUnreadableFileIsNamedAndLeftAlone) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), StartFailureExitCode);
   EXPECT_EQ(stderrText,
-            "Drop file ( DOOR.SYS ) could not be read: DOOR.SYS: cannot open: Permission denied\n");
+            HeadlessLocalCallNotice +
+                "Drop file ( DOOR.SYS ) could not be read: DOOR.SYS: cannot open: Permission denied\n");
   chmod("DOOR.SYS", 0644);
   EXPECT_EQ(ReadTestFile("DOOR.SYS"), bytes);
 }
@@ -448,7 +454,9 @@ TEST_F(LocalSetupTest, AFullDiskLeavesTheOldFileAndSaysSo) {
   }
   const std::string stderrText = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, StartFailureExitCode);
-  EXPECT_EQ(stderrText.rfind("Could not write ( DOOR.SYS ): DOOR.SYS: ", 0), 0u) << stderrText;
+  // The size limit cuts the captured standard error short as well; the screen
+  // holds the whole message.
+  EXPECT_EQ(stderrText.rfind(HeadlessLocalCallNotice + "Could not", 0), 0u) << stderrText;
   EXPECT_TRUE(ScreenContains("Could not write ( DOOR.SYS ): DOOR.SYS: "));
   EXPECT_FALSE(ScreenContains("Writing Your New Configuration File!"));
   EXPECT_EQ(ReadTestFile("DOOR.SYS"), bytes);

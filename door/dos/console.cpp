@@ -84,16 +84,67 @@ bool TerminalUsable() {
   return usable && !LineIsTerminal(Setting("DOOR_COM1")) && !LineIsTerminal(Setting("DOOR_COM2"));
 }
 
+// A line setting that could be the terminal of this device number: standard
+// I/O, a descriptor or a device path on it.
+bool LineMayBeDevice(const std::string& setting, dev_t device) {
+  if (setting.empty()) return false;
+  struct stat info {};
+  if (setting == "stdio") return true;
+  if (setting.rfind("fd:", 0) == 0) {
+    int fd = -1;
+    return ParseLineDescriptor(setting, fd) && fstat(fd, &info) == 0 && info.st_rdev == device;
+  }
+  return stat(setting.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device;
+}
+
+// With no controlling terminal (started by a service, or from setsid), the
+// terminal on standard output or input, when it is not the caller's line.
+std::string StandardTerminal(std::string& why) {
+  for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    struct stat info {};
+    const char* name = isatty(fd) ? ttyname(fd) : nullptr;
+    if (!name || fstat(fd, &info) != 0) continue;
+    if (LineMayBeDevice(Setting("DOOR_COM1"), info.st_rdev) ||
+        LineMayBeDevice(Setting("DOOR_COM2"), info.st_rdev)) {
+      why = std::string(name) + " is the caller's line";
+      return "";
+    }
+    return name;
+  }
+  why = "no terminal: none controls the door and none is on standard I/O";
+  return "";
+}
+
+std::string choiceError;
+
 }  // namespace
+
+bool ConsoleSettingValid(std::string& error) {
+  error = choiceError;
+  return choiceError.empty();
+}
 
 void ConsoleStart() {
   std::string choice = Setting("DOOR_CONSOLE");
-  if (choice == "none" || !TerminalUsable()) {
+  choiceError.clear();
+  if (!choice.empty() && choice != "tty" && choice != "none")
+    choiceError = "DOOR_CONSOLE is \"" + choice + "\": it must be tty or none";
+  if (choice == "none" || !choiceError.empty()) {
     Backend() = MakeHeadlessConsole();
     return;
   }
+  std::string device = TerminalDevice;
+  if (!TerminalUsable()) {
+    std::string why;
+    device = choice == "tty" ? StandardTerminal(why) : "";
+    if (device.empty()) {
+      Backend() = MakeHeadlessConsole();
+      if (choice == "tty") Backend()->ReportFailure("Local console not available: " + why);
+      return;
+    }
+  }
   std::string error;
-  std::unique_ptr<ConsoleBackend> curses = MakeCursesConsole(TerminalDevice, error);
+  std::unique_ptr<ConsoleBackend> curses = MakeCursesConsole(device, error);
   if (!curses) {
     Backend() = MakeHeadlessConsole();
     if (choice == "tty") Backend()->ReportFailure("Local console not available: " + error);

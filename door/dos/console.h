@@ -6,6 +6,8 @@
 #include <string>
 
 void ConsoleStart();             // from DOOR_CONSOLE and the caller's line setting
+// false, and the reason, when DOOR_CONSOLE is neither tty nor none (nor unset).
+bool ConsoleSettingValid(std::string& error);
 void ConsoleStop();              // host terminal restored, last screen left visible
 void ConsoleRefresh();           // draw now (the door waits or time passed)
 void ConsoleOutputHappened();    // bounded-rate redraw during long output

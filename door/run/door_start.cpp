@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "door/dos/clock.h"
+#include "door/dos/console.h"
 #include "door/dos/dos_services.h"
 #include "door/run/configuration_file.h"
 #include "door/run/door_command_line.h"
@@ -75,4 +76,8 @@ void DoorStart() {
   DoorInfo.TimeOnText = ClockTimeText().substr(0, 5);
   RunDropReader(DoorInfo.DropFileKind);
   DoorInfo.CreditMinutes = 0;
+  // Nobody on a line and no screen: the run would show nothing anywhere.
+  if (DoorInfo.BaudRate == 1 && ConsoleIsHeadless())
+    ConsoleReportFailure("Local call without a console (DOOR_CONSOLE=none or no terminal): "
+                         "nothing is shown anywhere");
 }

@@ -10,6 +10,7 @@
 #include "door/dos/test_processes.h"
 #include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
+#include "door/run/drop_file_samples.h"
 #include "door/run/local_message.h"
 
 namespace {
@@ -201,4 +202,21 @@ TEST_F(DoorRunTest, FilesInAFolderThatCannotBeListedAreFoundAsGiven) {
   });
   chmod("Node1", 0755);
   EXPECT_EQ(result, 0);
+}
+
+// Head-less, a local call shows nothing anywhere: the start says so on standard
+// error. A caller on a line sees the run, so nothing is said then.
+TEST_F(DoorRunTest, AHeadlessLocalCallSaysSoOnStandardError) {
+  WriteConfiguration("DOOR.SYS");
+  WriteFile("DOOR.SYS", LocalDoorSysFile());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(StartDoor({"door.cfg"}), KitReturned);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Local call without a console (DOOR_CONSOLE=none or no terminal): nothing is shown "
+            "anywhere\n");
+
+  ConnectCom1();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(DoorSysLines())), KitReturned);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
