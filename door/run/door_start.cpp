@@ -10,12 +10,14 @@
 #include "door/dos/dos_services.h"
 #include "door/run/configuration_file.h"
 #include "door/run/door_command_line.h"
+#include "door/run/door_exit.h"
 #include "door/run/door_info.h"
 #include "door/run/drop_kind.h"
 #include "door/run/drop_readers.h"
 #include "door/run/kit_tables.h"
 #include "door/run/local_message.h"
 #include "door/terminal/output.h"
+#include "door/terminal/run_end.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ void SetUpSharing() {
 }  // namespace
 
 void DoorStart() {
+  // From here on a lost carrier or a time limit ends the run through its exit.
+  SetRunEndHandler(DoorExit);
   TerminalStart();
   DoorInfo.DropFileKind = "PCB14";
   std::string given = WithoutLeadingBlanks(DoorCommandLine());

@@ -1,12 +1,5 @@
-// The kit's number text, as numbers are written into text drop files and onto
-// the status line: a minus sign or a blank, the digits, and one trailing blank.
-// Single-precision values show up to 7 significant digits, 8-byte values up to
-// 16, whole numbers all their digits.
+// The kit's number text is kept by the terminal layer, which every layer above it uses;
+// this name stays for the includes of the run layer and the programs.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-std::string NumberText(float value);
-std::string NumberText(double value);
-std::string NumberText(int32_t value);
+#include "door/terminal/number_text.h"

@@ -1,15 +1,5 @@
-// Numbers taken from outside text: the numeric value of a character field (the
-// number its characters spell after leading blanks, 0 when none) and the
-// conversions into the record's whole-number fields. Outside values are capped to
-// the target's range, so no drop file can overflow a field.
+// Number values of texts is kept by the terminal layer, which every layer above it uses;
+// this name stays for the includes of the run layer and the programs.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-double LeadingNumber(const std::string& text);
-// Rounded as the kit rounds (halves to the even number), capped to the range.
-int16_t RoundToInt16(double value);
-int32_t RoundToInt32(double value);
-// A value for a number field: not-a-number and infinities become 0.
-float ToNumberField(double value);
+#include "door/terminal/number_value.h"

@@ -2,7 +2,7 @@
 // background numbers run blue-green-red, ANSI ones red-green-blue.
 #include <array>
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/menu.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Carrier loss: the message stays on the local screen, the run becomes local so
 // that nothing more is sent, and the door exit ends it.
 #include "door/dos/video.h"
-#include "door/run/door_exit.h"
-#include "door/run/door_info.h"
+#include "door/terminal/run_end.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 
@@ -13,5 +13,5 @@ void CarrierLost() {
   ShowLocal("Carrier Dropped...");
   LocalNewLine();
   DoorInfo.BaudRate = 1;
-  DoorExit();
+  EndDoorRun();
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 
 void CenterText(std::string& text) {

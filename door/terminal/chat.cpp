@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "door/dos/clock.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/status.h"
 

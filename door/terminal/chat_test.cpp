@@ -5,7 +5,7 @@
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/kit_test_fixture.h"
 

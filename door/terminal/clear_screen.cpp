@@ -3,7 +3,7 @@
 // ANSI-BBS terminals home the cursor on ESC [2J; xterm, PuTTY and the Linux
 // console do not, so the clear is followed by ESC [H for them all.
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/status.h"

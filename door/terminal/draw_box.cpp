@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/menu.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 

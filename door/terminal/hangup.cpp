@@ -5,7 +5,7 @@
 // exit runs, its own pauses must not start it again.
 #include "door/dos/console.h"
 #include "door/dos/program_end.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 

@@ -3,7 +3,7 @@
 // from one call to the next, so a bracket left open colours the next text too.
 #include <cstring>
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 

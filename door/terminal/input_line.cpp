@@ -11,8 +11,8 @@
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
-#include "door/run/door_exit.h"
-#include "door/run/door_info.h"
+#include "door/terminal/run_end.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/chat.h"
 #include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
@@ -83,7 +83,7 @@ void CheckKeyboardTimeout(const InputSession& s) {
   if (Now() < s.keyboardDeadline) return;
   DoorInfo.RunEnding = true;
   PrintLine(KeyboardExpiredText, 1, 1, 12);
-  DoorExit();
+  EndDoorRun();
 }
 
 void RedrawStatusWhenChanged(InputSession& s) {

@@ -21,12 +21,14 @@
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
+#include "door/run/door_exit.h"
 #include "door/run/kit_tables.h"
 #include "door/serial/com.h"
 #include "door/serial/simulated_line.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
+#include "door/terminal/run_end.h"
 
 // Thrown by the test program-end hook; code is the program's exit code.
 struct ProgramEnded {
@@ -57,6 +59,7 @@ class KitTest : public ::testing::Test {
     ResetDoorInfo();
     KitTestFillTables();
     VideoReset();
+    SetRunEndHandler(DoorExit);  // as DoorStart installs it
     TerminalStart();
     KeyboardClear();
     ClockSetManual(KitTestNoon);

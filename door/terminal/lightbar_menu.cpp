@@ -12,7 +12,7 @@
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
 #include "door/terminal/local_screen.h"

@@ -11,8 +11,8 @@
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/wait.h"
-#include "door/run/door_exit.h"
-#include "door/run/door_info.h"
+#include "door/terminal/run_end.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
@@ -51,7 +51,7 @@ void EndStalledRunWhenDue(double stalledFor) {
     DoorInfo.OutputDropped = true;
     DoorInfo.RunEnding = true;
     PrintLine(KeyboardExpiredText, 1, 1, 12);
-    DoorExit();
+    EndDoorRun();
   }
 }
 

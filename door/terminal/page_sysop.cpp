@@ -3,7 +3,7 @@
 // with a blank and a chat starts.
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"

@@ -2,7 +2,7 @@
 // showing it locally. The PC has no speaker here; the local console's bell
 // stands in for the tune while the sysop has the page bell on.
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 
 void PlayTune(const std::string& music, int enable) {

@@ -9,11 +9,11 @@
 #include "door/dos/program_end.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/serial/com.h"
 #include "door/serial/serial_platform.h"
 #include "door/terminal/local_screen.h"
-#include "door/run/number_text.h"
+#include "door/terminal/number_text.h"
 #include "door/terminal/output.h"
 
 namespace {

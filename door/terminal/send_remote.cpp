@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "door/dos/wait.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/serial/com.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"

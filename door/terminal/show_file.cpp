@@ -9,7 +9,7 @@
 
 #include "door/dos/dos_services.h"
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"

@@ -2,7 +2,7 @@
 // starts with, by neighbour exchanges, so entries of equal value keep their order.
 #include <algorithm>
 
-#include "door/run/number_value.h"
+#include "door/terminal/number_value.h"
 #include "door/terminal/kit_utilities.h"
 
 void SortByValue(std::vector<std::string>& table, int& count) {

@@ -8,9 +8,9 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
-#include "door/run/number_text.h"
+#include "door/terminal/number_text.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/status.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/dos/dos_services.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/string_command_steps.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // full stop is that character). Hyphens separate nothing.
 #include <string>
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/string_command_steps.h"
 

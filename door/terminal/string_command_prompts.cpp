@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/string_command_steps.h"

@@ -1,8 +1,8 @@
 // SysopKey: the sysop's extended keys while an input waits: send the caller
 // back to the BBS, or flip one of the BBS's toggles shown on the status rows.
 #include "door/dos/keyboard.h"
-#include "door/run/door_exit.h"
-#include "door/run/door_info.h"
+#include "door/terminal/run_end.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/status.h"
 
@@ -41,7 +41,7 @@ void SysopKey(const std::string& key) {
       DoorInfo.RunEnding = true;
       NewLines(3);
       PrintLine("Sysop requested you return to PCBoard.", 1, 1, 12);
-      DoorExit();
+      EndDoorRun();
     case ScanF4:
       Flip(DoorInfo.PageBell);
       break;

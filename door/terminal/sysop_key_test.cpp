@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "door/dos/keyboard.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/status.h"

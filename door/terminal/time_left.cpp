@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "door/dos/clock.h"
-#include "door/run/door_exit.h"
-#include "door/run/door_info.h"
+#include "door/terminal/run_end.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/status.h"
 
@@ -73,7 +73,7 @@ void TimeWarnings(int minutesLeft) {
     DoorInfo.TimeUpNoticed = true;
     NewLines(2);
     PrintLine("Sorry, but your time is up!", 1, 1, 12);
-    DoorExit();
+    EndDoorRun();
   }
 }
 

@@ -17,8 +17,8 @@
 #include "door/dos/clock.h"
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
-#include "door/run/door_info.h"
-#include "door/run/number_text.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_text.h"
 #include "door/terminal/kit_utilities.h"
 #include "door/terminal/output.h"
 

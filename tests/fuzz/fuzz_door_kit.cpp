@@ -13,9 +13,11 @@
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
+#include "door/run/door_exit.h"
 #include "door/run/door_info.h"
 #include "door/run/kit_tables.h"
 #include "door/terminal/output.h"
+#include "door/terminal/run_end.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {
@@ -66,6 +68,7 @@ void FuzzKitPrepare() {
   ResetDoorInfo();
   FillKitTables();
   VideoReset();
+  SetRunEndHandler(DoorExit);
   TerminalStart();
   KeyboardClear();
   ClockSetManual(FuzzNoon);

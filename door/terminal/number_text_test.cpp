@@ -1,11 +1,11 @@
 // Number text of the write-backs, and the numeric value of outside text.
-#include "door/run/number_text.h"
+#include "door/terminal/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "door/run/number_value.h"
+#include "door/terminal/number_value.h"
 
 TEST(NumberText, SignDigitsAndOneTrailingBlank) {
   struct Case {

@@ -1,5 +1,5 @@
 // The one door record of the program and its reset to the state of program load.
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 
 DoorInfoRecord DoorInfo;
 

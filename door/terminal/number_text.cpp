@@ -1,5 +1,5 @@
 // Number text of floats, doubles and whole numbers.
-#include "door/run/number_text.h"
+#include "door/terminal/number_text.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Numeric value of outside text and capped conversions.
-#include "door/run/number_value.h"
+#include "door/terminal/number_value.h"
 
 #include <cctype>
 #include <cmath>
