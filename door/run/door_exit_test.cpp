@@ -8,14 +8,6 @@
 
 namespace {
 
-std::string LocalDoorSys() {
-  std::vector<std::string> lines = DoorSysLines();
-  lines[0] = "COM0:";
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 int Occurrences(const std::string& text, const std::string& part) {
   int count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

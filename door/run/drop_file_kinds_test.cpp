@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string LocalDoorSys() {
-  std::vector<std::string> lines = DoorSysLines();
-  lines[0] = "COM0:";
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 TEST_F(DoorRunTest, FilesThatAreNotRegularFilesEndTheStartNamingThem) {
   ASSERT_EQ(mkfifo("FIFO.SYS", 0600), 0);  // nobody writes it: a blocking open hangs
   ASSERT_EQ(mkfifo("FIFO.CFG", 0600), 0);
@@ -70,27 +62,6 @@ TEST_F(DoorRunTest, ADropFileSwappedForAFifoDuringTheRunIsReportedAtTheExit) {
         << ScreenText();
     std::remove(name.c_str());
   }
-}
-
-TEST_F(DoorRunTest, PcboardSysIsWrittenBackInPlaceRecordOneOnly) {
-  const std::string after = "fields of a later BBS version";
-  ASSERT_EQ(StartWithDropFile("PCBOARD.SYS", Pcb14Record() + after), KitReturned);
-  ASSERT_EQ(link("PCBOARD.SYS", "LINKED.SYS"), 0);  // the BBS's other name for it
-  struct stat before {};
-  ASSERT_EQ(stat("PCBOARD.SYS", &before), 0);
-  DoorInfo.ExitLine1Color = -1;
-  DoorInfo.PageBell = 0;
-  DoorInfo.CallerAlarm = -1;
-  DoorInfo.SysopNextFlag = -1;
-  DoorInfo.CreditMinutes = 10;
-  ASSERT_EQ(ExitDoor(), 0);
-  std::string expected = Pcb14Record();
-  expected.replace(4, 5, "0 -1N");
-  PutRecordInt16(expected, 78, 35);
-  EXPECT_EQ(ReadFile("LINKED.SYS"), expected + after);
-  struct stat now {};
-  ASSERT_EQ(stat("PCBOARD.SYS", &now), 0);
-  EXPECT_EQ(now.st_ino, before.st_ino);
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ inline std::vector<std::string> DoorSysLines() {
           "GR", "N", "1,2,3", "4", "12/31/99", "57", "Z", "3", "4", "123456", "1024"};
 }
 
+// The same DOOR.SYS for a local run (port COM0:), as CR LF lines.
+inline std::string LocalDoorSys() {
+  std::vector<std::string> lines = DoorSysLines();
+  lines[0] = "COM0:";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 // CALLINFO.BBS of a remote caller (speed code 0: 2400) on COM1 with 30 minutes.
 inline std::vector<std::string> CallinfoLines() {
   return {"MARY SMITH", "0", "PORTLAND, OR", "50", "30", "COLOR", "HIDDEN", "812", "12",

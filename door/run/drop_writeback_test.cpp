@@ -1,14 +1,22 @@
 // Write-backs of the five drop-file kinds, byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
 #include "door/terminal/status.h"
 
 
-TEST_F(DoorRunTest, Pcb14WriteBackChangesItsFieldsOnly) {
+// Record 1 goes back into the file itself: the bytes after it, the inode and a
+// hard link (the BBS's other name for the file) all see it.
+TEST_F(DoorRunTest, Pcb14WriteBackChangesItsFieldsOnlyInPlace) {
   std::string after(50, '\0');
   after += "appended by a later BBS version";
   ASSERT_EQ(StartWithDropFile("PCBOARD.SYS", Pcb14Record() + after), KitReturned);
+  ASSERT_EQ(link("PCBOARD.SYS", "LINKED.SYS"), 0);
+  struct stat before {};
+  ASSERT_EQ(stat("PCBOARD.SYS", &before), 0);
   DoorInfo.ExitLine1Color = -1;
   DoorInfo.PageBell = 0;
   DoorInfo.CallerAlarm = -1;
@@ -19,6 +27,10 @@ TEST_F(DoorRunTest, Pcb14WriteBackChangesItsFieldsOnly) {
   expected.replace(4, 5, "0 -1N");
   PutRecordInt16(expected, 78, 35);  // 25 + 10
   EXPECT_EQ(ReadFile("PCBOARD.SYS"), expected + after);
+  EXPECT_EQ(ReadFile("LINKED.SYS"), expected + after);
+  struct stat now {};
+  ASSERT_EQ(stat("PCBOARD.SYS", &now), 0);
+  EXPECT_EQ(now.st_ino, before.st_ino);
 }
 
 TEST_F(DoorRunTest, Pcb14SysopFlagAndHalfMinuteCredit) {

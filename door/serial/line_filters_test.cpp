@@ -4,26 +4,10 @@
 
 #include <string>
 
-#include "door/serial/line_filters.h"
+#include "door/serial/line_filters_feed.h"
 #include "door/serial/line_setting.h"
 
 namespace {
-
-struct Filtered {
-  std::string keys, replies;
-};
-
-// Feeds input to a fresh filter, cut into pieces of the given size.
-Filtered Feed(const LineOptions& options, const std::string& input, size_t piece) {
-  LineFilters filters(options);
-  Filtered out;
-  for (size_t at = 0; at < input.size(); at += piece) {
-    const std::string part = input.substr(at, piece);
-    filters.Input(reinterpret_cast<const uint8_t*>(part.data()), part.size(), out.keys,
-                  out.replies);
-  }
-  return out;
-}
 
 std::string Out(const LineOptions& options, const std::string& text) {
   LineFilters filters(options);
@@ -69,7 +53,7 @@ TEST(TelnetInput, CommandsNeverBecomeKeysWhereverTheReadsCut) {
   };
   for (const Case& c : cases)
     for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(100)}) {
-      const Filtered got = Feed(kTelnet, c.input, piece);
+      const FilteredInput got = FeedLineFilters(kTelnet, c.input, piece);
       EXPECT_EQ(got.keys, c.keys) << c.what << ", read " << piece << " at a time";
       EXPECT_EQ(got.replies, c.replies) << c.what << ", read " << piece << " at a time";
     }
@@ -138,14 +122,14 @@ TEST(Utf8Input, KeysComeBackAsCp437AndIllFormedBytesAsNothing) {
   };
   for (const Case& c : cases)
     for (size_t piece : {size_t(1), size_t(2), size_t(64)})
-      EXPECT_EQ(Feed(kUtf8, c.input, piece).keys, c.keys) << c.what << ", read " << piece;
+      EXPECT_EQ(FeedLineFilters(kUtf8, c.input, piece).keys, c.keys) << c.what << ", read " << piece;
 }
 
 TEST(LineInput, TelnetComesOffBeforeUtf8IsDecoded) {
   // NAWS whose size bytes look like a UTF-8 lead, then a key typed as UTF-8.
   const std::string input = std::string("\xFF\xFA\x1F\x00\xC3\x00\x18\xFF\xF0", 9) + "\xC3\xA9";
   for (size_t piece : {size_t(1), size_t(4), size_t(64)}) {
-    const Filtered got = Feed(kBoth, input, piece);
+    const FilteredInput got = FeedLineFilters(kBoth, input, piece);
     EXPECT_EQ(got.keys, "\x82") << piece;
   }
 }

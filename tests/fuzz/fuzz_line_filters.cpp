@@ -5,25 +5,10 @@
 // door sends comes back unchanged through the caller's side of the same filters.
 #include <string>
 
-#include "door/serial/line_filters.h"
+#include "door/serial/line_filters_feed.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {
-
-struct Filtered {
-  std::string keys, replies;
-};
-
-Filtered Feed(const LineOptions& options, const std::string& input, size_t piece) {
-  LineFilters filters(options);
-  Filtered out;
-  for (size_t at = 0; at < input.size(); at += piece) {
-    const std::string part = input.substr(at, piece);
-    filters.Input(reinterpret_cast<const uint8_t*>(part.data()), part.size(), out.keys,
-                  out.replies);
-  }
-  return out;
-}
 
 void CheckReplies(const std::string& replies) {
   FuzzExpect(replies.size() % 3 == 0, "an answer cut short");
@@ -61,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = 1 + (data[0] >> 2);
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const Filtered whole = Feed(options, input, input.size() + 1);
-  const Filtered cut = Feed(options, input, piece);
+  const FilteredInput whole = FeedLineFilters(options, input, input.size() + 1);
+  const FilteredInput cut = FeedLineFilters(options, input, piece);
   FuzzExpect(cut.keys == whole.keys, "keys depend on where the reads were cut");
   FuzzExpect(cut.replies == whole.replies, "answers depend on where the reads were cut");
   FuzzExpect(whole.keys.size() <= input.size(), "more keys than bytes");
