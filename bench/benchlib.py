@@ -173,6 +173,14 @@ class Door:
     def caller_got(self, text, since=0):
         return self.caller_bytes.find(text, since) >= 0
 
+    def caller_got_new(self, text, since):
+        """Like caller_got, but each call searches only what came after the
+        previous call's end (less the text's length): a long stream is then
+        searched once, not again at every read."""
+        start = max(since, getattr(self, "_searched_to", since) - len(text) + 1)
+        self._searched_to = len(self.caller_bytes)
+        return self.caller_bytes.find(text, start) >= 0
+
     def describe(self):
         rows = "\n".join("%2d|%s|" % (i + 1, l) for i, l in enumerate(self.screen.display))
         tail = bytes(self.caller_bytes[-400:])

@@ -107,11 +107,15 @@ void VideoScrollUp(int top, int left, int bottom, int right, int lines, uint8_t 
   if (top > bottom || left > right) return;
   int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;  // the BIOS clears for 0
+  // Row by row as spans: the file viewer scrolls the window once per line shown.
+  const int width = right - left + 1;
   for (int row = top; row <= bottom; ++row) {
-    for (int column = left; column <= right; ++column) {
-      int from = row + lines;
-      CellAt(row, column) = from <= bottom ? CellAt(from, column) : ScreenCell{' ', attr};
-    }
+    ScreenCell* to = &CellAt(row, left);
+    int from = row + lines;
+    if (from <= bottom)
+      std::copy_n(&CellAt(from, left), width, to);
+    else
+      std::fill_n(to, width, ScreenCell{' ', attr});
   }
   Changed();
 }

@@ -78,16 +78,6 @@ constexpr uint16_t PicCommand = 0x20;
 constexpr uint16_t PicMaskRegister = 0x21;
 constexpr uint8_t EndOfInterrupt = 0x20;
 
-// Holds interrupts off for a scope (CLI ... STI), also when a test's program end
-// unwinds through it.
-class InterruptsOff {
- public:
-  InterruptsOff() { DisableInterrupts(); }
-  ~InterruptsOff() { EnableInterrupts(); }
-  InterruptsOff(const InterruptsOff&) = delete;
-  InterruptsOff& operator=(const InterruptsOff&) = delete;
-};
-
 // A ring position one step on: past the last position it goes back to the start.
 inline uint16_t RingAdvance(uint16_t position, uint16_t start, uint16_t last) {
   return position >= last ? start : static_cast<uint16_t>(position + 1);

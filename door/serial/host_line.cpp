@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,11 +25,20 @@ constexpr int kModemPollMs = 100;
 // that is slow or has stopped reading.
 constexpr auto kFlushOnStop = std::chrono::milliseconds(500);
 constexpr size_t kReadChunk = 1024;
-// Output gathers until a chunk is queued or its oldest byte has waited this
-// long, unless the task halts first: short enough to be unseen by a caller,
-// long enough that a listing leaves in chunks of a write() each.
-constexpr size_t kGatherChunk = OutgoingBuffer::kCapacity / 4;
+// What a line holds beyond the descriptor. A serial device is paced by its bit
+// rate, and what it holds is output the caller waits through after a blank
+// stopped a listing: a little. A pty or socket takes what it gets at once, and
+// a listing should leave in few large writes.
+constexpr size_t kDeviceBuffer = 4096;
+constexpr size_t kStreamBuffer = 65536;
+// Output gathers until a quarter of the buffer is queued or its oldest byte has
+// waited this long, unless the task halts first: short enough to be unseen by a
+// caller, long enough that a listing leaves in chunks of a write() each.
 constexpr auto kGatherTime = std::chrono::milliseconds(2);
+
+size_t BufferFor(HostLineKind kind) {
+  return kind == HostLineKind::Device ? kDeviceBuffer : kStreamBuffer;
+}
 
 // Puts back what taking the descriptors changed, the last taken first.
 void RestoreSaved(const HostLineEnds& ends) {
@@ -80,10 +90,15 @@ void HostLineInputWatched(const pollfd* fds, int count) {
 }
 
 HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
-    : ends_(ends), wakeFd_(wakeFd), filters_(ends.options), inputs_(ends.inputs) {
+    : ends_(ends),
+      wakeFd_(wakeFd),
+      outgoing_(BufferFor(ends.kind)),
+      gatherChunk_(outgoing_.Capacity() / 4),
+      filters_(ends.options),
+      inputs_(ends.inputs) {
   if (ends.ownsSession) {
-    for (char byte : filters_.Offer()) outgoing_.Push(static_cast<uint8_t>(byte));
-    firstQueued_ = std::chrono::steady_clock::now();
+    const std::string offer = filters_.Offer();
+    outgoing_.Push(reinterpret_cast<const uint8_t*>(offer.data()), offer.size());
   }
   SetMachineHaltHook(FlushHostLines);
   SetMachineInputHooks(WatchHostLineInput, HostLineInputWatched);
@@ -98,7 +113,7 @@ void HostLine::ReleaseAtExit() {
   FlushGathered();
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    drained_.wait_for(lock, kFlushOnStop, [&] { return lineDown_ || outgoing_.Empty(); });
+    drained_.wait_for(lock, kFlushOnStop, [&] { return lineDown_.load() || outgoing_.Empty(); });
     if (released_) return;
     released_ = true;
   }
@@ -138,27 +153,25 @@ void HostLine::StartThread() {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Only queues: the I/O thread writes. It is woken when a gathering starts (to
-// time it) and when a chunk has gathered, not for every byte.
+// Only queues: the I/O thread writes. It is woken when bytes come to a thread
+// that found nothing to write and sleeps (so it times the gathering), and when a
+// chunk has gathered; not for every byte. Called by the UART's transmitter,
+// with the interrupt lock held, so pushes never overlap.
 // Bytes still queued when the program ends are flushed by ReleaseHostLinesAtExit.
 bool HostLine::Send(uint8_t byte) {
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (lineDown_) return true;  // no one is there; the byte goes nowhere, as on a dead line
-    uint8_t carried[LineFilters::kMaxOutput];
-    const size_t count = filters_.Output(byte, carried);
-    if (outgoing_.Room() < count) {
-      refused_ = true;  // the I/O thread waits for room and then says so
-      return false;
-    }
-    const bool wasEmpty = outgoing_.Empty();
-    const bool belowChunk = outgoing_.Size() < kGatherChunk;
-    for (size_t i = 0; i < count; ++i) outgoing_.Push(carried[i]);
-    if (wasEmpty) firstQueued_ = std::chrono::steady_clock::now();
-    wake = wasEmpty || (belowChunk && outgoing_.Size() >= kGatherChunk);
+  if (lineDown_.load()) return true;  // no one is there; the byte goes nowhere, as on a dead line
+  uint8_t carried[LineFilters::kMaxOutput];
+  const size_t count = filters_.Output(byte, carried);
+  if (outgoing_.Room() < count) {
+    // The writer tells the UART when there is room, if it sees this mark; it
+    // is set before the second look, so either the look or the writer sees room.
+    refused_.store(true);
+    if (outgoing_.Room() < count) return false;
   }
-  if (wake) Wake();
+  const size_t before = outgoing_.Size();
+  outgoing_.Push(carried, count);
+  const bool chunk = before < gatherChunk_ && before + count >= gatherChunk_;
+  if (chunk || (ioIdle_.load() && ioIdle_.exchange(false))) Wake();
   return true;
 }
 
@@ -167,7 +180,7 @@ bool HostLine::Send(uint8_t byte) {
 void HostLine::FlushGathered() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (lineDown_ || outgoing_.Empty()) return;
+    if (lineDown_.load() || outgoing_.Empty()) return;
     flushNow_ = true;
     if (writing_) return;  // the thread is writing and will see flushNow_
   }
@@ -209,8 +222,14 @@ bool HostLine::InputIsOurs() {
   return !taskWatching_.load();
 }
 
-bool HostLine::WriteDue(std::chrono::steady_clock::time_point now) const {
-  return flushNow_ || stopping_ || outgoing_.Size() >= kGatherChunk ||
+// Under mutex_, with bytes queued. The gathering starts when a writer first
+// sees them.
+bool HostLine::WriteDue(std::chrono::steady_clock::time_point now) {
+  if (!gathering_) {
+    gathering_ = true;
+    firstQueued_ = now;
+  }
+  return flushNow_ || stopping_ || outgoing_.Size() >= gatherChunk_ ||
          now - firstQueued_ >= kGatherTime;
 }
 
@@ -221,10 +240,15 @@ int HostLine::GatherMillisecondsLeft(std::chrono::steady_clock::time_point now) 
 }
 
 // Never blocks, never raises SIGPIPE on a socket whose peer has gone.
-ssize_t HostLine::WriteOut(const uint8_t* bytes, size_t size) {
+ssize_t HostLine::WriteOut(iovec* spans, int count) {
   writeCalls_.fetch_add(1, std::memory_order_relaxed);
-  if (ends_.writeIsSocket) return send(ends_.writeFd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-  return write(ends_.writeFd, bytes, size);
+  if (ends_.writeIsSocket) {
+    msghdr message{};
+    message.msg_iov = spans;
+    message.msg_iovlen = static_cast<size_t>(count);
+    return sendmsg(ends_.writeFd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  return writev(ends_.writeFd, spans, count);
 }
 
 void HostLine::Configure(uint16_t divisor, uint8_t lineControl) {
@@ -277,7 +301,13 @@ bool HostLine::WaitOnce() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return false;
-    down = lineDown_;
+    down = lineDown_.load();
+    // Nothing to write: the mark asks the next Send for a wake. It is set
+    // before the second look, so either that look or the Send sees the other.
+    if (!down && outgoing_.Empty()) {
+      ioIdle_.store(true);
+      if (!outgoing_.Empty()) ioIdle_.store(false);
+    }
     if (!down && !outgoing_.Empty()) {
       const auto now = std::chrono::steady_clock::now();
       wantWrite = WriteDue(now);
@@ -346,12 +376,16 @@ void HostLine::ReadArrived(short revents) {
 // is dropped whole, never cut inside a command: a negotiation left unanswered
 // only keeps the peer's defaults.
 // The reader may be the waiting task, so the I/O thread is woken to write them.
+// They are pushed with interrupts disabled, as the UART's bytes are, so the
+// two never push at once.
 void HostLine::QueueReplies(const std::string& replies) {
   {
+    InterruptsOff off;
+    if (lineDown_.load() || outgoing_.Room() < replies.size()) return;
+    outgoing_.Push(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
+  }
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (lineDown_ || outgoing_.Room() < replies.size()) return;
-    if (outgoing_.Empty()) firstQueued_ = std::chrono::steady_clock::now();
-    for (char byte : replies) outgoing_.Push(static_cast<uint8_t>(byte));
     flushNow_ = true;
   }
   Wake();
@@ -362,37 +396,38 @@ void HostLine::QueueReplies(const std::string& replies) {
 // One thread writes at a time (writing_): the I/O thread, or the task when it
 // halts; the other leaves the bytes to it.
 bool HostLine::WritePending(bool notify) {
-  uint8_t chunk[OutgoingBuffer::kCapacity];
-  size_t size;
+  iovec spans[2];
+  int count;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (writing_ || lineDown_ || outgoing_.Empty()) return false;
+    if (writing_ || lineDown_.load() || outgoing_.Empty()) return false;
     if (!WriteDue(std::chrono::steady_clock::now())) return true;
     writing_ = true;
-    size = outgoing_.Peek(chunk, sizeof chunk);
+    count = outgoing_.Peek(spans);
   }
-  const ssize_t wrote = WriteOut(chunk, size);
+  const ssize_t wrote = WriteOut(spans, count);
   const int error = errno;
-  bool ready, left;
+  bool ready = false, left;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     writing_ = false;
-    if (wrote < 0 || lineDown_) {
-      left = !lineDown_ && !outgoing_.Empty();
-      ready = false;
+    if (wrote < 0 || lineDown_.load()) {
+      left = !lineDown_.load() && !outgoing_.Empty();
     } else {
       outgoing_.Consume(static_cast<size_t>(wrote));
       left = !outgoing_.Empty();
-      ready = refused_ && notify;
-      if (ready) refused_ = false;
       if (!left) {
         flushNow_ = false;
+        gathering_ = false;
         drained_.notify_all();
       } else if (!flushNow_) {
         firstQueued_ = std::chrono::steady_clock::now();  // what is left gathers anew
       }
     }
   }
+  // After the consume, so a Send that marked itself refused before it looked
+  // again either saw the room or is told here.
+  if (wrote > 0 && notify && refused_.load()) ready = refused_.exchange(false);
   if (wrote < 0 && error != EAGAIN && error != EINTR) {
     DropCarrier();  // EPIPE, EIO: the peer is gone
     return false;
@@ -407,7 +442,7 @@ void HostLine::FlushOnStop() {
   while (true) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (lineDown_ || outgoing_.Empty()) return;
+      if (lineDown_.load() || outgoing_.Empty()) return;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -424,7 +459,7 @@ void HostLine::PollModemLines() {
   if (!ReadModemInputs(ends_.readFd, now)) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (lineDown_ || now == inputs_) return;
+    if (lineDown_.load() || now == inputs_) return;
     inputs_ = now;
   }
   if (UartLineEvents* uart = uart_.load()) uart->LineModemInputs(now);
@@ -436,15 +471,16 @@ void HostLine::DropCarrier() {
   bool changed, ready;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (lineDown_) return;
-    lineDown_ = true;
-    outgoing_.Clear();
+    if (lineDown_.load()) return;
+    lineDown_.store(true);
+    // A writer in write() now finds the line down afterwards and leaves the
+    // bytes; nobody writes to a line that is down.
+    if (!writing_) outgoing_.Clear();
     flushNow_ = false;
     drained_.notify_all();
     changed = inputs_ != 0;
     inputs_ = 0;
-    ready = refused_;
-    refused_ = false;
+    ready = refused_.exchange(false);
     if (stopping_) return;  // the UART may be on its way out too
   }
   UartLineEvents* uart = uart_.load();

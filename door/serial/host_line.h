@@ -13,15 +13,17 @@
 //
 // Lock order: the machine's interrupt lock, then the line's mutex_; the line
 // registry before mutex_. Send, Configure and SetModemOutputs run with the
-// interrupt lock held and take mutex_; the I/O thread, and a halting task,
-// call UartLineEvents (which takes the interrupt lock) only with mutex_
-// released, and a halting task holds no interrupt lock. The line must
+// interrupt lock held; Send takes no lock at all (the outgoing ring has one
+// producer at a time: whoever holds the interrupt lock). The I/O thread, and a
+// halting task, call UartLineEvents (which takes the interrupt lock) only with
+// mutex_ released, and a halting task holds no interrupt lock. The line must
 // therefore be destroyed without the interrupt lock held, and before the UART
 // it is attached to.
 #pragma once
 
 #include <poll.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <atomic>
 #include <chrono>
@@ -103,7 +105,7 @@ class HostLine : public SerialLine {
   uint64_t WriteCalls() const { return writeCalls_.load(); }
 
  private:
-  ssize_t WriteOut(const uint8_t* bytes, size_t size);
+  ssize_t WriteOut(iovec* spans, int count);
   void StartThread();
   void Run();
   bool WaitOnce();
@@ -112,7 +114,7 @@ class HostLine : public SerialLine {
   void QueueReplies(const std::string& replies);
   // true when bytes are left queued (not due, or not all taken)
   bool WritePending(bool notify);
-  bool WriteDue(std::chrono::steady_clock::time_point now) const;
+  bool WriteDue(std::chrono::steady_clock::time_point now);
   int GatherMillisecondsLeft(std::chrono::steady_clock::time_point now) const;
   void FlushOnStop();
   void PollModemLines();
@@ -139,13 +141,21 @@ class HostLine : public SerialLine {
   std::thread thread_;
 
   std::mutex mutex_;
-  OutgoingBuffer outgoing_;   // guarded by mutex_
-  LineFilters filters_;       // output side under mutex_, input side under readMutex_
-  bool refused_ = false;      // Send said no; owe LineTransmitterReady
+  // Pushed by Send (interrupt lock held), consumed by the writer of the moment
+  // (writing_, under mutex_).
+  OutgoingBuffer outgoing_;
+  const size_t gatherChunk_;  // a quarter of the ring: written without waiting for more
+  LineFilters filters_;       // output side under the interrupt lock, input side under readMutex_
+  // Send said no; owe LineTransmitterReady. Stored and read in sequential order
+  // against the ring's counts.
+  std::atomic<bool> refused_{false};
+  // The I/O thread found nothing to write and sleeps: the next Send wakes it.
+  std::atomic<bool> ioIdle_{false};
   bool flushNow_ = false;     // write what is queued without gathering more
   bool writing_ = false;      // a thread is in write() with bytes it peeked
-  std::chrono::steady_clock::time_point firstQueued_{};  // the oldest unwritten byte's
-  bool lineDown_ = false;     // carrier gone for good
+  bool gathering_ = false;    // firstQueued_ holds when a writer first saw the oldest byte
+  std::chrono::steady_clock::time_point firstQueued_{};
+  std::atomic<bool> lineDown_{false};  // carrier gone for good; written under mutex_
   bool stopping_ = false;
   // Written under mutex_; read without it, since the UART asks at every MSR
   // read (several times per byte sent).

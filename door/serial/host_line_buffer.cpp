@@ -3,21 +3,48 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
-void OutgoingBuffer::Push(uint8_t byte) {
-  assert(!Full());
-  bytes_[(head_ + count_) % kCapacity] = byte;
-  ++count_;
+OutgoingBuffer::OutgoingBuffer(size_t capacity) : bytes_(capacity) {}
+
+size_t OutgoingBuffer::Size() const {
+  // Consumed first: read the other way round, a consume in between could make
+  // the difference negative.
+  const size_t consumed = consumed_.load(std::memory_order_acquire);
+  return pushed_.load(std::memory_order_acquire) - consumed;
 }
 
-size_t OutgoingBuffer::Peek(uint8_t* out, size_t size) const {
-  const size_t total = std::min(size, count_);
-  for (size_t i = 0; i < total; ++i) out[i] = bytes_[(head_ + i) % kCapacity];
-  return total;
+void OutgoingBuffer::Push(const uint8_t* bytes, size_t count) {
+  const size_t pushed = pushed_.load(std::memory_order_relaxed);
+  assert(count <= Capacity() - (pushed - consumed_.load(std::memory_order_acquire)));
+  const size_t at = pushed % Capacity();
+  const size_t first = std::min(count, Capacity() - at);
+  std::memcpy(bytes_.data() + at, bytes, first);
+  std::memcpy(bytes_.data(), bytes + first, count - first);
+  // Sequentially ordered against the consumer's idle mark (host_line.cpp).
+  pushed_.store(pushed + count, std::memory_order_seq_cst);
+}
+
+int OutgoingBuffer::Peek(iovec spans[2]) const {
+  const size_t consumed = consumed_.load(std::memory_order_relaxed);
+  const size_t size = pushed_.load(std::memory_order_acquire) - consumed;
+  if (size == 0) return 0;
+  const size_t at = consumed % Capacity();
+  const size_t first = std::min(size, Capacity() - at);
+  // The ring's bytes are not changed through these spans; iovec wants them writable.
+  uint8_t* base = const_cast<uint8_t*>(bytes_.data());
+  spans[0] = {base + at, first};
+  if (first == size) return 1;
+  spans[1] = {base, size - first};
+  return 2;
 }
 
 void OutgoingBuffer::Consume(size_t count) {
-  assert(count <= count_);
-  head_ = (head_ + count) % kCapacity;
-  count_ -= count;
+  const size_t consumed = consumed_.load(std::memory_order_relaxed);
+  assert(count <= pushed_.load(std::memory_order_acquire) - consumed);
+  consumed_.store(consumed + count, std::memory_order_release);
+}
+
+void OutgoingBuffer::Clear() {
+  consumed_.store(pushed_.load(std::memory_order_acquire), std::memory_order_release);
 }

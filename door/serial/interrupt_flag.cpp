@@ -1,17 +1,16 @@
 // The interrupt flag and the 8259 under it. Disabling interrupts takes one
-// process-wide lock; a hardware interrupt is run by whichever thread holds that
-// lock, with a thread-local "in handler" mark under which CLI and STI change
-// nothing. Requests that arrive while the lock is held stay pending and are run
+// process-wide lock word; a hardware interrupt is run by whichever thread holds
+// it, with a thread-local "in handler" mark under which CLI and STI change
+// nothing. Requests that arrive while the word is held stay pending and are run
 // by the holder when it lets go, so an interrupt source never waits on its own
-// thread and a pending request is never lost.
+// thread, a device's request line never waits on another thread, and a pending
+// request is never lost.
 //
 // The state lives on the heap and is never freed: the tick thread or a line's
 // I/O thread may still deliver while the process exits.
-#include <bitset>
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 #include <optional>
-#include <thread>
 
 #include "door/serial/device_activity.h"
 #include "door/serial/machine.h"
@@ -24,15 +23,22 @@ namespace {
 constexpr uint8_t PowerOnMask = 0xB8;
 constexpr uint8_t FirstIrqVector = 0x08;
 
+// The lock word. Held: a thread has interrupts disabled or runs a handler.
+// Waiters: a thread sleeps on the word for it. Pending: a request or a vector was
+// posted since the holder last looked, so its release (a compare-and-swap on the
+// whole word) fails and it runs them first. The task disables and enables
+// interrupts several times for every byte it sends, so the common case is one
+// compare-and-swap each way and no system call.
+constexpr uint32_t Held = 1;
+constexpr uint32_t Waiters = 2;
+constexpr uint32_t Pending = 4;
+
 struct InterruptState {
-  std::mutex mutex;  // guards the fields below; never held while a handler runs
-  std::condition_variable released;
-  int waiting = 0;  // threads in Acquire: a release with none to wake notifies nobody
-  std::optional<std::thread::id> owner;  // the thread holding the interrupt flag
-  std::bitset<256> pendingVectors;       // DeliverHardwareInterrupt requests
-  uint8_t requests = 0;                  // the 8259's request register
-  uint8_t mask = PowerOnMask;
-  uint32_t endOfInterrupts = 0;
+  std::atomic<uint32_t> word{0};
+  std::atomic<uint64_t> pendingVectors[4] = {};  // DeliverHardwareInterrupt requests
+  std::atomic<uint8_t> requests{0};               // the 8259's request register
+  std::atomic<uint8_t> mask{PowerOnMask};
+  std::atomic<uint32_t> endOfInterrupts{0};
 };
 
 InterruptState& State() {
@@ -42,37 +48,70 @@ InterruptState& State() {
 
 thread_local int disableDepth = 0;
 thread_local bool inHandler = false;
+thread_local bool owning = false;  // this thread holds the lock word
 
-bool OwnedHere(const InterruptState& state) {
-  return state.owner && *state.owner == std::this_thread::get_id();
+void Acquire(InterruptState& state) {
+  uint32_t word = state.word.load(std::memory_order_relaxed);
+  for (;;) {
+    if (!(word & Held)) {
+      if (state.word.compare_exchange_weak(word, word | Held, std::memory_order_acquire,
+                                           std::memory_order_relaxed))
+        break;
+      continue;
+    }
+    if (!(word & Waiters) &&
+        !state.word.compare_exchange_weak(word, word | Waiters, std::memory_order_relaxed))
+      continue;
+    state.word.wait(word | Waiters, std::memory_order_relaxed);
+    word = state.word.load(std::memory_order_relaxed);
+  }
+  owning = true;
 }
 
-void Acquire(InterruptState& state, std::unique_lock<std::mutex>& lock) {
-  if (state.owner) {
-    ++state.waiting;
-    state.released.wait(lock, [&] { return !state.owner; });
-    --state.waiting;
+// Takes the word if nobody holds it; false when another thread does (it runs
+// what was posted before it lets go).
+bool TryAcquire(InterruptState& state) {
+  uint32_t word = state.word.load(std::memory_order_relaxed);
+  while (!(word & Held)) {
+    if (state.word.compare_exchange_weak(word, word | Held, std::memory_order_acquire,
+                                         std::memory_order_relaxed)) {
+      owning = true;
+      return true;
+    }
   }
-  state.owner = std::this_thread::get_id();
+  return false;
+}
+
+// Posted after the request itself is stored: a holder that let go before this
+// is seen as not holding by the poster, any other finds Pending at its release.
+// True when the poster must run it (nobody held the word).
+bool Post(InterruptState& state) {
+  uint32_t before = state.word.fetch_or(Pending, std::memory_order_acq_rel);
+  return !(before & Held);
 }
 
 // The next interrupt to run: the pending vectors first (the timer's line has the
 // 8259's highest priority), then unmasked requests, lowest line first.
-// Every STI asks, once per byte sent: the common "nothing pending" answer must
-// not walk all 256 vectors.
 std::optional<uint8_t> TakeNext(InterruptState& state) {
-  for (int number = 0; state.pendingVectors.any() && number < 256; ++number) {
-    if (!state.pendingVectors[number]) continue;
-    state.pendingVectors[number] = false;
-    return static_cast<uint8_t>(number);
+  for (int word = 0; word < 4; ++word) {
+    uint64_t bits = state.pendingVectors[word].load(std::memory_order_acquire);
+    while (bits) {
+      const int bit = __builtin_ctzll(bits);
+      const uint64_t one = uint64_t{1} << bit;
+      if (state.pendingVectors[word].fetch_and(~one, std::memory_order_acq_rel) & one)
+        return static_cast<uint8_t>(word * 64 + bit);
+      bits &= ~one;
+    }
   }
-  uint8_t ready = state.requests & ~state.mask;
-  for (int irq = 0; irq < 8; ++irq) {
-    if (!(ready & (1 << irq))) continue;
-    state.requests &= ~(1 << irq);
-    return static_cast<uint8_t>(FirstIrqVector + irq);
+  for (;;) {
+    uint8_t requests = state.requests.load(std::memory_order_acquire);
+    uint8_t ready = requests & ~state.mask.load(std::memory_order_relaxed);
+    if (!ready) return std::nullopt;
+    const int irq = __builtin_ctz(ready);
+    const uint8_t one = static_cast<uint8_t>(1 << irq);
+    if (state.requests.fetch_and(static_cast<uint8_t>(~one), std::memory_order_acq_rel) & one)
+      return static_cast<uint8_t>(FirstIrqVector + irq);
   }
-  return std::nullopt;
 }
 
 // Marks the handler for its duration, also when a test's program end unwinds it.
@@ -93,33 +132,53 @@ void RunHandler(uint8_t number) {
   if (HandlerChangedDevices() && !TaskTakingInputHere()) RaiseMachineWake();
 }
 
-// Runs everything pending, then lets the lock go. Ownership is given up on every
-// path, so a handler that unwinds cannot leave interrupts disabled for good.
-void RunPendingAndRelease(InterruptState& state, std::unique_lock<std::mutex>& lock) {
-  struct Release {
+// Runs everything posted while this thread holds the word. If a handler
+// unwinds (a test's program end), the word is let go on the way out, with
+// Pending kept for the next holder, so interrupts cannot stay disabled for good.
+void RunPosted(InterruptState& state) {
+  struct UnwindRelease {
     InterruptState& state;
-    std::unique_lock<std::mutex>& lock;
-    ~Release() {
-      if (!lock.owns_lock()) lock.lock();
-      state.owner.reset();
-      if (state.waiting > 0) state.released.notify_all();
+    bool done = false;
+    ~UnwindRelease() {
+      if (done) return;
+      owning = false;
+      uint32_t word = state.word.fetch_and(~(Held | Waiters), std::memory_order_release);
+      if (word & Waiters) state.word.notify_all();
     }
-  } release{state, lock};
-  while (auto number = TakeNext(state)) {
-    lock.unlock();
-    RunHandler(*number);
-    lock.lock();
+  } guard{state};
+  state.word.fetch_and(~Pending, std::memory_order_acq_rel);
+  while (auto number = TakeNext(state)) RunHandler(*number);
+  guard.done = true;
+}
+
+// Lets the word go in one compare-and-swap, unless something was posted: then
+// everything pending runs first, as a CPU takes a pending interrupt at STI.
+void RunPendingAndRelease(InterruptState& state) {
+  uint32_t word = state.word.load(std::memory_order_relaxed);
+  for (;;) {
+    if (word & Pending) {
+      RunPosted(state);
+      word = state.word.load(std::memory_order_relaxed);
+      continue;
+    }
+    if (state.word.compare_exchange_weak(word, 0, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
+      owning = false;
+      if (word & Waiters) state.word.notify_all();
+      return;
+    }
   }
 }
 
-// Delivers what is pending now unless this thread already holds the lock (then
-// it is delivered when this thread lets go).
-void DeliverPending() {
-  InterruptState& state = State();
-  std::unique_lock<std::mutex> lock(state.mutex);
-  if (OwnedHere(state)) return;
-  Acquire(state, lock);
-  RunPendingAndRelease(state, lock);
+// A request was posted by this thread: it runs now unless this thread holds the
+// word already (then at its release) or another thread does (then at that one's).
+void DeliverPosted(InterruptState& state) {
+  if (owning) {
+    Post(state);
+    return;
+  }
+  if (!Post(state)) return;
+  if (TryAcquire(state)) RunPendingAndRelease(state);
 }
 
 }  // namespace
@@ -127,75 +186,58 @@ void DeliverPending() {
 void DisableInterrupts() {
   if (inHandler) return;
   if (disableDepth++ > 0) return;
-  InterruptState& state = State();
-  std::unique_lock<std::mutex> lock(state.mutex);
-  Acquire(state, lock);
+  Acquire(State());
 }
 
 void EnableInterrupts() {
   if (inHandler || disableDepth == 0) return;
   if (--disableDepth > 0) return;
-  InterruptState& state = State();
-  std::unique_lock<std::mutex> lock(state.mutex);
-  RunPendingAndRelease(state, lock);
+  RunPendingAndRelease(State());
 }
 
 bool InInterruptHandler() { return inHandler; }
 
 bool InterruptsHeldHere() { return inHandler || disableDepth > 0; }
 
+// The caller waits until the vector has run: the timer delivers every tick, and
+// a second tick posted before the first ran would be lost in the pending bit.
 void DeliverHardwareInterrupt(uint8_t number) {
-  {
-    InterruptState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.pendingVectors[number] = true;
-  }
-  DeliverPending();
+  InterruptState& state = State();
+  state.pendingVectors[number / 64].fetch_or(uint64_t{1} << (number % 64),
+                                             std::memory_order_acq_rel);
+  Post(state);
+  if (owning) return;
+  Acquire(state);
+  RunPendingAndRelease(state);
 }
 
+// A request line is a latch, as on the 8259: a second rise before the first was
+// taken is one interrupt. So the device's thread need not wait for the holder.
 void RequestInterrupt(int irq) {
   if (irq < 0 || irq > 7) return;
-  bool deliverable;
-  {
-    InterruptState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.requests |= 1 << irq;
-    deliverable = !(state.mask & (1 << irq));
-  }
-  if (deliverable) DeliverPending();
+  InterruptState& state = State();
+  state.requests.fetch_or(static_cast<uint8_t>(1 << irq), std::memory_order_acq_rel);
+  if (state.mask.load(std::memory_order_acquire) & (1 << irq)) return;
+  DeliverPosted(state);
 }
 
-uint8_t PicMask() {
-  InterruptState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  return state.mask;
+void WithdrawInterrupt(int irq) {
+  if (irq < 0 || irq > 7) return;
+  State().requests.fetch_and(static_cast<uint8_t>(~(1 << irq)), std::memory_order_acq_rel);
 }
+
+uint8_t PicMask() { return State().mask.load(std::memory_order_acquire); }
 
 void PicSetMask(uint8_t mask) {
-  bool deliverable;
-  {
-    InterruptState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.mask = mask;
-    deliverable = (state.requests & ~mask) != 0;
-  }
-  if (deliverable) DeliverPending();
+  InterruptState& state = State();
+  state.mask.store(mask, std::memory_order_release);
+  if (state.requests.load(std::memory_order_acquire) & ~mask) DeliverPosted(state);
 }
 
-uint8_t PicRequests() {
-  InterruptState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  return state.requests;
-}
+uint8_t PicRequests() { return State().requests.load(std::memory_order_acquire); }
 
-void PicEndOfInterrupt() {
-  InterruptState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  ++state.endOfInterrupts;
-}
+void PicEndOfInterrupt() { State().endOfInterrupts.fetch_add(1, std::memory_order_relaxed); }
 
 uint32_t PicEndOfInterruptCount() {
-  InterruptState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  return state.endOfInterrupts;
+  return State().endOfInterrupts.load(std::memory_order_relaxed);
 }

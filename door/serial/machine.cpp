@@ -36,9 +36,13 @@ struct BusMap {
 // only when a device is mapped: readers take the current map without a lock;
 // a change publishes a new map. Old maps are kept, since a reader on another
 // thread may still be looking at one (a few dozen bytes per mapping).
+// The map in use is a plain global (no guard on the way to it); the maps it has
+// pointed to live until the process ends, since any thread may still read one.
+constinit const BusMap emptyBus{};
+constinit std::atomic<const BusMap*> currentBus{&emptyBus};
+
 struct Bus {
   std::mutex mutex;  // serialises changes
-  std::atomic<const BusMap*> current{new BusMap};
   std::vector<const BusMap*> retired;
 };
 
@@ -48,7 +52,7 @@ Bus& TheBus() {
 }
 
 PortDevice* DeviceAt(uint16_t port, int& offset) {
-  const BusMap* map = TheBus().current.load(std::memory_order_acquire);
+  const BusMap* map = currentBus.load(std::memory_order_acquire);
   for (const MappedDevice& slot : map->slots) {
     if (!slot.device || port < slot.base || port >= slot.base + DeviceRegisters) continue;
     offset = port - slot.base;
@@ -78,7 +82,7 @@ void SetBiosComPortBase(int index, uint16_t base) {
 void MapPortDevice(uint16_t base, PortDevice* device) {
   Bus& bus = TheBus();
   std::lock_guard<std::mutex> lock(bus.mutex);
-  const BusMap* old = bus.current.load(std::memory_order_relaxed);
+  const BusMap* old = currentBus.load(std::memory_order_relaxed);
   auto* map = new BusMap(*old);
   for (MappedDevice& slot : map->slots)
     if (slot.device && slot.base == base) slot = MappedDevice{};
@@ -87,8 +91,8 @@ void MapPortDevice(uint16_t base, PortDevice* device) {
     slot = MappedDevice{base, device};
     break;
   }
-  bus.current.store(map, std::memory_order_release);
-  bus.retired.push_back(old);
+  currentBus.store(map, std::memory_order_release);
+  if (old != &emptyBus) bus.retired.push_back(old);
 }
 
 uint8_t InPort(uint16_t port) {

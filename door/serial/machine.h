@@ -38,6 +38,16 @@ void DisableInterrupts();
 void EnableInterrupts();
 bool InInterruptHandler();
 
+// Holds interrupts off for a scope (CLI ... STI), also when a test's program end
+// unwinds through it.
+class InterruptsOff {
+ public:
+  InterruptsOff() { DisableInterrupts(); }
+  ~InterruptsOff() { EnableInterrupts(); }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+};
+
 // Hardware interrupt: vector number run holding the interrupt lock; called by the
 // interrupt sources (UART, timer) from whatever thread they live on. A vector
 // that is empty does nothing. A thread that already holds the lock (interrupts
@@ -48,6 +58,11 @@ void DeliverHardwareInterrupt(uint8_t number);
 // A device's request line to the 8259 rose (irq 0-7): latched, and vector 8+irq
 // is delivered as above once the line is unmasked in port 21h.
 void RequestInterrupt(int irq);
+// The request line fell again before the request was taken: the 8259 needs it
+// high until the interrupt is acknowledged, so the request is gone (the PC's
+// answer would be a spurious IRQ 7, which nothing here handles). A driver that
+// polled the condition away with interrupts disabled then gets no empty pass.
+void WithdrawInterrupt(int irq);
 // True while this thread holds the interrupt lock.
 bool InterruptsHeldHere();
 

@@ -58,29 +58,21 @@ Uart::Uart(SerialLine* line, int irq) : line_(line), irq_(irq) {
 }
 
 uint8_t Uart::ReadRegister(int offset) {
-  // MSR shows the pins as they are now; the line is asked before the mutex is taken.
-  uint8_t inputs = 0;
-  bool poll = offset == ModemStatus && line_;
-  if (poll) inputs = line_->ModemInputs();
+  InterruptsOff off;
+  // MSR shows the pins as they are now.
+  if (offset == ModemStatus && line_) ApplyModemInputs(line_->ModemInputs());
   Effects effects;
-  uint8_t value;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (poll) ApplyModemInputs(inputs);
-    value = ReadLocked(offset, effects);
-    NoteInterruptLine(effects);
-  }
+  uint8_t value = ReadLocked(offset, effects);
+  NoteInterruptLine(effects);
   Carry(effects);
   return value;
 }
 
 void Uart::WriteRegister(int offset, uint8_t value) {
+  InterruptsOff off;
   Effects effects;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    WriteLocked(offset, value, effects);
-    NoteInterruptLine(effects);
-  }
+  WriteLocked(offset, value, effects);
+  NoteInterruptLine(effects);
   effects.changed = true;
   Carry(effects);
 }
@@ -97,7 +89,7 @@ uint8_t Uart::ReadLocked(int offset, Effects& effects) {
       lastReceived_ = holding_[holdingFirst_];
       holdingFirst_ = (holdingFirst_ + 1) % HoldingBytes;
       --holdingCount_;
-      room_.notify_all();
+      NoteRoom();
       return lastReceived_;
     }
     case InterruptEnable:
@@ -159,7 +151,7 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
       if (!(ier_ & EnableTransmitterEmpty) && (value & EnableTransmitterEmpty) && !thrFull_)
         thrInterrupt_ = true;
       ier_ = value & 0x0F;
-      room_.notify_all();  // a line waiting for room waits only while the receiver is serviced
+      NoteRoom();  // a line waiting for room waits only while the receiver is serviced
       return;
     case InterruptIdent:
       return;  // FCR: the FIFO stays as it is
@@ -171,7 +163,7 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
       uint8_t mcr = value & ModemControlBits;
       if (outputsSet_ && mcr == mcr_) return;
       mcr_ = mcr;
-      room_.notify_all();  // OUT2 gates the receiver's service too
+      NoteRoom();  // OUT2 gates the receiver's service too
       outputsSet_ = true;
       effects.modemOutputs = true;
       effects.mcr = mcr;
@@ -219,6 +211,7 @@ void Uart::NoteConfiguration(Effects& effects) {
 void Uart::NoteInterruptLine(Effects& effects) {
   bool high = Identify() != IdentNone && (mcr_ & Out2);
   if (high && !interruptLine_) effects.raise = true;
+  if (!high && interruptLine_) effects.withdraw = true;
   interruptLine_ = high;
 }
 
@@ -226,23 +219,22 @@ void Uart::Carry(const Effects& effects) {
   if (effects.changed) NoteDeviceActivity();
   if (line_ && effects.configure) line_->Configure(effects.divisor, effects.lineControl);
   if (line_ && effects.modemOutputs) line_->SetModemOutputs(effects.mcr);
+  if (effects.withdraw) WithdrawInterrupt(irq_);
   if (effects.transmit) Transmit();
   if (effects.raise) RequestInterrupt(irq_);
 }
 
 // Hands THR to the line until it is empty or the line refuses; only one thread
-// sends at a time, so bytes leave in the order written.
+// sends at a time (the lock holder), so bytes leave in the order written. A
+// line that calls back from inside Send finds sending_ set.
 void Uart::Transmit() {
-  std::unique_lock<std::mutex> lock(mutex_);
   if (sending_ || !thrFull_) return;
   sending_ = true;
   uint8_t byte = thrByte_;
   for (;;) {
     thrRewritten_ = false;
     readyDuringSend_ = false;
-    lock.unlock();
     bool taken = line_ ? line_->Send(byte) : true;  // no line: the bits go nowhere
-    lock.lock();
     if (thrRewritten_ || (!taken && readyDuringSend_)) {
       byte = thrByte_;  // a newer byte waits in THR, or the line has room again
       continue;
@@ -256,51 +248,73 @@ void Uart::Transmit() {
   sending_ = false;
   Effects effects;
   NoteInterruptLine(effects);
-  lock.unlock();
+  if (effects.withdraw) WithdrawInterrupt(irq_);
   if (effects.raise) RequestInterrupt(irq_);
 }
 
 bool Uart::ReceiverServiced() const { return (ier_ & EnableReceived) && (mcr_ & Out2); }
 
-void Uart::LineReceived(uint8_t byte) {
-  Effects effects;
+// Under the interrupt lock. A waiting line is told only when there is one.
+void Uart::NoteRoom() {
+  roomChanges_.fetch_add(1, std::memory_order_relaxed);
+  if (roomWaiters_.load() == 0) return;
+  std::lock_guard<std::mutex> lock(roomMutex_);
+  room_.notify_all();
+}
+
+// With the interrupt lock held on entry and on return; it is let go while the
+// line waits. False when the deadline passed without a change.
+bool Uart::WaitForRoom(std::chrono::steady_clock::time_point deadline) {
+  const uint32_t seen = roomChanges_.load(std::memory_order_relaxed);
+  roomWaiters_.fetch_add(1);
+  EnableInterrupts();
+  bool changed;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (holdingCount_ == HoldingBytes && ReceiverServiced() && !InterruptsHeldHere())
-      room_.wait_for(lock, RoomWait,
-                     [&] { return holdingCount_ < HoldingBytes || !ReceiverServiced(); });
-    if (holdingCount_ == HoldingBytes) {
-      lineErrors_ |= Overrun;  // the new byte is lost
-    } else {
-      holding_[(holdingFirst_ + holdingCount_) % HoldingBytes] = byte;
-      ++holdingCount_;
-    }
-    NoteInterruptLine(effects);
+    std::unique_lock<std::mutex> lock(roomMutex_);
+    changed = room_.wait_until(lock, deadline, [&] {
+      return roomChanges_.load(std::memory_order_relaxed) != seen;
+    });
   }
+  DisableInterrupts();
+  roomWaiters_.fetch_sub(1);
+  return changed;
+}
+
+void Uart::LineReceived(uint8_t byte) {
+  // A thread that holds the interrupt lock already never waits: nobody else
+  // could make room meanwhile.
+  const bool mayWait = !InterruptsHeldHere();
+  const auto deadline = std::chrono::steady_clock::now() + RoomWait;
+  InterruptsOff off;
+  while (holdingCount_ == HoldingBytes && ReceiverServiced() && mayWait)
+    if (!WaitForRoom(deadline)) break;
+  Effects effects;
+  if (holdingCount_ == HoldingBytes) {
+    lineErrors_ |= Overrun;  // the new byte is lost
+  } else {
+    holding_[(holdingFirst_ + holdingCount_) % HoldingBytes] = byte;
+    ++holdingCount_;
+  }
+  NoteInterruptLine(effects);
   effects.changed = true;
   Carry(effects);
 }
 
 void Uart::LineTransmitterReady() {
   NoteDeviceActivity();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (sending_) {
-      readyDuringSend_ = true;
-      return;
-    }
-    if (!thrFull_) return;
+  InterruptsOff off;
+  if (sending_) {
+    readyDuringSend_ = true;
+    return;
   }
   Transmit();
 }
 
 void Uart::LineModemInputs(uint8_t msrHighBits) {
+  InterruptsOff off;
   Effects effects;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ApplyModemInputs(msrHighBits);
-    NoteInterruptLine(effects);
-  }
+  ApplyModemInputs(msrHighBits);
+  NoteInterruptLine(effects);
   effects.changed = true;
   Carry(effects);
 }

@@ -2,7 +2,9 @@
 // eight registers at offsets 0-7, the divisor latch behind LCR bit 7, interrupt
 // identification in the 8250's priority order (line status, received data,
 // transmitter empty, modem status), and an interrupt output = a pending enabled
-// condition AND MCR OUT2, whose rising edge requests the port's IRQ at the 8259.
+// condition AND MCR OUT2, whose rising edge requests the port's IRQ at the 8259
+// and whose fall before the request was taken withdraws it (the 8259 needs the
+// line high until it is acknowledged).
 //
 // Line side: received bytes wait in a 16-byte holding buffer, a byte written
 // to THR goes to the line's Send, and is held in THR (THRE clear) while the
@@ -12,12 +14,16 @@
 // as an overrun; a thread holding the interrupt lock never waits. MSR is read from the line's modem
 // inputs at each read, so a carrier change shows even when no event came.
 //
-// Threads: registers are touched by the interrupt-lock holder, line events come
-// from any thread. One mutex guards the registers; it is never held while the
-// line or the interrupt controller is called, so a line may call back from
-// inside Send, and a line's I/O thread never waits on task code through it.
+// Threads: the UART's state is guarded by the machine's interrupt lock. A
+// register access or a line event from a thread that does not hold it takes it
+// for that moment (the driver's service pass already holds it, so a register
+// access costs no lock round); a line event therefore waits at most for task
+// code with interrupts disabled, which never waits itself. A line waiting for
+// room in the holding buffer waits with the lock let go.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -48,6 +54,7 @@ class Uart : public PortDevice, public UartLineEvents {
     bool modemOutputs = false;
     uint8_t mcr = 0;
     bool raise = false;
+    bool withdraw = false;
     bool changed = false;  // something the driver can see changed: the machine hears of it
   };
 
@@ -61,10 +68,18 @@ class Uart : public PortDevice, public UartLineEvents {
   void Carry(const Effects& effects);
   void Transmit();
 
+  void NoteRoom();
+  bool WaitForRoom(std::chrono::steady_clock::time_point deadline);
+
   SerialLine* const line_;
   const int irq_;
-  std::mutex mutex_;
-  std::condition_variable room_;  // the holding buffer was read from, or IER or MCR written
+  // A line waiting for room: the holding buffer was read from, or IER or MCR
+  // written. roomChanges_ counts those; the waiter sleeps on room_ under
+  // roomMutex_ with the interrupt lock let go.
+  std::mutex roomMutex_;
+  std::condition_variable room_;
+  std::atomic<uint32_t> roomChanges_{0};
+  std::atomic<int> roomWaiters_{0};
 
   // receive side
   uint8_t holding_[HoldingBytes] = {};
