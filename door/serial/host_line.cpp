@@ -35,6 +35,9 @@ constexpr size_t kStreamBuffer = 65536;
 // waited this long, unless the task halts first: short enough to be unseen by a
 // caller, long enough that a listing leaves in chunks of a write() each.
 constexpr auto kGatherTime = std::chrono::milliseconds(2);
+// A byte sent to an idle line this long after the last one written at once is
+// the start of something new (an echo), not the middle of a listing.
+constexpr auto kBurstGap = std::chrono::microseconds(50);
 
 size_t BufferFor(HostLineKind kind) {
   return kind == HostLineKind::Device ? kDeviceBuffer : kStreamBuffer;
@@ -84,6 +87,11 @@ int WatchHostLineInput(pollfd* fds, int max) {
   return count;
 }
 
+void GiveBackHostLineInputs() {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  for (HostLine* line : OpenLines()) line->GiveBackInput();
+}
+
 void HostLineInputWatched(const pollfd* fds, int count) {
   std::lock_guard<std::mutex> lock(registryMutex);
   for (HostLine* line : OpenLines()) line->InputWatched(fds, count);
@@ -101,6 +109,7 @@ HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
     outgoing_.Push(reinterpret_cast<const uint8_t*>(offer.data()), offer.size());
   }
   SetMachineHaltHook(FlushHostLines);
+  SetMachineTickHook(GiveBackHostLineInputs);
   SetMachineInputHooks(WatchHostLineInput, HostLineInputWatched);
   std::lock_guard<std::mutex> lock(registryMutex);
   OpenLines().push_back(this);
@@ -170,9 +179,36 @@ bool HostLine::Send(uint8_t byte) {
   }
   const size_t before = outgoing_.Size();
   outgoing_.Push(carried, count);
-  const bool chunk = before < gatherChunk_ && before + count >= gatherChunk_;
-  if (chunk || (ioIdle_.load() && ioIdle_.exchange(false))) Wake();
+  if (ioIdle_.load()) {
+    // The first byte after a quiet spell (a key's echo) leaves now, written
+    // here; a byte that follows it closely starts the gathering instead.
+    if (before == 0 && WriteThroughDue()) {
+      FlushGathered();
+      return true;
+    }
+    if (ioIdle_.exchange(false)) {
+      GiveBackInput();
+      Wake();
+      return true;
+    }
+  }
+  GiveBackInput();
+  if (before < gatherChunk_ && before + count >= gatherChunk_) Wake();
   return true;
+}
+
+// True at most once in a burst: bytes that come closer than this are output
+// in full flow, and go out gathered.
+bool HostLine::WriteThroughDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastWriteThrough_ < kBurstGap) return false;
+  lastWriteThrough_ = now;
+  return true;
+}
+
+void HostLine::GiveBackInput() {
+  if (!giveBackOwed_.load() || !giveBackOwed_.exchange(false)) return;
+  if (ioLeftInput_.exchange(false)) Wake();
 }
 
 // The halting task writes itself: the echo of a key leaves without a hand-off
@@ -194,6 +230,7 @@ bool HostLine::WatchInput(pollfd& fd) {
   }
   if (!uart_.load()) return false;
   taskWatching_.store(true);
+  giveBackOwed_.store(false);
   fd = {ends_.readFd, POLLIN, 0};
   return true;
 }
@@ -210,7 +247,11 @@ void HostLine::InputWatched(const pollfd* fds, int count) {
     ReadArrived(revents);
   }
   taskWatching_.store(false);
-  if (ioLeftInput_.exchange(false)) Wake();  // it polls without the input: give it back
+  // The I/O thread polls without the input: it gets it back once the task is
+  // busy with output (the next Send that does not leave at once) or at the
+  // next tick, not now, so a key's echo goes out before any wake of another
+  // thread. A task that waits again watches the input itself and owes nothing.
+  if (ioLeftInput_.load()) giveBackOwed_.store(true);
 }
 
 // The I/O thread's question before it polls or reads the input. When the task
@@ -307,6 +348,8 @@ bool HostLine::WaitOnce() {
     if (!down && outgoing_.Empty()) {
       ioIdle_.store(true);
       if (!outgoing_.Empty()) ioIdle_.store(false);
+    } else {
+      ioIdle_.store(false);
     }
     if (!down && !outgoing_.Empty()) {
       const auto now = std::chrono::steady_clock::now();

@@ -80,6 +80,9 @@ void FlushHostLines();
 // stops a listing, a hang-up during output). Call without the interrupt lock.
 int WatchHostLineInput(pollfd* fds, int max);
 void HostLineInputWatched(const pollfd* fds, int count);
+// At a tick: a line whose input the task stopped watching gives it back to its
+// I/O thread, if no output did so first (the machine's tick hook).
+void GiveBackHostLineInputs();
 
 class HostLine : public SerialLine {
  public:
@@ -101,6 +104,8 @@ class HostLine : public SerialLine {
   void InputWatched(const pollfd* fds, int count);
   // What has gathered goes out now (the task waits; nothing more comes soon).
   void FlushGathered();
+  // The I/O thread reads the input again if the task stopped watching it.
+  void GiveBackInput();
   // write() calls made on the descriptor so far, to check the chunking.
   uint64_t WriteCalls() const { return writeCalls_.load(); }
 
@@ -112,6 +117,7 @@ class HostLine : public SerialLine {
   void ReadArrived(short revents);
   bool InputIsOurs();
   void QueueReplies(const std::string& replies);
+  bool WriteThroughDue();
   // true when bytes are left queued (not due, or not all taken)
   bool WritePending(bool notify);
   bool WriteDue(std::chrono::steady_clock::time_point now);
@@ -151,6 +157,10 @@ class HostLine : public SerialLine {
   std::atomic<bool> refused_{false};
   // The I/O thread found nothing to write and sleeps: the next Send wakes it.
   std::atomic<bool> ioIdle_{false};
+  // When Send last wrote a byte itself (under the interrupt lock: one at a time).
+  std::chrono::steady_clock::time_point lastWriteThrough_{};
+  // The task stopped watching the input while the I/O thread had left it out.
+  std::atomic<bool> giveBackOwed_{false};
   bool flushNow_ = false;     // write what is queued without gathering more
   bool writing_ = false;      // a thread is in write() with bytes it peeked
   bool gathering_ = false;    // firstQueued_ holds when a writer first saw the oldest byte

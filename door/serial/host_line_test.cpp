@@ -262,8 +262,9 @@ TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
 }
 
 // A key reaches a waiting task with no hand-off: the task polls the line's
-// input itself and the bytes reach the UART on its thread. While the task is
-// busy the I/O thread reads, so a key typed then still arrives.
+// input itself and the bytes reach the UART on its thread. Once the task is
+// busy (it sends output, or a tick passes) the I/O thread reads, so a key typed
+// then still arrives; until then it stays out, so an echo wakes no one.
 TEST(HostLinePty, AWaitingTaskReadsTheCallersBytesItselfAndGivesTheInputBack) {
   PtyPair pty;
   RecordingUart uart;
@@ -287,6 +288,19 @@ TEST(HostLinePty, AWaitingTaskReadsTheCallersBytesItselfAndGivesTheInputBack) {
     const std::string busy = std::string(1, static_cast<char>('A' + round));
     WriteAll(pty.master, busy);
     expected += busy;
+    if (round == 0) {
+      // Not given back yet: nothing reads the key until the task is busy.
+      std::this_thread::sleep_for(20ms);
+      EXPECT_EQ(uart.Received().size(), expected.size() - 1) << "read before the task was busy";
+    }
+    if (round % 2 == 0) {
+      // Output: the first byte leaves at once, the next one gives the input back.
+      InterruptsOff off;
+      EXPECT_TRUE(line->Send('x'));
+      EXPECT_TRUE(line->Send('y'));
+    } else {
+      MachineTicked();
+    }
     ASSERT_TRUE(uart.WaitForBytes(expected.size())) << "the I/O thread reads while the task is busy";
     EXPECT_EQ(uart.Received(), expected);
     EXPECT_NE(uart.ReceivedOn(), std::this_thread::get_id());

@@ -91,6 +91,12 @@ void ClearMachineWake();
 void MachineHalting();
 void SetMachineHaltHook(void (*hook)());
 
+// After each timer tick the tick source calls this hook (on its own thread, no
+// lock held): a line that holds something back until the task is busy, or for
+// at most a tick, lets it go there. One hook; setting it again replaces it.
+void MachineTicked();
+void SetMachineTickHook(void (*hook)());
+
 // The halted task watches the lines' input itself, so a caller's byte reaches
 // it without a hand-off to another thread: before it blocks it asks for the
 // descriptors to add to its poll (at most max; the count is returned), and

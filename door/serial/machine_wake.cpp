@@ -23,6 +23,7 @@ const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 std::atomic<bool> raised{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<void (*)()> haltHook{nullptr};
+std::atomic<void (*)()> tickHook{nullptr};
 std::atomic<int (*)(pollfd*, int)> watchHook{nullptr};
 std::atomic<void (*)(const pollfd*, int)> watchedHook{nullptr};
 // Set on the task's thread while the line reads what its poll found: an
@@ -60,6 +61,12 @@ void MachineHalting() {
 }
 
 void SetMachineHaltHook(void (*hook)()) { haltHook.store(hook); }
+
+void MachineTicked() {
+  if (auto hook = tickHook.load()) hook();
+}
+
+void SetMachineTickHook(void (*hook)()) { tickHook.store(hook); }
 
 int MachineWatchInput(pollfd* fds, int max) {
   auto hook = watchHook.load();
