@@ -35,9 +35,6 @@ constexpr size_t kStreamBuffer = 65536;
 // waited this long, unless the task halts first: short enough to be unseen by a
 // caller, long enough that a listing leaves in chunks of a write() each.
 constexpr auto kGatherTime = std::chrono::milliseconds(2);
-// A byte sent to an idle line this long after the last one written at once is
-// the start of something new (an echo), not the middle of a listing.
-constexpr auto kBurstGap = std::chrono::microseconds(50);
 
 size_t BufferFor(HostLineKind kind) {
   return kind == HostLineKind::Device ? kDeviceBuffer : kStreamBuffer;
@@ -180,9 +177,9 @@ bool HostLine::Send(uint8_t byte) {
   const size_t before = outgoing_.Size();
   outgoing_.Push(carried, count);
   if (ioIdle_.load()) {
-    // The first byte after a quiet spell (a key's echo) leaves now, written
-    // here; a byte that follows it closely starts the gathering instead.
-    if (before == 0 && WriteThroughDue()) {
+    // The first byte after a key came in (its echo, or the start of the
+    // answer to it) leaves now, written here; the bytes after it gather.
+    if (before == 0 && answerDue_.load() && answerDue_.exchange(false)) {
       FlushGathered();
       return true;
     }
@@ -194,15 +191,6 @@ bool HostLine::Send(uint8_t byte) {
   }
   GiveBackInput();
   if (before < gatherChunk_ && before + count >= gatherChunk_) Wake();
-  return true;
-}
-
-// True at most once in a burst: bytes that come closer than this are output
-// in full flow, and go out gathered.
-bool HostLine::WriteThroughDue() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastWriteThrough_ < kBurstGap) return false;
-  lastWriteThrough_ = now;
   return true;
 }
 
@@ -404,6 +392,7 @@ void HostLine::ReadArrived(short revents) {
     filters_.Input(chunk, static_cast<size_t>(got), keys, replies);
     if (!replies.empty()) QueueReplies(replies);
     UartLineEvents* uart = uart_.load();
+    if (!keys.empty()) answerDue_.store(true);
     for (size_t i = 0; uart && i < keys.size(); ++i)
       uart->LineReceived(static_cast<uint8_t>(keys[i]));
     return;

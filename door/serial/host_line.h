@@ -117,7 +117,6 @@ class HostLine : public SerialLine {
   void ReadArrived(short revents);
   bool InputIsOurs();
   void QueueReplies(const std::string& replies);
-  bool WriteThroughDue();
   // true when bytes are left queued (not due, or not all taken)
   bool WritePending(bool notify);
   bool WriteDue(std::chrono::steady_clock::time_point now);
@@ -157,8 +156,9 @@ class HostLine : public SerialLine {
   std::atomic<bool> refused_{false};
   // The I/O thread found nothing to write and sleeps: the next Send wakes it.
   std::atomic<bool> ioIdle_{false};
-  // When Send last wrote a byte itself (under the interrupt lock: one at a time).
-  std::chrono::steady_clock::time_point lastWriteThrough_{};
+  // Keys came in since the line last wrote a byte at once: the first byte
+  // sent to an idle line then leaves without gathering (an echo).
+  std::atomic<bool> answerDue_{false};
   // The task stopped watching the input while the I/O thread had left it out.
   std::atomic<bool> giveBackOwed_{false};
   bool flushNow_ = false;     // write what is queued without gathering more

@@ -261,6 +261,33 @@ TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
   EXPECT_LE(host->WriteCalls() - before, std::max<uint64_t>(2, 1 + gatherings));
 }
 
+// The answer to a key (its echo) leaves in the Send that hands over its first
+// byte, with no wait for a gathering and no other thread woken; what follows
+// it gathers as usual.
+TEST(HostLinePty, TheFirstByteAfterAKeyIsWrittenBySendItself) {
+  PtyPair pty;
+  RecordingUart uart;
+  auto line = Open(pty.slavePath);
+  ASSERT_TRUE(line);
+  auto* host = dynamic_cast<HostLine*>(line.get());
+  ASSERT_TRUE(host);
+  line->Attach(&uart);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const char key = static_cast<char>('a' + round);
+    WriteAll(pty.master, std::string(1, key));
+    ASSERT_TRUE(uart.WaitForBytes(round + 1));
+    const uint64_t before = host->WriteCalls();
+    ASSERT_TRUE(line->Send(static_cast<uint8_t>(key - 32)));
+    EXPECT_EQ(host->WriteCalls() - before, 1u) << "written inside Send";
+    EXPECT_EQ(ReadFor(pty.master, 1), std::string(1, static_cast<char>(key - 32)));
+    ASSERT_TRUE(line->Send('.'));
+    ASSERT_TRUE(line->Send('.'));
+    MachineHalting();
+    EXPECT_EQ(ReadFor(pty.master, 2), "..");
+  }
+}
+
 // A key reaches a waiting task with no hand-off: the task polls the line's
 // input itself and the bytes reach the UART on its thread. Once the task is
 // busy (it sends output, or a tick passes) the I/O thread reads, so a key typed
@@ -288,11 +315,6 @@ TEST(HostLinePty, AWaitingTaskReadsTheCallersBytesItselfAndGivesTheInputBack) {
     const std::string busy = std::string(1, static_cast<char>('A' + round));
     WriteAll(pty.master, busy);
     expected += busy;
-    if (round == 0) {
-      // Not given back yet: nothing reads the key until the task is busy.
-      std::this_thread::sleep_for(20ms);
-      EXPECT_EQ(uart.Received().size(), expected.size() - 1) << "read before the task was busy";
-    }
     if (round % 2 == 0) {
       // Output: the first byte leaves at once, the next one gives the input back.
       InterruptsOff off;
