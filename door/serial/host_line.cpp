@@ -176,13 +176,13 @@ bool HostLine::Send(uint8_t byte) {
   }
   const size_t before = outgoing_.Size();
   outgoing_.Push(carried, count);
+  // The first byte after a key came in (its echo, or the start of the answer
+  // to it) leaves now, written here; the bytes after it gather.
+  if (before == 0 && answerDue_.load() && answerDue_.exchange(false)) {
+    FlushGathered();
+    return true;
+  }
   if (ioIdle_.load()) {
-    // The first byte after a key came in (its echo, or the start of the
-    // answer to it) leaves now, written here; the bytes after it gather.
-    if (before == 0 && answerDue_.load() && answerDue_.exchange(false)) {
-      FlushGathered();
-      return true;
-    }
     if (ioIdle_.exchange(false)) {
       GiveBackInput();
       Wake();

@@ -18,9 +18,13 @@ void OutgoingBuffer::Push(const uint8_t* bytes, size_t count) {
   const size_t pushed = pushed_.load(std::memory_order_relaxed);
   assert(count <= Capacity() - (pushed - consumed_.load(std::memory_order_acquire)));
   const size_t at = pushed % Capacity();
-  const size_t first = std::min(count, Capacity() - at);
-  std::memcpy(bytes_.data() + at, bytes, first);
-  std::memcpy(bytes_.data(), bytes + first, count - first);
+  if (count == 1 && at < Capacity()) {
+    bytes_[at] = bytes[0];  // the UART hands over one byte at a time
+  } else {
+    const size_t first = std::min(count, Capacity() - at);
+    std::memcpy(bytes_.data() + at, bytes, first);
+    std::memcpy(bytes_.data(), bytes + first, count - first);
+  }
   // Sequentially ordered against the consumer's idle mark (host_line.cpp).
   pushed_.store(pushed + count, std::memory_order_seq_cst);
 }

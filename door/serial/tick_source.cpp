@@ -43,10 +43,12 @@ struct TickSource {
   bool running = false;
   unsigned generation = 0;
   std::thread thread;
-  // Set (sequentially ordered) while the thread sleeps for want of work; a
-  // device change that sees it clears it under the mutex and notifies.
-  std::atomic<bool> asleep{false};
 };
+
+// Set (sequentially ordered) while the thread sleeps for want of work; a
+// device change that sees it clears it under the mutex and notifies. Read at
+// every device change, so it is a plain global rather than behind Source().
+constinit std::atomic<bool> tickAsleep{false};
 
 TickSource& Source() {
   static TickSource* source = new TickSource;
@@ -64,10 +66,10 @@ bool Deliver(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned ge
 
 // Sleeps until a device changes (or the generation ends); false when it ended.
 bool SleepUntilWork(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned generation) {
-  source.asleep.store(true);
+  tickAsleep.store(true);
   if (!TakeTickActivity())
-    source.wake.wait(lock, [&] { return !source.asleep.load() || source.generation != generation; });
-  source.asleep.store(false);
+    source.wake.wait(lock, [&] { return !tickAsleep.load() || source.generation != generation; });
+  tickAsleep.store(false);
   return source.generation == generation;
 }
 
@@ -161,10 +163,10 @@ void RunTimerTick() { DeliverHardwareInterrupt(TimerTickVector); }
 
 void WakeSleepingTick() {
   TickSource& source = Source();
-  if (!source.asleep.load()) return;
+  if (!tickAsleep.load()) return;
   std::lock_guard<std::mutex> lock(source.mutex);
-  source.asleep.store(false);
+  tickAsleep.store(false);
   source.wake.notify_all();
 }
 
-bool TickSourceAsleep() { return Source().asleep.load(); }
+bool TickSourceAsleep() { return tickAsleep.load(); }

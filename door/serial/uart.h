@@ -45,7 +45,8 @@ class Uart : public PortDevice, public UartLineEvents {
   void LineModemInputs(uint8_t msrHighBits) override;
 
  private:
-  // What a register access or an event leaves to do once the mutex is let go.
+  // What a register access or an event leaves to do once the UART's own state
+  // is settled: tell the machine and the line, send, raise or withdraw.
   struct Effects {
     bool transmit = false;
     bool configure = false;

@@ -36,7 +36,10 @@ void SendRemote(const std::string& text) {
   int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber);
   OutputWait wait;
   for (std::size_t at = 0; at < text.size(); at += PieceSize) {
-    const std::string piece = text.substr(at, PieceSize);
+    // Most texts are one piece: sent as they are, without a copy.
+    std::string part;
+    if (text.size() > PieceSize) part = text.substr(at, PieceSize);
+    const std::string& piece = text.size() > PieceSize ? part : text;
     for (;;) {
       WaitForRoom(port, wait);
       // The run ended while the caller took nothing: the rest is not sent.
