@@ -81,9 +81,15 @@ void ComModemStatus(int16_t& port, int16_t& b7, int16_t& b6, int16_t& b5, int16_
     status = -error;
     return;
   }
-  uint8_t snapshot = ComState().ports[port - 1].modemStatus;
-  int16_t* bits[8] = {&b0, &b1, &b2, &b3, &b4, &b5, &b6, &b7};
-  for (int bit = 0; bit < 8; ++bit) *bits[bit] = (snapshot >> bit) & 1;
+  const uint8_t snapshot = ComState().ports[port - 1].modemStatus;
+  b7 = (snapshot >> 7) & 1;
+  b6 = (snapshot >> 6) & 1;
+  b5 = (snapshot >> 5) & 1;
+  b4 = (snapshot >> 4) & 1;
+  b3 = (snapshot >> 3) & 1;
+  b2 = (snapshot >> 2) & 1;
+  b1 = (snapshot >> 1) & 1;
+  b0 = snapshot & 1;
   status = 0;
 }
 

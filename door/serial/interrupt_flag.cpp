@@ -16,6 +16,8 @@
 #include "door/serial/machine.h"
 #include "door/serial/pic.h"
 
+using interrupt_flag_detail::inHandler;
+
 namespace {
 
 // The PC BIOS leaves the timer, keyboard, cascade and floppy lines unmasked and
@@ -46,8 +48,6 @@ InterruptState& State() {
   return *state;
 }
 
-thread_local int disableDepth = 0;
-thread_local bool inHandler = false;
 thread_local bool owning = false;  // this thread holds the lock word
 
 void Acquire(InterruptState& state) {
@@ -183,21 +183,16 @@ void DeliverPosted(InterruptState& state) {
 
 }  // namespace
 
-void DisableInterrupts() {
-  if (inHandler) return;
-  if (disableDepth++ > 0) return;
-  Acquire(State());
-}
+namespace interrupt_flag_detail {
 
-void EnableInterrupts() {
-  if (inHandler || disableDepth == 0) return;
-  if (--disableDepth > 0) return;
-  RunPendingAndRelease(State());
-}
+constinit thread_local int disableDepth = 0;
+constinit thread_local bool inHandler = false;
 
-bool InInterruptHandler() { return inHandler; }
+void AcquireOutermost() { Acquire(State()); }
 
-bool InterruptsHeldHere() { return inHandler || disableDepth > 0; }
+void ReleaseOutermost() { RunPendingAndRelease(State()); }
+
+}  // namespace interrupt_flag_detail
 
 // The caller waits until the vector has run: the timer delivers every tick, and
 // a second tick posted before the first ran would be lost in the pending bit.

@@ -34,9 +34,31 @@ void SetVector(uint8_t number, InterruptVector handler);
 void CallInterrupt(uint8_t number, CpuRegisters& regs);
 
 // CLI / STI at task level. Nestable on one thread (counted).
-void DisableInterrupts();
-void EnableInterrupts();
-bool InInterruptHandler();
+// The nested and in-handler cases are inline (a register access inside a
+// service pass is one of them, several times per byte sent); only the
+// outermost CLI and STI reach the lock word.
+namespace interrupt_flag_detail {
+extern constinit thread_local int disableDepth;
+extern constinit thread_local bool inHandler;
+void AcquireOutermost();
+void ReleaseOutermost();
+}  // namespace interrupt_flag_detail
+
+inline void DisableInterrupts() {
+  using namespace interrupt_flag_detail;
+  if (inHandler) return;
+  if (disableDepth++ > 0) return;
+  AcquireOutermost();
+}
+
+inline void EnableInterrupts() {
+  using namespace interrupt_flag_detail;
+  if (inHandler || disableDepth == 0) return;
+  if (--disableDepth > 0) return;
+  ReleaseOutermost();
+}
+
+inline bool InInterruptHandler() { return interrupt_flag_detail::inHandler; }
 
 // Holds interrupts off for a scope (CLI ... STI), also when a test's program end
 // unwinds through it.
@@ -64,7 +86,9 @@ void RequestInterrupt(int irq);
 // polled the condition away with interrupts disabled then gets no empty pass.
 void WithdrawInterrupt(int irq);
 // True while this thread holds the interrupt lock.
-bool InterruptsHeldHere();
+inline bool InterruptsHeldHere() {
+  return interrupt_flag_detail::inHandler || interrupt_flag_detail::disableDepth > 0;
+}
 
 // I/O ports: 20h (end of interrupt), 21h (interrupt mask), and the UARTs'
 // registers at their base addresses.

@@ -180,6 +180,47 @@ TEST_F(MachineTest, MaskedRequestStaysPendingUntilUnmasked) {
   EXPECT_EQ(runs, 2);
 }
 
+// A request line is a latch: the device's thread posts it and goes on while
+// task code has interrupts disabled; the holder runs it when it lets go, on its
+// own thread. A request whose line fell again before that is gone.
+thread_local bool ranHere = false;
+void MarkingHandler(CpuRegisters&) {
+  ++runs;
+  ranHere = true;
+}
+
+TEST_F(MachineTest, RequestFromAnotherThreadIsPostedAndRunByTheHolderAtItsRelease) {
+  SetVector(TestIrqVector, MarkingHandler);
+  OutPort(0x21, 0xB8 & ~(1 << TestIrq));
+  ranHere = false;
+  DisableInterrupts();
+  std::thread device([] { RequestInterrupt(TestIrq); });
+  device.join();  // returned without waiting for the holder
+  EXPECT_EQ(runs, 0);
+  EnableInterrupts();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(ranHere) << "run by the thread that let go";
+}
+
+TEST_F(MachineTest, ARequestWithdrawnBeforeItIsTakenNeverRuns) {
+  SetVector(TestIrqVector, CountingHandler);
+  OutPort(0x21, 0xB8 & ~(1 << TestIrq));
+  struct Case {
+    bool withdraw;
+    int runs;
+  } cases[] = {{true, 0}, {false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.withdraw);
+    runs = 0;
+    DisableInterrupts();
+    RequestInterrupt(TestIrq);
+    if (c.withdraw) WithdrawInterrupt(TestIrq);
+    EXPECT_EQ(InPort(0x20) & (1 << TestIrq), c.withdraw ? 0 : 1 << TestIrq);
+    EnableInterrupts();
+    EXPECT_EQ(runs, c.runs);
+  }
+}
+
 TEST_F(MachineTest, EndOfInterruptIsCounted) {
   uint32_t before = PicEndOfInterruptCount();
   OutPort(0x20, 0x20);

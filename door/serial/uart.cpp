@@ -215,11 +215,7 @@ void Uart::NoteInterruptLine(Effects& effects) {
   interruptLine_ = high;
 }
 
-void Uart::Carry(const Effects& effects) {
-  // Most reads in a service pass change nothing.
-  if (!(effects.changed | effects.configure | effects.modemOutputs | effects.withdraw |
-        effects.transmit | effects.raise))
-    return;
+void Uart::CarryOut(const Effects& effects) {
   if (effects.changed) NoteDeviceActivity();
   if (line_ && effects.configure) line_->Configure(effects.divisor, effects.lineControl);
   if (line_ && effects.modemOutputs) line_->SetModemOutputs(effects.mcr);

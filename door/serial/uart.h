@@ -66,7 +66,13 @@ class Uart : public PortDevice, public UartLineEvents {
   void ApplyModemInputs(uint8_t msrHighBits);
   void NoteConfiguration(Effects& effects);
   void NoteInterruptLine(Effects& effects);
-  void Carry(const Effects& effects);
+  // Most reads in a service pass change nothing: they return here at once.
+  void Carry(const Effects& effects) {
+    if (effects.changed | effects.configure | effects.modemOutputs | effects.withdraw |
+        effects.transmit | effects.raise)
+      CarryOut(effects);
+  }
+  void CarryOut(const Effects& effects);
   void Transmit();
 
   void NoteRoom();
