@@ -57,12 +57,18 @@ Uart::Uart(SerialLine* line, int irq) : line_(line), irq_(irq) {
   if (line_) modemInputs_ = line_->ModemInputs() & 0xF0;
 }
 
+// A read that changed nothing leaves the interrupt line as it was (every
+// change elsewhere settles it), so most reads of a service pass end at once.
 uint8_t Uart::ReadRegister(int offset) {
   InterruptsOff off;
   // MSR shows the pins as they are now.
-  if (offset == ModemStatus && line_) ApplyModemInputs(line_->ModemInputs());
+  if (offset == ModemStatus && line_) {
+    const uint8_t inputs = line_->ModemInputs() & 0xF0;
+    if (inputs != modemInputs_) ApplyModemInputs(inputs);
+  }
   Effects effects;
   uint8_t value = ReadLocked(offset, effects);
+  if (!effects.changed) return value;
   NoteInterruptLine(effects);
   Carry(effects);
   return value;
