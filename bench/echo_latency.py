@@ -43,8 +43,9 @@ class CatEcho:
         os.close(self.slave)
 
 
-def echoes(keys):
-    """(door round trips, cat round trips), taken in turn."""
+def echoes(keys, pause=0.0):
+    """(door round trips, cat round trips), taken in turn; pause seconds of
+    quiet before each key (a caller typing, not a paste)."""
     keys = min(keys, LINE * LINES)
     work = benchlib.make_store(remote_speed=38400)
     door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
@@ -63,6 +64,8 @@ def echoes(keys):
             door.wait_until(lambda: door.caller_got(prompt, mark), what="prompt %r" % prompt)
             door.pump(0.01)
             for _ in range(min(LINE, keys - len(door_times))):
+                if pause:
+                    door.pump(pause)
                 mark = len(door.caller_bytes)
                 sent = time.monotonic()
                 door.type_caller(KEY)
@@ -89,24 +92,41 @@ def echoes(keys):
     return door_times, cat_times
 
 
-def figures(keys=400):
+PAUSE = 0.2  # seconds between keys for the typing rows: longer than two ticks
+
+
+def figures(keys=400, paused_keys=40):
     door, cat = echoes(keys)
     us = 1e6
-    return [
+    rows = [
         ("key to echo at a message line prompt: median", "us",
          statistics.median(door) * us, statistics.median(cat) * us, "cat on a raw pty, in turn"),
         ("key to echo at a message line prompt: p99", "us",
          benchlib.percentile(door, 0.99) * us, benchlib.percentile(cat, 0.99) * us,
          "cat on a raw pty, in turn"),
     ]
+    if paused_keys:
+        # Keys 0.2 s apart: the door's tick has gone to sleep before each one.
+        door, cat = echoes(paused_keys, pause=PAUSE)
+        rows += [
+            ("key to echo, keys 0.2 s apart: median", "us",
+             statistics.median(door) * us, statistics.median(cat) * us,
+             "cat on a raw pty, in turn"),
+            ("key to echo, keys 0.2 s apart: p99", "us",
+             benchlib.percentile(door, 0.99) * us, benchlib.percentile(cat, 0.99) * us,
+             "cat on a raw pty, in turn"),
+        ]
+    return rows
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--keys", type=int, default=400, help="at most %d" % (LINE * LINES))
+    parser.add_argument("--paused-keys", type=int, default=40,
+                        help="keys typed %.1f s apart (0: none)" % PAUSE)
     args = parser.parse_args()
     benchlib.check_program()
-    benchlib.print_table(figures(args.keys))
+    benchlib.print_table(figures(args.keys, args.paused_keys))
 
 
 if __name__ == "__main__":

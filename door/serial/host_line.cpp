@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "door/serial/device_activity.h"
 #include "door/serial/host_line_modem.h"
 #include "door/serial/machine.h"
 
@@ -180,6 +181,7 @@ bool HostLine::Send(uint8_t byte) {
   // to it) leaves now, written here; the bytes after it gather.
   if (before == 0 && answerDue_.load() && answerDue_.exchange(false)) {
     FlushGathered();
+    ReleaseTickWakesHere();  // the answer is out: a tick held back may wake now
     return true;
   }
   if (ioIdle_.load()) {

@@ -327,6 +327,7 @@ TEST(HostLinePty, AWaitingTaskReadsTheCallersBytesItselfAndGivesTheInputBack) {
     EXPECT_EQ(uart.Received(), expected);
     EXPECT_NE(uart.ReceivedOn(), std::this_thread::get_id());
   }
+  MachineHalting();  // the task waits again: nothing it held back stays held
 }
 
 TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {

@@ -58,6 +58,7 @@ void ClearMachineWake() {
 
 void MachineHalting() {
   if (auto hook = haltHook.load()) hook();
+  ReleaseTickWakesHere();
 }
 
 void SetMachineHaltHook(void (*hook)()) { haltHook.store(hook); }
@@ -69,6 +70,7 @@ void MachineTicked() {
 void SetMachineTickHook(void (*hook)()) { tickHook.store(hook); }
 
 int MachineWatchInput(pollfd* fds, int max) {
+  ReleaseTickWakesHere();
   auto hook = watchHook.load();
   return hook ? hook(fds, max) : 0;
 }
@@ -77,6 +79,7 @@ void MachineInputWatched(const pollfd* fds, int count) {
   auto hook = watchedHook.load();
   if (!hook) return;
   takingInput = true;
+  HoldTickWakesHere();
   hook(fds, count);
   takingInput = false;
 }
