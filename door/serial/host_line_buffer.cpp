@@ -7,11 +7,14 @@
 
 OutgoingBuffer::OutgoingBuffer(size_t capacity) : bytes_(capacity) {}
 
+// Both counts are read in sequential order: the line's idle and refused marks
+// are stored, then the size looked at again, on the other side of each store
+// of a count (host_line.cpp).
 size_t OutgoingBuffer::Size() const {
   // Consumed first: read the other way round, a consume in between could make
   // the difference negative.
-  const size_t consumed = consumed_.load(std::memory_order_acquire);
-  return pushed_.load(std::memory_order_acquire) - consumed;
+  const size_t consumed = consumed_.load(std::memory_order_seq_cst);
+  return pushed_.load(std::memory_order_seq_cst) - consumed;
 }
 
 void OutgoingBuffer::Push(const uint8_t* bytes, size_t count) {
@@ -46,7 +49,7 @@ int OutgoingBuffer::Peek(iovec spans[2]) const {
 void OutgoingBuffer::Consume(size_t count) {
   const size_t consumed = consumed_.load(std::memory_order_relaxed);
   assert(count <= pushed_.load(std::memory_order_acquire) - consumed);
-  consumed_.store(consumed + count, std::memory_order_release);
+  consumed_.store(consumed + count, std::memory_order_seq_cst);
 }
 
 void OutgoingBuffer::Clear() {
