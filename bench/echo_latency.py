@@ -22,19 +22,30 @@ LINE = 70  # keys per message line (the prompt takes 75)
 LINES = 15  # the message's most lines
 
 
+def round_trip(fd, sink):
+    """One key written to fd and read back: seconds. Door and cat are timed by
+    this same code (a blocking read, no select), so the harness costs both the
+    same; what is read is kept in sink."""
+    sent = time.monotonic()
+    os.write(fd, KEY)
+    while True:
+        got = os.read(fd, 64)
+        sink += got
+        if KEY in got:
+            return time.monotonic() - sent
+
+
 class CatEcho:
     """cat on a raw pty: one timed round trip per call."""
 
     def __init__(self):
         self.master, self.slave = benchlib.raw_pty()
         self.child = subprocess.Popen(["cat"], stdin=self.slave, stdout=self.slave)
+        self.seen = bytearray()
 
     def round_trip(self):
-        sent = time.monotonic()
-        os.write(self.master, KEY)
-        while KEY not in os.read(self.master, 64):
-            pass
-        return time.monotonic() - sent
+        self.seen.clear()
+        return round_trip(self.master, self.seen)
 
     def close(self):
         self.child.kill()
@@ -66,11 +77,7 @@ def echoes(keys, pause=0.0):
             for _ in range(min(LINE, keys - len(door_times))):
                 if pause:
                     door.pump(pause)
-                mark = len(door.caller_bytes)
-                sent = time.monotonic()
-                door.type_caller(KEY)
-                door.wait_until(lambda: door.caller_got(KEY, mark), what="echo")
-                door_times.append(time.monotonic() - sent)
+                door_times.append(round_trip(door.caller_master, door.caller_bytes))
                 cat_times.append(cat.round_trip())
             mark = len(door.caller_bytes)
             door.type_caller(b"\r")

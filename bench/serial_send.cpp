@@ -4,8 +4,10 @@
 // caller. Beside them in the same run, the same bytes written to a pty of its
 // own in 64 KiB writes (what cat does).
 //
-//   build/serial_send [megabytes]
+//   build/serial_send [megabytes] [--rows]
 //
+// --rows prints tab-separated rows (figure, unit, door, baseline, baseline's
+// name) for bench/run's table instead.
 // Rows: one byte per ComWrite with the status calls around it (what SendRemote
 // does for each character of a listing), and 80-byte texts per ComWrite (a
 // line of a menu). Figures: wall and sending-thread CPU nanoseconds per byte.
@@ -90,7 +92,16 @@ struct Figure {
   double wallNs, cpuNs;
 };
 
+bool machineRows = false;
+
 void Row(const char* what, Figure door, Figure baseline) {
+  if (machineRows) {
+    std::printf("%s: wall\tns per byte\t%.1f\t%.1f\tpty write() of 64 KiB\n", what, door.wallNs,
+                baseline.wallNs);
+    std::printf("%s: sending thread's CPU\tns per byte\t%.1f\t%.1f\tpty write() of 64 KiB\n",
+                what, door.cpuNs, baseline.cpuNs);
+    return;
+  }
   std::printf("%-52s %9.1f %9.1f %8.1fx   %9.1f %9.1f\n", what, door.wallNs, baseline.wallNs,
               door.wallNs / baseline.wallNs, door.cpuNs, baseline.cpuNs);
 }
@@ -154,7 +165,13 @@ Figure WrittenToAPty(size_t total) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double megabytes = argc > 1 ? std::atof(argv[1]) : 2.0;
+  double megabytes = 2.0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--rows")
+      machineRows = true;
+    else
+      megabytes = std::atof(argv[i]);
+  }
   const size_t total = static_cast<size_t>(megabytes * 1e6);
   Pty line = OpenRawPty();
   setenv("DOOR_COM1", line.slavePath.c_str(), 1);
@@ -166,16 +183,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "serial_send: ComOpen on %s gave %d\n", line.slavePath.c_str(), status);
     return 1;
   }
-  std::printf("%-52s %9s %9s %9s   %9s %9s\n", "ns per byte (wall, then sending thread's CPU)",
-              "door", "baseline", "ratio", "door CPU", "base CPU");
+  if (!machineRows)
+    std::printf("%-52s %9s %9s %9s   %9s %9s\n", "ns per byte (wall, then sending thread's CPU)",
+                "door", "baseline", "ratio", "door CPU", "base CPU");
   const Figure perByte = ThroughTheDriver(line.master, port, total, 1);
   const Figure perByteBaseline = WrittenToAPty(total);
-  Row("one byte per ComWrite, status calls around it", perByte, perByteBaseline);
+  Row("driver, one byte per ComWrite with its status calls", perByte, perByteBaseline);
   const Figure perLine = ThroughTheDriver(line.master, port, total, 80);
   const Figure perLineBaseline = WrittenToAPty(total);
-  Row("80-byte texts per ComWrite", perLine, perLineBaseline);
-  std::printf("(%.1f MB each; baseline: the same bytes written to a pty in 64 KiB writes)\n",
-              total / 1e6);
+  Row("driver, 80-byte texts per ComWrite", perLine, perLineBaseline);
+  if (!machineRows)
+    std::printf("(%.1f MB each; baseline: the same bytes written to a pty in 64 KiB writes)\n",
+                total / 1e6);
   ComClose(port, status);
   StopSerialPlatform();
   return 0;
