@@ -178,27 +178,26 @@ bool HostLine::Send(uint8_t byte) {
   const size_t before = outgoing_.Size();
   outgoing_.Push(carried, count);
   // The first byte after a key came in (its echo, or the start of the answer
-  // to it) leaves now, written here; the bytes after it gather.
-  if (before == 0 && answerDue_.load() && answerDue_.exchange(false)) {
-    FlushGathered();
-    ReleaseTickWakesHere();  // the answer is out: a tick held back may wake now
-    return true;
-  }
-  if (ioIdle_.load()) {
-    if (ioIdle_.exchange(false)) {
-      GiveBackInput();
-      Wake();
-      return true;
-    }
-  }
-  GiveBackInput();
-  if (before < gatherChunk_ && before + count >= gatherChunk_) Wake();
+  // to it) wakes no one: the task writes it when it waits next, which for an
+  // echo is at once. A byte that follows it wakes the I/O thread as usual, so
+  // a longer answer is not held up by a task that computes without waiting.
+  if (before == 0 && answerDue_.load() && answerDue_.exchange(false)) return true;
+  // One wake tells the I/O thread everything: the bytes, the input given back.
+  bool wake = before < gatherChunk_ && before + count >= gatherChunk_;
+  if (ioIdle_.load() && ioIdle_.exchange(false)) wake = true;
+  if (TakeOwedInput()) wake = true;
+  if (wake) Wake();
   return true;
 }
 
+// True when the I/O thread is to be woken to take its input back.
+bool HostLine::TakeOwedInput() {
+  if (!giveBackOwed_.load() || !giveBackOwed_.exchange(false)) return false;
+  return ioLeftInput_.exchange(false);
+}
+
 void HostLine::GiveBackInput() {
-  if (!giveBackOwed_.load() || !giveBackOwed_.exchange(false)) return;
-  if (ioLeftInput_.exchange(false)) Wake();
+  if (TakeOwedInput()) Wake();
 }
 
 // The halting task writes itself: the echo of a key leaves without a hand-off

@@ -117,6 +117,7 @@ class HostLine : public SerialLine {
   void ReadArrived(short revents);
   bool InputIsOurs();
   void QueueReplies(const std::string& replies);
+  bool TakeOwedInput();
   // true when bytes are left queued (not due, or not all taken)
   bool WritePending(bool notify);
   bool WriteDue(std::chrono::steady_clock::time_point now);

@@ -261,10 +261,10 @@ TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
   EXPECT_LE(host->WriteCalls() - before, std::max<uint64_t>(2, 1 + gatherings));
 }
 
-// The answer to a key (its echo) leaves in the Send that hands over its first
-// byte, with no wait for a gathering and no other thread woken; what follows
-// it gathers as usual.
-TEST(HostLinePty, TheFirstByteAfterAKeyIsWrittenBySendItself) {
+// The answer to a key (its echo) wakes no other thread: its first byte waits
+// for the task's next halt, which writes it. A byte after it wakes the I/O
+// thread as any output does, and both leave without a halt.
+TEST(HostLinePty, TheFirstByteAfterAKeyWaitsForTheHaltAndWakesNoOne) {
   PtyPair pty;
   RecordingUart uart;
   auto line = Open(pty.slavePath);
@@ -275,16 +275,27 @@ TEST(HostLinePty, TheFirstByteAfterAKeyIsWrittenBySendItself) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     const char key = static_cast<char>('a' + round);
+    const std::string answer(1, static_cast<char>(key - 32));
     WriteAll(pty.master, std::string(1, key));
     ASSERT_TRUE(uart.WaitForBytes(round + 1));
     const uint64_t before = host->WriteCalls();
-    ASSERT_TRUE(line->Send(static_cast<uint8_t>(key - 32)));
-    EXPECT_EQ(host->WriteCalls() - before, 1u) << "written inside Send";
-    EXPECT_EQ(ReadFor(pty.master, 1), std::string(1, static_cast<char>(key - 32)));
-    ASSERT_TRUE(line->Send('.'));
-    ASSERT_TRUE(line->Send('.'));
-    MachineHalting();
-    EXPECT_EQ(ReadFor(pty.master, 2), "..");
+    {
+      InterruptsOff off;  // as the UART sends
+      ASSERT_TRUE(line->Send(static_cast<uint8_t>(answer[0])));
+    }
+    std::this_thread::sleep_for(10ms);  // five gathering times: nobody was told
+    EXPECT_EQ(host->WriteCalls(), before);
+    if (round == 1) {
+      {
+        InterruptsOff off;
+        ASSERT_TRUE(line->Send('.'));
+      }
+      EXPECT_EQ(ReadFor(pty.master, 2), answer + ".") << "the second byte woke the I/O thread";
+    } else {
+      MachineHalting();
+      EXPECT_EQ(host->WriteCalls(), before + 1);
+      EXPECT_EQ(ReadFor(pty.master, 1), answer);
+    }
   }
 }
 
