@@ -15,8 +15,37 @@
 
 #include "door/serial/machine.h"
 
+// A field that interrupt level and task level both touch. Its writers never
+// overlap: they run with interrupts disabled or in a handler (the counts, the
+// flags of a service pass), or on the task's thread alone (the DOS hooks'
+// depth and flags). So a count goes up or down as a load and a store, not as a
+// locked read-modify-write, which matters because the driver changes several
+// of them for every byte it sends. A reader on any thread sees a whole value.
 template <typename T>
-using Shared = std::atomic<T>;
+class Shared {
+ public:
+  constexpr Shared(T value = T{}) : value_(value) {}
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  T load() const { return value_.load(std::memory_order_acquire); }
+  void store(T value) { value_.store(value, std::memory_order_release); }
+  operator T() const { return load(); }
+  Shared& operator=(T value) {
+    store(value);
+    return *this;
+  }
+  T operator++() { return Step(1); }
+  T operator--() { return Step(-1); }
+
+ private:
+  T Step(int by) {
+    const T value = static_cast<T>(value_.load(std::memory_order_relaxed) + by);
+    store(value);
+    return value;
+  }
+  std::atomic<T> value_;
+};
 
 constexpr uint16_t RingAreaSize = 8192;
 constexpr uint16_t ReceiveAreaOffset = 0x0100;  // after the driver's variables
