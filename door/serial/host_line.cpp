@@ -304,6 +304,7 @@ uint8_t HostLine::ModemInputs() { return inputs_.load(); }
 
 void HostLine::Wake() {
   if (wakeRaised_.exchange(true)) return;
+  wakeCalls_.fetch_add(1, std::memory_order_relaxed);
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
 }

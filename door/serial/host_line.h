@@ -108,6 +108,8 @@ class HostLine : public SerialLine {
   void GiveBackInput();
   // write() calls made on the descriptor so far, to check the chunking.
   uint64_t WriteCalls() const { return writeCalls_.load(); }
+  // Wake-ups written to the I/O thread's event so far, to check who is woken.
+  uint64_t WakeCalls() const { return wakeCalls_.load(); }
 
  private:
   ssize_t WriteOut(iovec* spans, int count);
@@ -136,6 +138,7 @@ class HostLine : public SerialLine {
   std::atomic<bool> wakeRaised_{false};
   std::atomic<UartLineEvents*> uart_{nullptr};
   std::atomic<uint64_t> writeCalls_{0};
+  std::atomic<uint64_t> wakeCalls_{0};
   // One reader at a time (the I/O thread or the task), so bytes reach the UART
   // in the order they came.
   std::mutex readMutex_;

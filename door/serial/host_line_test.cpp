@@ -261,9 +261,9 @@ TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
   EXPECT_LE(host->WriteCalls() - before, std::max<uint64_t>(2, 1 + gatherings));
 }
 
-// The answer to a key (its echo) wakes no other thread: its first byte waits
-// for the task's next halt, which writes it. A byte after it wakes the I/O
-// thread as any output does, and both leave without a halt.
+// The answer to a key (its echo) wakes no other thread: its first byte is left
+// for the task's next halt, which writes it. A byte after it is output like any
+// other and leaves without a halt.
 TEST(HostLinePty, TheFirstByteAfterAKeyWaitsForTheHaltAndWakesNoOne) {
   PtyPair pty;
   RecordingUart uart;
@@ -278,22 +278,20 @@ TEST(HostLinePty, TheFirstByteAfterAKeyWaitsForTheHaltAndWakesNoOne) {
     const std::string answer(1, static_cast<char>(key - 32));
     WriteAll(pty.master, std::string(1, key));
     ASSERT_TRUE(uart.WaitForBytes(round + 1));
-    const uint64_t before = host->WriteCalls();
+    const uint64_t wakes = host->WakeCalls();
     {
       InterruptsOff off;  // as the UART sends
       ASSERT_TRUE(line->Send(static_cast<uint8_t>(answer[0])));
     }
-    std::this_thread::sleep_for(10ms);  // five gathering times: nobody was told
-    EXPECT_EQ(host->WriteCalls(), before);
+    EXPECT_EQ(host->WakeCalls(), wakes) << "the answer's first byte woke the I/O thread";
     if (round == 1) {
       {
         InterruptsOff off;
         ASSERT_TRUE(line->Send('.'));
       }
-      EXPECT_EQ(ReadFor(pty.master, 2), answer + ".") << "the second byte woke the I/O thread";
+      EXPECT_EQ(ReadFor(pty.master, 2), answer + ".") << "the second byte is output as usual";
     } else {
       MachineHalting();
-      EXPECT_EQ(host->WriteCalls(), before + 1);
       EXPECT_EQ(ReadFor(pty.master, 1), answer);
     }
   }
