@@ -182,6 +182,9 @@ bool HostLine::Send(uint8_t byte) {
   // echo is at once. A byte that follows it wakes the I/O thread as usual, so
   // a longer answer is not held up by a task that computes without waiting.
   if (before == 0 && answerDue_.load() && answerDue_.exchange(false)) return true;
+  // Output goes on past the answer's first byte: the task is busy, and a tick
+  // it held back may wake now.
+  ReleaseTickWakesHere();
   // One wake tells the I/O thread everything: the bytes, the input given back.
   bool wake = before < gatherChunk_ && before + count >= gatherChunk_;
   if (ioIdle_.load() && ioIdle_.exchange(false)) wake = true;
