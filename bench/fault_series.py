@@ -9,8 +9,9 @@ many times from a fixed seed; prints survived/total for each. What survives:
                         the caller using under 0.1 CPU s/s, and ends when the
                         caller hangs up
   stalled-time-up       a caller on a pty stops reading (its output stopped) at a
-                        random moment and moves the menu bar 400 times, more
-                        than the line holds; 2 minutes allowed at 30 times the real
+                        random moment and moves the menu bar 2000 times, more
+                        than the line holds (the pty's buffer and the host
+                        line's 64 KiB); 2 minutes allowed at 30 times the real
                         clock: the door ends within 5 s of the time-up, minutes
                         written back not below 0
   stalled-f8            the same, and the sysop presses F8 on the console 0.5 s
@@ -245,7 +246,7 @@ def stalled_caller(work, rng, f8):
     try:
         drain([master, caller_master], rng.uniform(0.3, 1.5))
         termios.tcflow(caller_slave, termios.TCOOFF)  # the caller stops reading
-        os.write(caller_master, b"+-" * 200)  # but still types: the menu bar moves on
+        os.write(caller_master, b"+-" * 1000)  # but still types: the menu bar moves on
         if f8:
             drain([master], 0.5)
             os.write(master, F8)
