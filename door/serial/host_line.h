@@ -8,8 +8,9 @@
 // write when the task halts to wait for something (FlushHostLines, from the
 // machine's halt: the halting task writes them itself), when a chunk has
 // gathered, or when the oldest has waited a couple of milliseconds; so a burst
-// leaves in chunks, the echo of a key leaves at once, and output of a task that
-// computes without waiting is not held up.
+// leaves in chunks, the echo of a key leaves at once (the task halts right
+// after it, and its first byte wakes no other thread), and output of a task
+// that computes without waiting is not held up.
 //
 // Lock order: the machine's interrupt lock, then the line's mutex_; the line
 // registry before mutex_. Send, Configure and SetModemOutputs run with the
@@ -160,8 +161,8 @@ class HostLine : public SerialLine {
   std::atomic<bool> refused_{false};
   // The I/O thread found nothing to write and sleeps: the next Send wakes it.
   std::atomic<bool> ioIdle_{false};
-  // Keys came in since the line last wrote a byte at once: the first byte
-  // sent to an idle line then leaves without gathering (an echo).
+  // Keys came in: the first byte sent after them to an empty line (their echo)
+  // wakes no one; the task's next halt writes it.
   std::atomic<bool> answerDue_{false};
   // The task stopped watching the input while the I/O thread had left it out.
   std::atomic<bool> giveBackOwed_{false};

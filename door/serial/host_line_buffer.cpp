@@ -21,7 +21,7 @@ void OutgoingBuffer::Push(const uint8_t* bytes, size_t count) {
   const size_t pushed = pushed_.load(std::memory_order_relaxed);
   assert(count <= Capacity() - (pushed - consumed_.load(std::memory_order_acquire)));
   const size_t at = pushed % Capacity();
-  if (count == 1 && at < Capacity()) {
+  if (count == 1) {
     bytes_[at] = bytes[0];  // the UART hands over one byte at a time
   } else {
     const size_t first = std::min(count, Capacity() - at);

@@ -66,24 +66,6 @@ uint8_t Uart::ReadRegister(int offset) {
     const uint8_t inputs = line_->ModemInputs() & 0xF0;
     if (inputs != modemInputs_) ApplyModemInputs(inputs);
   }
-  // The three reads of every step of a service pass, when they find nothing to
-  // clear or acknowledge: a value and nothing else.
-  switch (offset) {
-    case LineStatus:
-      if (!lineErrors_) return (holdingCount_ > 0 ? DataReady : 0) |
-                               (thrFull_ ? 0 : HoldingEmpty | ShifterEmpty);
-      break;
-    case InterruptIdent: {
-      const uint8_t ident = Identify();
-      if (ident != IdentTransmitterEmpty) return ident;
-      break;
-    }
-    case ModemStatus:
-      if (!modemDeltas_) return modemInputs_;
-      break;
-    default:
-      break;
-  }
   Effects effects;
   uint8_t value = ReadLocked(offset, effects);
   if (!effects.changed) return value;
