@@ -173,13 +173,17 @@ class Door:
     def caller_got(self, text, since=0):
         return self.caller_bytes.find(text, since) >= 0
 
-    def caller_got_new(self, text, since):
-        """Like caller_got, but each call searches only what came after the
-        previous call's end (less the text's length): a long stream is then
-        searched once, not again at every read."""
-        start = max(since, getattr(self, "_searched_to", since) - len(text) + 1)
-        self._searched_to = len(self.caller_bytes)
-        return self.caller_bytes.find(text, start) >= 0
+    def caller_will_get(self, text, since):
+        """A test for wait_until: has text come since `since`? Each call
+        searches only what came after the previous one (less the text's length),
+        so a long stream is searched once, not again at every read."""
+        searched = [since]
+
+        def got():
+            start = max(since, searched[0] - len(text) + 1)
+            searched[0] = len(self.caller_bytes)
+            return self.caller_bytes.find(text, start) >= 0
+        return got
 
     def describe(self):
         rows = "\n".join("%2d|%s|" % (i + 1, l) for i, l in enumerate(self.screen.display))

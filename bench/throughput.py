@@ -53,8 +53,7 @@ def door_stream(help_bytes, speed=115200):
         cpu_before, _ = door.schedstat()
         door.type_caller(b"C")
         first = door.wait_until(lambda: len(door.caller_bytes) > start_mark, what="the listing")
-        door._searched_to = start_mark
-        last = door.wait_until(lambda: door.caller_got_new(b"ANY KEY", start_mark),
+        last = door.wait_until(door.caller_will_get(b"ANY KEY", start_mark),
                                timeout=900, what="end of the listing")
         cpu_after, _ = door.schedstat()
         end_mark = door.caller_bytes.find(b"ANY KEY", start_mark)

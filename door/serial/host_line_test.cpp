@@ -188,6 +188,19 @@ std::unique_ptr<SerialLine> Open(const std::string& setting) {
   return line;
 }
 
+// A host line on a fresh pty, attached to its recording UART, for the tests
+// that count what the line does at its descriptor. Members go in reverse: the
+// line (and its I/O thread) before the UART it reports to.
+struct AttachedPty {
+  AttachedPty() {
+    if (line) line->Attach(&uart);
+  }
+  PtyPair pty;
+  RecordingUart uart;
+  std::unique_ptr<SerialLine> line = Open(pty.slavePath);
+  HostLine* host = dynamic_cast<HostLine*>(line.get());
+};
+
 TEST(HostLinePty, BytesFromTheCallerArriveUnchangedEvenBeforeAttach) {
   PtyPair pty;
   RecordingUart uart;
@@ -214,23 +227,18 @@ TEST(HostLinePty, SentBytesLeaveUntranslated) {
 // line far below what the descriptor takes. A lone byte still leaves by itself
 // (after the short gathering time) without waiting for company.
 TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
-  PtyPair pty;
-  RecordingUart uart;
-  auto line = Open(pty.slavePath);
-  ASSERT_TRUE(line);
-  auto* host = dynamic_cast<HostLine*>(line.get());
-  ASSERT_TRUE(host);
-  line->Attach(&uart);
+  AttachedPty a;
+  ASSERT_TRUE(a.host);
 
-  ASSERT_TRUE(line->Send('k'));
-  EXPECT_EQ(ReadFor(pty.master, 1), "k") << "nothing more follows: the byte must not wait for company";
+  ASSERT_TRUE(a.line->Send('k'));
+  EXPECT_EQ(ReadFor(a.pty.master, 1), "k") << "nothing more follows: the byte must not wait for company";
 
   std::string burst;
   for (int i = 0; i < 4000; ++i) burst += static_cast<char>('a' + i % 26);
-  const uint64_t before = host->WriteCalls();
-  SendAll(*line, burst);
-  EXPECT_EQ(ReadFor(pty.master, burst.size()), burst);
-  const uint64_t writes = host->WriteCalls() - before;
+  const uint64_t before = a.host->WriteCalls();
+  SendAll(*a.line, burst);
+  EXPECT_EQ(ReadFor(a.pty.master, burst.size()), burst);
+  const uint64_t writes = a.host->WriteCalls() - before;
   EXPECT_GE(writes, 1u);
   EXPECT_LT(writes, burst.size() / 4) << "a burst must leave in chunks, not byte by byte";
 }
@@ -239,60 +247,50 @@ TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
 // used to write each one alone. Bytes now gather until the task halts (the
 // machine's halt flushes every line), so they leave in one write.
 TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
-  PtyPair pty;
-  RecordingUart uart;
-  auto line = Open(pty.slavePath);
-  ASSERT_TRUE(line);
-  auto* host = dynamic_cast<HostLine*>(line.get());
-  ASSERT_TRUE(host);
-  line->Attach(&uart);
-  const uint64_t before = host->WriteCalls();
+  AttachedPty a;
+  ASSERT_TRUE(a.host);
+  const uint64_t before = a.host->WriteCalls();
   const auto start = std::chrono::steady_clock::now();
   for (char c : std::string("abcd")) {
-    ASSERT_TRUE(line->Send(static_cast<uint8_t>(c)));
+    ASSERT_TRUE(a.line->Send(static_cast<uint8_t>(c)));
     std::this_thread::sleep_for(100us);
   }
   const auto took = std::chrono::steady_clock::now() - start;
   MachineHalting();
-  EXPECT_EQ(ReadFor(pty.master, 4), "abcd");
+  EXPECT_EQ(ReadFor(a.pty.master, 4), "abcd");
   // One write; one more for each gathering time (2 ms) that a loaded machine
   // let pass before the halt, and at least two allowed.
   const uint64_t gatherings = static_cast<uint64_t>(took / 2ms);
-  EXPECT_LE(host->WriteCalls() - before, std::max<uint64_t>(2, 1 + gatherings));
+  EXPECT_LE(a.host->WriteCalls() - before, std::max<uint64_t>(2, 1 + gatherings));
 }
 
 // The answer to a key (its echo) wakes no other thread: its first byte is left
 // for the task's next halt, which writes it. A byte after it is output like any
 // other and leaves without a halt.
 TEST(HostLinePty, TheFirstByteAfterAKeyWaitsForTheHaltAndWakesNoOne) {
-  PtyPair pty;
-  RecordingUart uart;
-  auto line = Open(pty.slavePath);
-  ASSERT_TRUE(line);
-  auto* host = dynamic_cast<HostLine*>(line.get());
-  ASSERT_TRUE(host);
-  line->Attach(&uart);
+  AttachedPty a;
+  ASSERT_TRUE(a.host);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     const char key = static_cast<char>('a' + round);
     const std::string answer(1, static_cast<char>(key - 32));
-    WriteAll(pty.master, std::string(1, key));
-    ASSERT_TRUE(uart.WaitForBytes(round + 1));
-    const uint64_t wakes = host->WakeCalls();
+    WriteAll(a.pty.master, std::string(1, key));
+    ASSERT_TRUE(a.uart.WaitForBytes(round + 1));
+    const uint64_t wakes = a.host->WakeCalls();
     {
       InterruptsOff off;  // as the UART sends
-      ASSERT_TRUE(line->Send(static_cast<uint8_t>(answer[0])));
+      ASSERT_TRUE(a.line->Send(static_cast<uint8_t>(answer[0])));
     }
-    EXPECT_EQ(host->WakeCalls(), wakes) << "the answer's first byte woke the I/O thread";
+    EXPECT_EQ(a.host->WakeCalls(), wakes) << "the answer's first byte woke the I/O thread";
     if (round == 1) {
       {
         InterruptsOff off;
-        ASSERT_TRUE(line->Send('.'));
+        ASSERT_TRUE(a.line->Send('.'));
       }
-      EXPECT_EQ(ReadFor(pty.master, 2), answer + ".") << "the second byte is output as usual";
+      EXPECT_EQ(ReadFor(a.pty.master, 2), answer + ".") << "the second byte is output as usual";
     } else {
       MachineHalting();
-      EXPECT_EQ(ReadFor(pty.master, 1), answer);
+      EXPECT_EQ(ReadFor(a.pty.master, 1), answer);
     }
   }
 }
