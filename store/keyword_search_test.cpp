@@ -310,7 +310,9 @@ TEST_F(KeywordSearchTest, TagAnswersWriteTheEntryAndTheHeadOncePerNewFile) {
   EXPECT_EQ(Read("Quintar1.TXT"), TagFileBytes({disk, toner, toner}, true));
 }
 
-TEST_F(KeywordSearchTest, TagFileIsTheNodesOwnAndAnExistingEmptyOneGetsNoHead) {
+// The head is due when the file is empty under the lock, whoever left it empty
+// (a run killed between creating the file and writing it leaves one).
+TEST_F(KeywordSearchTest, TagFileIsTheNodesOwnAndAnExistingEmptyOneGetsTheHead) {
   StartRemoteRun(1);
   WriteCatalogue(SmallCatalogue);
   const std::vector<std::string> toner = {"<<< Toners >>>", "Black", "Blue"};
@@ -325,7 +327,7 @@ TEST_F(KeywordSearchTest, TagFileIsTheNodesOwnAndAnExistingEmptyOneGetsNoHead) {
   std::ofstream("QUINTAR12.TXT").close();  // found in any letter case
   line.Type("TONER\rT\rQ");
   EXPECT_EQ(RunUntilEnd(KeywordSearch), KitReturned);
-  EXPECT_EQ(Read("QUINTAR12.TXT"), TagFileBytes({toner}, false));
+  EXPECT_EQ(Read("QUINTAR12.TXT"), TagFileBytes({toner}, true));
   EXPECT_FALSE(std::filesystem::exists("Quintar12.TXT"));
 }
 

@@ -1,9 +1,10 @@
-// Tagging an entry: the entry (and, for a new file, its head) goes to the node's
-// tag file as one locked append, so entries of several nodes or runs sharing a
-// file never interleave and the head is written once. Whether the file is new is
-// decided under the lock: it did not exist when asked and is still empty there.
+// Tagging an entry: the entry (and, for an empty file, its head) goes to the
+// node's tag file as one locked append, so entries of several nodes or runs
+// sharing a file never interleave and the head is written once. Whether the head
+// is due is decided under the lock by the file's length alone: an empty file,
+// whoever created it and whenever (a run killed before its first write leaves
+// one), gets the head; a file with bytes gets none.
 #include "door/run/door_info.h"
-#include "door/run/door_start.h"
 #include "door/dos/dos_files.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
@@ -51,13 +52,12 @@ bool AskMoreOrQuit() {
 
 bool TagEntry(const std::string& matchLine, const std::vector<std::string>& entryLines) {
   const std::string name = TagFileName();
-  const bool existed = FileExists(name) == -1;
   const std::string entry = EntryBytes(matchLine, entryLines);
   std::string error;
   bool tagged = DosAppendFileBuilt(
       name,
       [&](long lengthBefore) {
-        return !existed && lengthBefore == 0 ? HeaderBytes() + entry : entry;
+        return lengthBefore == 0 ? HeaderBytes() + entry : entry;
       },
       error);
   ClearScreen();

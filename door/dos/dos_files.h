@@ -63,6 +63,9 @@ bool DosReadFirstBytes(const std::string& dosName, std::size_t maxBytes, std::st
 // its owner, group, mode and links.
 bool DosWriteInPlace(const std::string& dosName, const std::string& bytes, std::string& error);
 // One locked append (two nodes never interleave); creates the file when missing.
+// Only a regular file is written (a link is followed to one), a link to nothing
+// or a loop of links is refused, and a write that fails part way (a full disk, a
+// file-size limit) cuts the file back to its old length.
 bool DosAppendFile(const std::string& dosName, const std::string& contents,
                    std::string& error);
 // The same append with bytes built from the file's length under the lock (0 for a

@@ -17,29 +17,9 @@ namespace {
 // while this append waits for its lock; a few fresh opens then reach the new one.
 constexpr int OpenAttempts = 5;
 
-// Opens the file for appending; created tells whether this open made it.
-int OpenForAppend(const std::string& path, bool& created) {
-  for (;;) {
-    // O_NONBLOCK: a FIFO under the name fails the open instead of hanging it.
-    constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = open(path.c_str(), Flags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      created = true;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-    fd = open(path.c_str(), Flags);
-    if (fd >= 0 || errno != ENOENT) {
-      created = false;
-      return fd;
-    }
-  }
-}
-
 // Puts the file back as it was before this append wrote to it. If even this
 // fails there is nothing more to do than the report already made.
 void UndoAppend(int fd, const std::string& path, const struct stat& before, bool created) {
-  if (!S_ISREG(before.st_mode)) return;
   (void)!ftruncate(fd, before.st_size);
   if (created && before.st_size == 0) unlink(path.c_str());
 }
@@ -50,21 +30,23 @@ bool DosAppendFileBuilt(const std::string& dosName,
                         const std::function<std::string(long lengthBefore)>& build,
                         std::string& error) {
   for (int attempt = 1;; ++attempt) {
-    std::string path = ResolveDosName(dosName);
+    const std::string path = ResolveDosName(dosName);
     bool created = false;
-    UniqueFd file(OpenForAppend(path, created));
-    if (!file.Valid()) {
-      error = FileError(dosName, "cannot open");
+    UniqueFd file(-1);
+    if (!OpenOrCreateRegularFile(dosName, O_WRONLY | O_APPEND, file, created, error))
       return false;
-    }
     if (!LockWholeFile(file.fd, F_WRLCK, dosName, error)) return false;
     struct stat before;
     if (fstat(file.fd, &before) != 0) {
       error = FileError(dosName, "cannot examine");
       return false;
     }
-    if (before.st_nlink == 0 && attempt < OpenAttempts) continue;
-    std::string bytes = build(S_ISREG(before.st_mode) ? static_cast<long>(before.st_size) : 0);
+    if (before.st_nlink == 0) {  // removed while this append waited for it
+      if (attempt < OpenAttempts) continue;
+      error = dosName + ": the name keeps changing; try again later";
+      return false;
+    }
+    std::string bytes = build(static_cast<long>(before.st_size));
     if (!WriteAllTo(file.fd, bytes)) {
       error = FileError(dosName, "cannot write");
       UndoAppend(file.fd, path, before, created);

@@ -26,6 +26,15 @@ struct UniqueFd {
 bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, struct stat& st,
                      std::string& error);
 
+// Opens a file to write (flags: O_WRONLY or O_RDWR, with O_APPEND if wanted),
+// creating it when missing; created tells whether this open made it. Only a
+// regular file is taken, a link only when its file exists, and a name that
+// keeps changing under the open is given up after a few tries: each is a
+// failure with its reason ("NAME: not a regular file", "NAME: a loop of links",
+// "NAME: a link to a file that does not exist" ...), never a wait.
+bool OpenOrCreateRegularFile(const std::string& dosName, int flags, UniqueFd& file,
+                             bool& created, std::string& error);
+
 // false with errno set on failure.
 bool ReadAllFrom(int fd, std::string& contents);
 bool WriteAllTo(int fd, const std::string& bytes);

@@ -174,13 +174,61 @@ TEST_F(DosFilesTest, NoOperationWaitsOnAFifoOrReadsADevice) {
     EXPECT_EQ(length, 7);
   }
   EXPECT_FALSE(DosAppendFile("FIFO.DAT", "x", error_));
-  EXPECT_EQ(error_, "FIFO.DAT: cannot open: No such device or address");
+  EXPECT_EQ(error_, "FIFO.DAT: not a regular file");
   EXPECT_FALSE(DosAppendFileBuilt("FIFO.DAT", [](long) { return std::string("x"); }, error_));
   EXPECT_FALSE(DosDeleteFile("FIFO.DAT", error_));
   alarm(0);
   struct stat st;
   ASSERT_EQ(lstat("FIFO.DAT", &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// What stands under an appended file's name may be a trap: each of these is a
+// failure with its reason at once, nothing is created through the link and the
+// link itself stays as it was.
+TEST_F(DosFilesTest, AppendRefusesLinksToNothingToThemselvesAndToDevices) {
+  std::filesystem::create_directory("ADIR");
+  const struct {
+    const char* name;
+    const char* target;
+    const char* reason;
+  } traps[] = {
+      {"MESSAGE.TXT", "GONE/MISSING.TXT", "a link to a file that does not exist"},
+      {"QUINTAR1.TXT", "MISSING.TXT", "a link to a file that does not exist"},
+      {"LOOP.TXT", "LOOP.TXT", "a loop of links"},
+      {"NULL.TXT", "/dev/null", "not a regular file"},
+      {"DIR.TXT", "ADIR", "not a regular file"},
+  };
+  for (const auto& trap : traps) {
+    ASSERT_EQ(symlink(trap.target, trap.name), 0) << trap.name;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DosAppendFile(trap.name, "text\r\n", error_)) << trap.name;
+    EXPECT_EQ(error_, std::string(trap.name) + ": " + trap.reason);
+    EXPECT_FALSE(DosAppendFileBuilt(trap.name, [](long) { return std::string("x"); }, error_));
+    EXPECT_EQ(error_, std::string(trap.name) + ": " + trap.reason);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << trap.name;
+    struct stat st;
+    ASSERT_EQ(lstat(trap.name, &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << trap.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists("MISSING.TXT"));
+  EXPECT_TRUE(std::filesystem::is_empty("ADIR"));
+}
+
+// A sysop may share one message file between stores through a link.
+TEST_F(DosFilesTest, AppendFollowsALinkToARegularFile) {
+  std::filesystem::create_directory("SHARED");
+  Write("SHARED/MESSAGE.TXT", "first\r\n");
+  ASSERT_EQ(symlink("SHARED/MESSAGE.TXT", "MESSAGE.TXT"), 0);
+  long before = -1;
+  ASSERT_TRUE(DosAppendFileBuilt(
+      "MESSAGE.TXT", [&before](long length) { before = length; return std::string("second\r\n"); },
+      error_)) << error_;
+  EXPECT_EQ(before, 7);
+  EXPECT_EQ(Read("SHARED/MESSAGE.TXT"), "first\r\nsecond\r\n");
+  struct stat st;
+  ASSERT_EQ(lstat("MESSAGE.TXT", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(DosFilesTest, LockedFileIsRetriedThenReportedWithNothingChanged) {

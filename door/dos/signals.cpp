@@ -1,7 +1,10 @@
 // Signal handlers. They only set a flag and raise the machine's wake event (both
 // async-signal-safe), so a waiting door looks at the flag at once; the kit's
 // carrier check then ends the run through the door exit. SIGPIPE is ignored: a
-// caller's line that goes away shows up as a write error and lost carrier. A
+// caller's line that goes away shows up as a write error and lost carrier, and
+// SIGXFSZ is ignored too: a file-size limit (some BBSs set one for doors) is
+// then a write that fails with EFBIG, handled as a full disk is, instead of a
+// kill in the middle of an append. A
 // crash puts back the console and every host line (a BBS's shared standard
 // I/O above all) before the default action ends the program.
 #include "door/dos/signals.h"
@@ -49,17 +52,23 @@ void Install(int number, void (*handler)(int), int flags) {
   sigaction(number, &action, nullptr);
 }
 
+// A write that cannot be done fails with its error; the door handles it there.
+void IgnoreWriteSignals() {
+  Install(SIGPIPE, SIG_IGN, 0);
+  Install(SIGXFSZ, SIG_IGN, 0);
+}
+
 }  // namespace
 
 void HoldSignalsUntilHandled() {
-  Install(SIGPIPE, SIG_IGN, 0);
+  IgnoreWriteSignals();
   sigset_t held = HangupSignalSet();
   pthread_sigmask(SIG_BLOCK, &held, nullptr);
 }
 
 void InstallSignalHandlers() {
   for (int number : HangupSignals) Install(number, OnHangup, 0);
-  Install(SIGPIPE, SIG_IGN, 0);
+  IgnoreWriteSignals();
   for (int number : CrashSignals) Install(number, OnCrash, SA_RESETHAND | SA_NODEFER);
   // Threads started while the signals were held (the lines' I/O and timer
   // threads) keep them held, so these signals reach the waiting main thread.

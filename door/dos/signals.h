@@ -3,9 +3,9 @@
 // before the program dies, with or without a console.
 #pragma once
 
-// The first step of main: hang-up and termination are held (blocked) and SIGPIPE
-// ignored, so a signal that comes before the handlers stand waits for them
-// instead of killing the door by its default action.
+// The first step of main: hang-up and termination are held (blocked), so a signal that comes before the handlers stand waits for them
+// instead of killing the door by its default action. SIGPIPE and SIGXFSZ are
+// ignored from here on, so a closed line or a file-size limit is a failed write.
 void HoldSignalsUntilHandled();
 // Installs the handlers, then lets the held signals in: one that came meanwhile
 // is delivered now and ends the run through the door exit.

@@ -151,18 +151,14 @@ void ReportScoreFailure(const std::string& error) { PrintLine(error, 0, 1, 12); 
 }  // namespace
 
 void TopScores(double& score, std::string& fileName) {
-  UniqueFd file(open(ResolveDosName(fileName).c_str(),
-                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!file.Valid()) {
-    ReportScoreFailure(FileError(fileName, "cannot open the score file"));
+  UniqueFd file(-1);
+  bool created = false;
+  std::string error;
+  if (!OpenOrCreateRegularFile(fileName, O_RDWR, file, created, error)) {
+    ReportScoreFailure(error);
     return;
   }
   struct stat st;
-  if (fstat(file.fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-    ReportScoreFailure(fileName + ": the score file is not a regular file");
-    return;
-  }
-  std::string error;
   if (!LockWholeFile(file.fd, F_WRLCK, fileName, error)) {
     ReportScoreFailure(error);
     return;

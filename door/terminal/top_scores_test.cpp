@@ -139,13 +139,32 @@ TEST_F(TopScoresTest, BytesAfterTheLastWholeRecord) {
             Record("AL", 7, "03-09-2024") + records.substr(43) + Record("DEE", 9, "03-09-2024"));
 }
 
+// A name that is not a file, or a link to nothing or to itself: the reason in
+// light red, nothing created, and the door goes on.
 TEST_F(TopScoresTest, AFileThatCannotBeOpenedIsReported) {
-  StartLocalRun();
-  std::filesystem::create_directory("SCORES.DAT");
-  DoorInfo.UserName = "AL";
-  Store(1);
-  EXPECT_TRUE(ScreenContains("SCORES.DAT: cannot open the score file"));
-  EXPECT_EQ(CellColour(1, 1), 12);
+  const struct {
+    const char* setUp;
+    const char* shown;
+  } cases[] = {
+      {"directory", "SCORES.DAT: not a regular file"},
+      {"dangling", "SCORES.DAT: a link to a file that does not exist"},
+      {"loop", "SCORES.DAT: a loop of links"},
+      {"device", "SCORES.DAT: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    StartLocalRun();
+    std::filesystem::remove_all("SCORES.DAT");
+    const std::string setUp = c.setUp;
+    if (setUp == "directory") std::filesystem::create_directory("SCORES.DAT");
+    if (setUp == "dangling") std::filesystem::create_symlink("NOWHERE.DAT", "SCORES.DAT");
+    if (setUp == "loop") std::filesystem::create_symlink("SCORES.DAT", "SCORES.DAT");
+    if (setUp == "device") std::filesystem::create_symlink("/dev/null", "SCORES.DAT");
+    DoorInfo.UserName = "AL";
+    Store(1);
+    EXPECT_TRUE(ScreenContains(c.shown)) << setUp;
+    EXPECT_EQ(CellColour(1, 1), 12) << setUp;
+    EXPECT_FALSE(std::filesystem::exists("NOWHERE.DAT")) << setUp;
+  }
 }
 
 }  // namespace
