@@ -55,6 +55,27 @@ size_t FindLineEnd(const std::string& buffer, size_t from) {
   return lineFeed ? from + span : std::string::npos;
 }
 
+// A line ending at end is at most LongestCatalogLine bytes without its CR.
+bool FitsOneLine(const CatalogReader& reader, size_t end) {
+  size_t length = end - reader.next;
+  if (length > 0 && reader.buffer[end - 1] == '\r') --length;
+  return length <= LongestCatalogLine;
+}
+
+// Skips the rest of a line too long to take: reads on, holding no more than one
+// chunk, to the line end (which is passed) or a Ctrl-Z (which stays, as the end).
+void SkipRestOfLine(CatalogReader& reader) {
+  for (;;) {
+    size_t end = FindLineEnd(reader.buffer, reader.next);
+    if (end != std::string::npos) {
+      reader.next = reader.buffer[end] == '\n' ? end + 1 : end;
+      return;
+    }
+    reader.next = reader.buffer.size();
+    if (!FillBuffer(reader)) return;
+  }
+}
+
 }  // namespace
 
 bool CatalogOpen(CatalogReader& reader, const std::string& fileName, std::string& error) {
@@ -82,13 +103,21 @@ bool CatalogReadLine(CatalogReader& reader, std::string& line) {
   size_t searchFrom = reader.next;
   for (;;) {
     size_t end = FindLineEnd(reader.buffer, searchFrom);
-    if (end != std::string::npos) {
+    if (end != std::string::npos && FitsOneLine(reader, end)) {
       line.assign(reader.buffer, reader.next, end - reader.next);
       // A Ctrl-Z ends the file: leave it in place so the reader stays at its end.
       reader.next = reader.buffer[end] == '\n' ? end + 1 : end;
       break;
     }
-    searchFrom = reader.buffer.size() - reader.next;
+    if (end != std::string::npos || reader.buffer.size() - reader.next > LongestCatalogLine) {
+      // Longer than any catalogue line: its head is the line, the rest is skipped,
+      // so a file of any shape reads in the same small memory.
+      line.assign(reader.buffer, reader.next, LongestCatalogLine);
+      reader.next += LongestCatalogLine;
+      SkipRestOfLine(reader);
+      return true;
+    }
+    searchFrom = reader.buffer.size() - reader.next;  // FillBuffer moves it to the front
     if (!FillBuffer(reader)) {  // the last line has no line end
       line.assign(reader.buffer, reader.next, std::string::npos);
       reader.next = reader.buffer.size();

@@ -2,10 +2,15 @@
 // from its first line, one line at a time, never the whole file; several passes
 // may be open on the same file at once, and other programs may have it open too
 // (nothing is locked: the store never writes a catalogue). A line is handed out
-// as stored, without its line end (CR LF, or a bare LF from a Unix editor).
+// as stored, without its line end (CR LF, or a bare LF from a Unix editor); a
+// line longer than LongestCatalogLine bytes is handed out as its first
+// LongestCatalogLine bytes and the rest of it skipped.
 #pragma once
 
 #include <string>
+
+// Far longer than any line a vendor writes; the drop files stop at the same length.
+constexpr size_t LongestCatalogLine = 4096;
 
 struct CatalogReader {
   int fd = -1;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "door/terminal/kit_test_fixture.h"
@@ -49,16 +50,57 @@ TEST_F(CatalogReaderTest, LinesComeAsStoredWithoutTheirLineEnds) {
   }
 }
 
-TEST_F(CatalogReaderTest, LinesLongerThanOneReadAndManyLinesComeWhole) {
-  std::string longLine(200000, 'x');
-  std::string bytes = longLine + "\r\n";
+TEST_F(CatalogReaderTest, ManyLinesAcrossReadsComeWhole) {
+  std::string bytes;
   for (int i = 0; i < 30000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   Write("BIG.DAT", bytes);
   auto lines = ReadAll("BIG.DAT");
-  ASSERT_EQ(lines.size(), 30001u);
-  EXPECT_EQ(lines[0], longLine);
-  EXPECT_EQ(lines[12345], "line 12344");
+  ASSERT_EQ(lines.size(), 30000u);
+  EXPECT_EQ(lines[12345], "line 12345");
   EXPECT_EQ(lines.back(), "line 29999");
+}
+
+// A line longer than any catalogue's is cut to its head and the rest skipped,
+// wherever its end falls (several reads on, at the file's end, after a Ctrl-Z).
+TEST_F(CatalogReaderTest, OverlongLinesGiveTheirHeadAndTheNextLineFollows) {
+  const size_t most = LongestCatalogLine;
+  const std::string full(most, 'x'), over(most + 1, 'y'), huge(300000, 'z');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"longest line whole", full + "\r\nnext\r\n", {full, "next"}},
+      {"longest line, bare LF", full + "\nnext\n", {full, "next"}},
+      {"one byte over", over + "\r\nnext\r\n", {over.substr(0, most), "next"}},
+      {"over many reads", huge + "\r\nnext\r\n", {huge.substr(0, most), "next"}},
+      {"last line, no end", "a\r\n" + huge, {"a", huge.substr(0, most)}},
+      {"Ctrl-Z in the skipped part", huge + "\x1a" + "after\r\n", {huge.substr(0, most)}},
+  };
+  for (const Case& c : cases) {
+    Write("QUINTARO.DAT", c.bytes);
+    EXPECT_EQ(ReadAll("QUINTARO.DAT"), c.lines) << c.what;
+  }
+}
+
+// A catalogue grown by a line without end while a pass is open: the pass holds
+// a bounded buffer however much it skips.
+TEST_F(CatalogReaderTest, AHugeLineDoesNotGrowThePass) {
+  Write("QUINTARO.DAT", "first\r\n" + std::string(8 << 20, 'w') + "\r\nlast\r\n");
+  CatalogReader reader;
+  std::string error, line;
+  ASSERT_TRUE(CatalogOpen(reader, "QUINTARO.DAT", error)) << error;
+  size_t largest = 0;
+  std::vector<std::string> lines;
+  while (CatalogReadLine(reader, line)) {
+    lines.push_back(line);
+    largest = std::max(largest, reader.buffer.capacity());
+  }
+  CatalogClose(reader);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "last");
+  EXPECT_LT(largest, size_t{1} << 20);
 }
 
 TEST_F(CatalogReaderTest, AtEndIsTrueOnlyOnceTheLastLineWasRead) {

@@ -136,13 +136,26 @@ bool RewriteInPlace(const std::string& dosName, int fd, const std::string& conte
 }
 
 // A drop file is often a link into the BBS's node directory: the new copy must
-// replace the file the link names, not the link, or the BBS never sees it.
-std::string FollowLink(const std::string& path) {
+// replace the file the link names, not the link, or the BBS never sees it. A
+// link to nothing or to itself is refused: replacing it would cut the BBS's
+// link, and creating through it would write where the link points.
+bool FollowLink(const std::string& dosName, const std::string& path, std::string& resolved,
+                std::string& error) {
   char* target = realpath(path.c_str(), nullptr);
-  if (!target) return path;  // nothing there yet (or a dangling link): as spelled
-  std::string resolved = target;
-  free(target);
-  return resolved;
+  if (target) {
+    resolved = target;
+    free(target);
+    return true;
+  }
+  const int reason = errno;
+  struct stat entry;
+  if (lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+    error = dosName + (reason == ELOOP ? ": a loop of links"
+                                       : ": a link to a file that does not exist");
+    return false;
+  }
+  resolved = path;  // nothing there yet: as spelled
+  return true;
 }
 
 // The old file opened for writing without waiting on it: a FIFO or device
@@ -174,7 +187,8 @@ bool OpenOldFile(const std::string& dosName, const std::string& path, UniqueFd& 
 
 bool DosReplaceFile(const std::string& dosName, const std::string& contents,
                     std::string& error) {
-  std::string path = FollowLink(ResolveDosName(dosName));
+  std::string path;
+  if (!FollowLink(dosName, ResolveDosName(dosName), path, error)) return false;
   struct stat old;
   bool hadOld = stat(path.c_str(), &old) == 0;
   UniqueFd oldFile(-1);

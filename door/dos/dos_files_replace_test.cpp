@@ -168,4 +168,27 @@ TEST_F(DosReplaceTest, WhatIsNotARegularFileIsRefusedWithoutAWait) {
   EXPECT_EQ(EntriesIn("."), 1);
 }
 
+// A drop file's link whose file went away, or a link to itself: refused with the
+// reason, and the link stays as the BBS made it (nothing created through it).
+TEST_F(DosReplaceTest, ALinkToNothingOrToItselfIsRefusedAndKept) {
+  const struct {
+    const char* target;
+    const char* reason;
+  } links[] = {
+      {"NODE1/DOOR.SYS", "DOOR.SYS: a link to a file that does not exist"},
+      {"DOOR.SYS", "DOOR.SYS: a loop of links"},
+  };
+  for (const auto& link : links) {
+    std::filesystem::remove("DOOR.SYS");
+    ASSERT_EQ(symlink(link.target, "DOOR.SYS"), 0);
+    std::string error;
+    EXPECT_FALSE(DosReplaceFile("DOOR.SYS", "new\r\n", error));
+    EXPECT_EQ(error, link.reason);
+    char target[64] = {};
+    ASSERT_GT(readlink("DOOR.SYS", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, link.target);
+    EXPECT_EQ(EntriesIn("."), 1);
+  }
+}
+
 }  // namespace
