@@ -23,11 +23,13 @@ std::string UpperCased(std::string text) {
   return text;
 }
 
+using InputFunction = void (*)(const std::string&, int, int&, int);
+
 // Answers until one is not empty; the kit puts each new prompt on a new line.
-std::string AskUntilAnswered(const std::string& prompt, int lengthLimit) {
+std::string AskUntilAnswered(InputFunction input, const std::string& prompt, int lengthLimit) {
   for (;;) {
     int limit = lengthLimit;
-    InputLine(prompt, 0, limit, 10);
+    input(prompt, 0, limit, 10);
     if (!DoorInfo.InputText.empty()) return DoorInfo.InputText;
   }
 }
@@ -41,8 +43,10 @@ void AskSubject(MessageDraft& draft) {
   PrintLine(ToLine(), 0, 1, 15);
   PrintLine(HeaderLine(draft), 0, 1, 9);
   NewLines(2);
-  draft.SubjectText =
-      AskUntilAnswered("Please Enter Subject For Message You Are Sending: ", SubjectLengthLimit);
+  // The subject and the lines go into MESSAGE.TXT, which the vendor reads on a
+  // terminal: they take no control byte or escape sequence of the caller's.
+  draft.SubjectText = AskUntilAnswered(
+      InputTextLine, "Please Enter Subject For Message You Are Sending: ", SubjectLengthLimit);
   draft.SubjectGiven = true;
   draft.SentDate = ClockDateText();
 }
@@ -64,7 +68,7 @@ void ShowMessageHead(const MessageDraft& draft) {
 void TypeMessageLines(MessageDraft& draft) {
   for (int number = 1; number <= MessageLineCount; ++number) {
     int limit = MessageLineLengthLimit;
-    InputLine(std::to_string(number) + ">", 0, limit, 10);
+    InputTextLine(std::to_string(number) + ">", 0, limit, 10);
     if (UpperCased(DoorInfo.InputText) == "END") return;
     draft.MessageLines.push_back(DoorInfo.InputText);
   }
@@ -72,7 +76,8 @@ void TypeMessageLines(MessageDraft& draft) {
 
 Decision AskDecision() {
   std::string key = UpperCased(AskUntilAnswered(
-      "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!", -1));
+      InputLine, "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!",
+      -1));
   if (key == "Q") return Decision::MainMenu;
   if (key == "R") return Decision::StartOver;
   return Decision::Save;  // S, and any other key

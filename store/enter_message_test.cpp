@@ -289,6 +289,44 @@ TEST_F(EnterMessageTest, StartOverDropsTheTextAndShowsNoneAgain) {
   EXPECT_EQ(File(), Record(Header("12:00:03", "SECOND", 22), {"KEEP"}));
 }
 
+// What a caller types that is not text never reaches MESSAGE.TXT, where the
+// vendor's terminal would act on it, and is not echoed either: the subject and
+// the line each keep the text around it and nothing else.
+TEST_F(EnterMessageTest, CallersControlBytesAndSequencesReachNeitherTheFileNorTheEcho) {
+  const struct {
+    const char* what;
+    std::string typed;   // typed between "x" and "y"
+    std::string echoed;  // what the caller sees of it
+  } cases[] = {
+      {"window title", "\x1b]0;TITLE\x07", ""},
+      {"title ended by ST", "\x1b]2;TITLE\x1b\\", ""},
+      {"clear screen", "\x1b[2J", ""},
+      {"cursor key", "\x1b[D", ""},
+      {"NUL, BEL, form feed, shift-out", std::string("\0\x07\x0c\x0e", 4), ""},
+      {"bare LF forging a header", "\nFrom : SYSOP", "From : SYSOP"},
+      {"CP437 letters stay", "\x82\x81\xdb", "\x82\x81\xdb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(MessageFileName);
+    ClockSetManual(KitTestNoon);
+    StartRemoteRun(1);
+    line.Type("x" + c.typed + "y\r" + "a" + c.typed + "b\r" + "end\r" + "s");
+    ASSERT_EQ(RunUntilEnd(EnterMessage), KitReturned);
+    std::string kept = c.echoed;
+    for (char& ch : kept) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    const std::string subject = "X" + kept + "Y";
+    EXPECT_EQ(File(), Record(Header("12:00:00", subject, 28 - static_cast<int>(subject.size())),
+                             {"A" + kept + "B"}));
+    std::string sent = CallerReceived();
+    EXPECT_NE(sent.find(Prompted(SubjectPrompt, "x" + c.echoed + "y")), std::string::npos);
+    EXPECT_NE(sent.find(Prompted("1>", "a" + c.echoed + "b")), std::string::npos);
+    EXPECT_EQ(sent.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(sent.find('\x07'), std::string::npos);
+    EXPECT_EQ(sent.find('\x0e'), std::string::npos);
+  }
+}
+
 TEST_F(EnterMessageTest, MessagesAreAppendedOneAfterTheOther) {
   StartLocalRun();
   WriteFile("earlier\r\n");
@@ -400,6 +438,31 @@ TEST_F(MessageSaveFailureTest, FullDiskLeavesTheEarlierMessagesWhole) {
   });
   ExpectNotSaved(run, "MESSAGE.TXT: cannot write: File too large");
   EXPECT_EQ(File(), earlier);
+}
+
+// A MESSAGE.TXT that is a link to nothing, to itself or to a device: the save
+// fails at once with the reason, nothing is created or written through the link,
+// and the store goes on.
+TEST_F(MessageSaveFailureTest, LinksThatLeadNowhereOrToADeviceAreRefused) {
+  const struct {
+    const char* target;
+    const char* reason;
+  } links[] = {
+      {"GONE/MESSAGE.TXT", "MESSAGE.TXT: a link to a file that does not exist"},
+      {"MESSAGE.TXT", "MESSAGE.TXT: a loop of links"},
+      {"/dev/null", "MESSAGE.TXT: not a regular file"},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.target);
+    std::filesystem::remove(MessageFileName);
+    ASSERT_EQ(symlink(link.target, MessageFileName.c_str()), 0);
+    ChildRun run = RunInChild([] { alarm(10); });  // a loop would end the child, not hang
+    ExpectNotSaved(run, link.reason);
+    char target[64] = {};
+    ASSERT_GT(readlink(MessageFileName.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, link.target);
+  }
+  EXPECT_FALSE(std::filesystem::exists("GONE"));
 }
 
 TEST_F(MessageSaveFailureTest, ReadOnlyFolderGetsNoFile) {

@@ -7,6 +7,10 @@
 extern const std::string KeyboardExpiredText;
 
 void InputLine(const std::string& prompt, int mode, int& lengthLimit, int colour);
+// InputLine for an answer that goes into a file: the caller's control bytes and
+// escape sequences (however slowly typed) and the sysop's control keys are
+// neither stored nor echoed; CP437 letters and glyphs stay. Chat is as ever.
+void InputTextLine(const std::string& prompt, int mode, int& lengthLimit, int colour);
 void PollLocalKey(int& got, std::string& key);
 void EchoChar(const std::string& character);
 void EraseLastChar(std::string& text);

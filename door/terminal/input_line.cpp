@@ -19,6 +19,7 @@
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/status.h"
+#include "door/terminal/text_input_filter.h"
 
 const std::string KeyboardExpiredText = "Sorry, but your keyboard time has expired!";
 
@@ -28,8 +29,10 @@ constexpr double KeyboardTimeoutSeconds = 300;
 constexpr char Enter = 13, Backspace = 8, Escape = 27;
 
 struct InputSession {
-  explicit InputSession(int& limit) : lengthLimit(limit) {}
+  InputSession(int& limit, bool text) : lengthLimit(limit), textOnly(text) {}
   int& lengthLimit;
+  const bool textOnly;     // the answer goes into a file: no control bytes
+  TextInputFilter filter;  // the caller's bytes, when textOnly
   double keyboardDeadline = 0;  // absolute door second
   std::string shownClock;       // hh:mm last drawn on the status rows
   int shownTimeLeft = 0;
@@ -151,6 +154,27 @@ Pass TakeRemoteEscape(InputSession& s) {
   return Finish(s);
 }
 
+// An answer for a file takes the caller's text and editing keys only; the rest
+// (control bytes, whole escape sequences) is neither stored nor echoed.
+Pass TakeCallerText(InputSession& s, const std::string& character) {
+  switch (FilterTextByte(s.filter, static_cast<uint8_t>(character[0]))) {
+    case TextByte::Text:
+      return TakeCharacter(s, character, 11);
+    case TextByte::Enter:
+      return TakeCharacter(s, std::string(1, Enter), 11);
+    case TextByte::Backspace:
+      return TakeCharacter(s, std::string(1, Backspace), 11);
+    case TextByte::Dropped:
+      break;
+  }
+  return Pass::Again;
+}
+
+bool IsControlKey(const std::string& key) {
+  const auto byte = static_cast<unsigned char>(key[0]);
+  return (byte < 0x20 || byte == 0x7F) && byte != Enter && byte != Backspace;
+}
+
 Pass TakeLocalKey(InputSession& s, const std::string& key) {
   if (key[0] == '\0') {
     if (key.size() > 1 && key[1] == ScanF10 && !s.chat.active) {
@@ -164,6 +188,7 @@ Pass TakeLocalKey(InputSession& s, const std::string& key) {
     ChatEnd(s.chat, s.lengthLimit);
     return Pass::ChatEnded;
   }
+  if (s.textOnly && !s.chat.active && IsControlKey(key)) return Pass::Again;
   return TakeCharacter(s, key, 10);
 }
 
@@ -197,6 +222,7 @@ Pass OnePass(InputSession& s) {
     if (count > 0) {
       std::string character;
       ReadRemoteChar(character);
+      if (s.textOnly && !s.chat.active && !character.empty()) return TakeCallerText(s, character);
       // Most of today's terminals send DEL for their backspace key.
       if (character == "\x7f") character = std::string(1, Backspace);
       if (character == "\x1b") return TakeRemoteEscape(s);
@@ -209,9 +235,12 @@ Pass OnePass(InputSession& s) {
 
 }  // namespace
 
-void InputLine(const std::string& promptText, int mode, int& lengthLimit, int colour) {
+namespace {
+
+void RunInputLine(const std::string& promptText, int mode, int& lengthLimit, int colour,
+                  bool textOnly) {
   const std::string prompt = promptText;  // the caller may pass InputText itself
-  InputSession s(lengthLimit);
+  InputSession s(lengthLimit, textOnly);
   RestartKeyboardTimeout(s);
   if (mode == 5) {
     ChatStart(s.chat, lengthLimit);
@@ -231,4 +260,14 @@ void InputLine(const std::string& promptText, int mode, int& lengthLimit, int co
         break;
     }
   }
+}
+
+}  // namespace
+
+void InputLine(const std::string& prompt, int mode, int& lengthLimit, int colour) {
+  RunInputLine(prompt, mode, lengthLimit, colour, false);
+}
+
+void InputTextLine(const std::string& prompt, int mode, int& lengthLimit, int colour) {
+  RunInputLine(prompt, mode, lengthLimit, colour, true);
 }

@@ -1,0 +1,26 @@
+// What a caller types into an answer that goes into a file: printable ASCII and
+// the CP437 letters and glyphs (80h-FFh) are text; Enter and Backspace (or DEL)
+// edit; every other control byte is dropped, and an Escape is dropped together
+// with the whole sequence it starts (CSI, SS3, ESC and a final byte, and the
+// strings OSC, DCS, SOS, PM and APC up to their BEL or ESC \). The filter looks
+// only at the bytes, never at the time between them: a sequence typed slowly,
+// or sent in pieces, is taken out as whole as one sent at once.
+#pragma once
+
+#include <cstdint>
+
+enum class TextByte {
+  Text,       // the byte is part of the answer
+  Enter,      // ends the answer
+  Backspace,  // erases the last character
+  Dropped,    // a control byte or part of a sequence: neither stored nor echoed
+};
+
+struct TextInputFilter {
+  enum class State { Ground, Escape, Intermediate, Csi, Ss3, String, StringEscape };
+  State state = State::Ground;
+  int sequenceLength = 0;  // bytes taken into the sequence in progress
+};
+
+// What the byte means after those the filter has seen.
+TextByte FilterTextByte(TextInputFilter& filter, uint8_t byte);
