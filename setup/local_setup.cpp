@@ -1,10 +1,13 @@
 // LocalSetup: the utility's steps in order. It ends by itself after the file is
 // written: no door exit, so the kit writes no drop file back and shows no exit
-// lines; those are seen only if the kit ends the run (keyboard time-out, lost
-// carrier, the sysop's key) while the dialogue waits.
+// lines. Those are seen only if the kit ends the run (keyboard time-out, lost
+// carrier, the sysop's key) while the dialogue waits, and then they say that
+// nothing was changed: the set-up is the sysop's, so such an end leaves
+// DOOR.SYS byte for byte as it was, with no minutes taken off.
 #include "setup/local_setup.h"
 
 #include "door/dos/program_end.h"
+#include "door/run/door_exit.h"
 #include "door/run/door_info.h"
 #include "door/run/door_start.h"
 #include "door/terminal/output.h"
@@ -18,6 +21,7 @@ namespace {
 
 constexpr int WelcomePauseSeconds = 3, ClosingPauseSeconds = 4;
 const std::string WritingText = "Writing Your New Configuration File!";
+const std::string UnchangedText = "Your Configuration File Was Not Changed!";
 
 // UpperCaseInput stays 0, so the name keeps the letter case it was typed in.
 void SetSetupFields() {
@@ -32,7 +36,7 @@ void SetSetupFields() {
 void SetSetupExitLines() {
   std::string name = DoorInfo.UserName;
   TrimBoth(name);
-  DoorInfo.ExitLine1 = WritingText;
+  DoorInfo.ExitLine1 = UnchangedText;
   DoorInfo.ExitLine2 =
       "Have A Good Day And Enjoy Quintaro" + (name.empty() ? "" : " " + name) + "!";
   DoorInfo.ExitLine1Color = 9;
@@ -61,10 +65,12 @@ void LocalSetup() {
   ClearScreen();
   CloseConfigurationFile();
   SetSetupExitLines();
+  KeepDropFileAsItStands();
   ShowWelcome(WelcomePauseSeconds);
   std::vector<std::string> lines = ReadLocalDoorSys();
   const std::string name = AskLocalName(lines);
   WriteLocalDoorSys(lines);
+  DoorInfo.ExitLine1 = WritingText;  // an end from here on comes after the write
   ShowClosingText(name);
   DosTerminate(0);
 }

@@ -287,46 +287,65 @@ TEST_F(LocalSetupTest, ALinkedFileKeepsItsLinkOwnerGroupAndMode) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("NODE1"), {}), 1);
 }
 
-TEST_F(LocalSetupTest, ACommaInTheNameIsWrittenAsTypedAndTheStoreReadsWhatComesBefore) {
-  ASSERT_EQ(RunSetup("Bell, Anna\ry"), 0);
-  EXPECT_EQ(WrittenLines()[9], "Bell, Anna");
-  // The store's reader on the file just written: the name item ends at the
-  // comma, and the rest of that line is read as the city, so the later values
-  // come from lines before their own (the city's comma shifts them once more):
-  // the minutes left are read from the date of the last call on line 17.
-  DoorInfo = DoorInfoRecord();
-  KitTestFillTables();
-  DoorInfo.DropFilePath = "DOOR.SYS";
-  ReadDoorSys();
-  EXPECT_EQ(DoorInfo.UserName, "Bell");
-  EXPECT_EQ(std::string(DoorInfo.UserCity), std::string(" Anna") + std::string(19, ' '));
-  EXPECT_EQ(std::string(DoorInfo.UserHomePhone), "Springdale   ");
-  EXPECT_EQ(std::string(DoorInfo.UserBusinessPhone), "AR           ");
-  EXPECT_EQ(DoorInfo.MinutesAllowed, 11);
+// The DOOR.SYS reader ends the name at a comma and reads every later line one
+// item early, so a name with a comma is refused with the reason and asked again.
+TEST_F(LocalSetupTest, ANameWithACommaIsRefusedWithTheReasonAndAskedAgain) {
+  WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30, "COM1:"), "\r\n"));
+  InstallSimulatedLine();
+  ASSERT_EQ(RunSetup("Bell, Anna\rAnna Bell\ry"), 0);
+  EXPECT_EQ(WrittenLines(), Expected(DoorSysLines(30, "COM1:"), "Anna Bell"));
+  const std::string refused = "No Comma Please: The Store Would Read Only What Comes Before It!";
+  std::string erase;
+  for (std::size_t n = 0; n < refused.size(); ++n) erase += "\b \b";
+  const std::string green = "\x1b[0;1;32m", cyan = "\x1b[0;1;36m", red = "\x1b[0;1;31m";
+  EXPECT_NE(CallerReceived().find(green + "Your Name : " + cyan + cyan + "Bell, Anna\r\n" + red +
+                                  refused + erase + green + "Your Name : " + cyan + cyan +
+                                  "Anna Bell\r\n"),
+            std::string::npos);
+  int16_t port = 1, status = 0;
+  ComClose(port, status);
+  RemoveUart(1);
 }
 
-TEST_F(LocalSetupTest, TheStoreReadsTheNameAnd999Minutes) {
-  ASSERT_EQ(RunSetup("Anna Bell-Smith\ry"), 0);
-  DoorInfo = DoorInfoRecord();
-  KitTestFillTables();
-  DoorInfo.DropFilePath = "DOOR.SYS";
-  ReadDoorSys();
-  EXPECT_EQ(DoorInfo.UserName, "Anna Bell-Smith");
-  EXPECT_EQ(DoorInfo.MinutesAllowed, 999);
-  EXPECT_EQ(DoorInfo.BaudRate, 1);
+// The name goes into DOOR.SYS: control keys typed at the console are neither
+// written nor shown, and a name of nothing else is asked again. (A caller's
+// escape sequences are tried end to end, on a real line.)
+TEST_F(LocalSetupTest, ControlKeysTypedIntoTheNameNeverReachTheFile) {
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string name;
+  } cases[] = {
+      {"bell, Escape, form feed", "An\x07\x1b\x0cna\r", "Anna"},
+      {"bare LF", "An\nna\r", "Anna"},
+      {"only control keys: asked again", "\x1b\x07\rBo\r", "Bo"},
+      {"CP437 letters stay", "Ren\x82\r", "Ren\x82"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
+    ASSERT_EQ(RunSetup(c.typed + "y"), 0);
+    EXPECT_EQ(WrittenLines(), Expected(DoorSysLines(30), c.name));
+    KeyboardClear();
+    VideoReset();
+  }
 }
 
-TEST_F(LocalSetupTest, ExitLinesAreSetForAnEndWhileTheDialogueWaits) {
-  // No key: the keyboard time-out ends the run through the door exit, which
-  // shows the exit lines and writes the drop file back with the old name.
+// An end while the dialogue waits (keyboard time-out, lost carrier) is not the
+// sysop's choice: the good-bye says nothing was changed, and DOOR.SYS stays byte
+// for byte as it was, the minutes included.
+TEST_F(LocalSetupTest, AnEndWhileTheDialogueWaitsChangesNothing) {
+  const std::string before = Joined(DoorSysLines(35), "\r\n");
   EXPECT_EQ(RunSetup(""), 0);
-  EXPECT_EQ(DoorInfo.ExitLine1, "Writing Your New Configuration File!");
+  EXPECT_EQ(DoorInfo.ExitLine1, "Your Configuration File Was Not Changed!");
   EXPECT_EQ(DoorInfo.ExitLine2, "Have A Good Day And Enjoy Quintaro ANNA BELL!");
   EXPECT_EQ(DoorInfo.ExitLine1Color, 9);
   EXPECT_EQ(DoorInfo.ExitLine2Color, 9);
   EXPECT_TRUE(ScreenContains("Sorry, but your keyboard time has expired!"));
+  EXPECT_TRUE(ScreenContains("Your Configuration File Was Not Changed!"));
+  EXPECT_FALSE(ScreenContains("Writing Your New Configuration File!"));
   EXPECT_TRUE(ScreenContains("Have A Good Day And Enjoy Quintaro ANNA BELL!"));
-  EXPECT_EQ(WrittenLines()[9], "ANNA BELL");
+  EXPECT_EQ(ReadTestFile("DOOR.SYS"), before);
   EXPECT_EQ(DoorInfo.ProgramName, "Quintaro");
   EXPECT_EQ(DoorInfo.ProgramVersion, "2.0");
   EXPECT_EQ(DoorInfo.ShareLoaded, 1);

@@ -1,11 +1,13 @@
 // The name dialogue: ask, show the name back, confirm with one key. "N" or "n"
 // asks again from the start; no key at all (Enter) asks for the confirmation
-// again; any other key takes the name.
+// again; any other key takes the name. A name with a comma is refused with the
+// reason and asked again.
 #include "setup/name_dialogue.h"
 
 #include "door/run/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
+#include "door/terminal/remote.h"
 
 namespace {
 
@@ -17,12 +19,22 @@ const std::string NamePrompt = "Your Name : ";
 const std::string ConfirmPrompt =
     "(Press < Y > If Correct Or < N > If Incorrect)   Is This Correct? ";
 
+// The DOOR.SYS reader ends the name at a comma and reads the rest of the line as
+// the next item, so every later line would be read one item early.
+const std::string CommaRefused =
+    "No Comma Please: The Store Would Read Only What Comes Before It!";
+
+// The name goes into DOOR.SYS: it takes no control byte of the caller's.
 std::string AskName() {
-  do {
+  for (;;) {
     int limit = LongestName;
-    InputLine(NamePrompt, 0, limit, 10);
-  } while (DoorInfo.InputText.empty());
-  return DoorInfo.InputText;
+    InputTextLine(NamePrompt, 0, limit, 10);
+    if (DoorInfo.InputText.empty()) continue;
+    if (DoorInfo.InputText.find(',') == std::string::npos) return DoorInfo.InputText;
+    PrintLine(CommaRefused, 0, 0, 12);
+    Delay(2);
+    EraseLine();
+  }
 }
 
 // False when the user says the name is wrong.

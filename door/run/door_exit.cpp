@@ -23,7 +23,11 @@ void DeleteBusyFile() {
     ShowLocalMessage({12, "Could not delete ( " + DoorInfo.BusyFileName + " ): " + error});
 }
 
-void WriteBack() { WriteBackDropFile(DoorInfo.DropFileKind); }
+bool keepDropFile = false;
+
+void WriteBack() {
+  if (!keepDropFile) WriteBackDropFile(DoorInfo.DropFileKind);
+}
 
 void RestoreShareRetry() {
   if (DoorInfo.ShareLoaded != 1) return;
@@ -53,6 +57,8 @@ void RunStepsFrom(int first) {
 }
 
 }  // namespace
+
+void KeepDropFileAsItStands() { keepDropFile = true; }
 
 void DoorExit() {
   if (!DoorInfo.ExitRunning) {

@@ -3,3 +3,6 @@
 #pragma once
 
 [[noreturn]] void DoorExit();
+// For a program that writes the drop file itself (the local set-up): the exit
+// then leaves the file as it stands instead of writing the run's time back.
+void KeepDropFileAsItStands();
