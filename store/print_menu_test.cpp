@@ -111,17 +111,30 @@ TEST_F(PrintMenuTest, SpoolerGetsTheWholeFileAsOneJob) {
 }
 
 TEST_F(PrintMenuTest, PrinterFailureShowsThePrinterTextsThenTheMenu) {
-  const char* printers[] = {"no-such-folder/lpt1", "|exit 3",
-                            "|no-such-spooler-command-here", "|cat > /dev/null; exit 1"};
+  // Each failure's reason is shown on the line under the printer text.
+  const struct {
+    const char* printer;
+    const char* reason;
+  } printers[] = {
+      {"no-such-folder/lpt1", "cannot open no-such-folder/lpt1: No such file or directory"},
+      {"|exit 3", "printer command \"exit 3\" failed with exit status 3"},
+      {"|no-such-spooler-command-here",
+       "printer command \"no-such-spooler-command-here\" failed with exit status 127: "},
+      {"|cat > /dev/null; exit 1", "printer command \"cat > /dev/null; exit 1\" failed with exit status 1"},
+  };
   Write("Quintar1.TXT", "tagged\r\n");
-  for (const char* printer : printers) {
+  for (const auto& [printer, reason] : printers) {
     setenv("DOOR_LPT1", printer, 1);
     auto screens = RunScreens("1x3");
     ASSERT_EQ(screens.size(), 5u) << printer;
-    EXPECT_EQ(screens[3], Nl(9) + Line("Printer Not Found As LPT1 Or Not Ready!", 12) + Nl() +
-                              Prompt("Please Correct The Problem And Press Any Key To Continue",
-                                     10, "x"))
-        << printer;
+    const std::string head = Nl(9) + Line("Printer Not Found As LPT1 Or Not Ready!", 12) +
+                             Colour(12) + reason;
+    EXPECT_EQ(screens[3].substr(0, head.size()), head) << printer;
+    const std::string tail = "\r\n" + Nl() +
+                             Prompt("Please Correct The Problem And Press Any Key To Continue",
+                                    10, "x");
+    ASSERT_GE(screens[3].size(), tail.size());
+    EXPECT_EQ(screens[3].substr(screens[3].size() - tail.size()), tail) << printer;
     ExpectMenu(screens[4], printer);
   }
   EXPECT_EQ(Read("Quintar1.TXT"), "tagged\r\n");
@@ -135,10 +148,12 @@ TEST_F(PrintMenuTest, PrinterFailureScreenOnTheConsole) {
   EXPECT_NE(RunUntilEnd(PrintMenu), KitReturned);
   EXPECT_EQ(ScreenRowTrimmed(10), "Printer Not Found As LPT1 Or Not Ready!");
   EXPECT_EQ(CellColour(10, 1), 12);
-  EXPECT_EQ(ScreenRowTrimmed(12).rfind(
+  EXPECT_EQ(ScreenRowTrimmed(11), "printer command \"exit 3\" failed with exit status 3");
+  EXPECT_EQ(CellColour(11, 1), 12);
+  EXPECT_EQ(ScreenRowTrimmed(13).rfind(
                 "Please Correct The Problem And Press Any Key To ContinueSorry, but", 0),
             0u);
-  EXPECT_EQ(CellColour(12, 1), 10);
+  EXPECT_EQ(CellColour(13, 1), 10);
   CallerReceived();
 }
 

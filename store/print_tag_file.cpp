@@ -27,10 +27,13 @@ std::string PrinterLines(const std::string& contents) {
   return bytes;
 }
 
-void ShowPrinterFailure() {
+// The reason (a spooler that is not installed, a device that refused) goes on
+// the line under the printer text, so the sysop knows what to correct.
+void ShowPrinterFailure(const std::string& reason) {
   ClearScreen();
   NewLines(9);
   PrintLine("Printer Not Found As LPT1 Or Not Ready!", 0, 1, 12);
+  PrintLine(reason, 0, 1, 12);
   NewLines(1);
   int oneKey = -1;
   InputLine("Please Correct The Problem And Press Any Key To Continue", 0, oneKey, 10);
@@ -50,5 +53,5 @@ void PrintTagFile() {
     ShowTagFileTrouble(error);
     return;
   }
-  if (!PrinterWrite(PrinterLines(contents), error)) ShowPrinterFailure();
+  if (!PrinterWrite(PrinterLines(contents), error)) ShowPrinterFailure(error);
 }
