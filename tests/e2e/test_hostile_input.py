@@ -1,0 +1,278 @@
+"""A hostile caller and hostile files, with real door processes: bytes typed
+into a message or qtreset's name that are not text (escape sequences typed
+slowly or at once, control bytes, a forged line), MESSAGE.TXT and the tag file
+as links to nothing, to themselves or to a device, a file-size limit set on the
+door, and a product file grown by a huge line while a search reads it."""
+
+import os
+import resource
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+from conftest import BINARY, QTRESET, drop_file_lines, name_com1, set_drop_file_lines
+
+MENU_TITLE = "Quintaro Main Selection Menu"
+SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
+DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
+NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
+SAVED = "Saving Your Message Now!"
+SELECTION = "Please Enter Selection: "
+ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
+AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
+NOT_TAGGED = "This Entry Was Not Tagged!"
+CLOCK = "2026-03-14T09:00:00*10"
+ESC = b"\x1b"
+
+
+def start_caller(door, env=None, binary=None, args=("QUINTARO.CFG",)):
+    name_com1(door.workdir)
+    line = door.add_caller_line()
+    environment = {"DOOR_COM1": line}
+    environment.update(env or {})
+    door.start(args=args, clock=CLOCK, env=environment, binary=binary)
+    return line
+
+
+def at_menu(door):
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.settle()
+
+
+def type_pieces(door, pieces, pause):
+    """Types each piece; with a pause, waits that long after each Escape, as a
+    caller typing a sequence by hand does."""
+    for piece in pieces:
+        door.caller_types(piece)
+        if piece.endswith(ESC) and pause:
+            door.settle(pause)
+
+
+def no_control_bytes(data):
+    """The file's lines hold no byte below 20h or 7Fh; CR LF only as line ends."""
+    for line in data.split(b"\r\n"):
+        assert all(b >= 0x20 and b != 0x7F for b in line), line
+
+
+# What each hostile input is typed as (pieces, an Escape ending a piece), and
+# what of it a file may keep.
+HOSTILE = [
+    ("window title", [b"x", ESC, b"]0;TITLE\x07", b"y"], b"XY"),
+    ("clear screen", [b"x", ESC, b"[2J", b"y"], b"XY"),
+    ("terminal reset", [b"x", ESC, b"c", b"y"], b"XY"),
+    ("NUL BEL FF SO", [b"x\x00\x07\x0c\x0ey"], b"XY"),
+    ("forged header", [b"x\nFrom : SYSOP", b"y"], b"XFROM : SYSOPY"),
+]
+
+
+@pytest.mark.parametrize("pause", [0, 0.3], ids=["at once", "Escape then a pause"])
+def test_hostile_bytes_typed_into_a_message_never_reach_the_file(door, pause):
+    start_caller(door)
+    at_menu(door)
+    door.caller_types(b"4")
+    door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
+    type_pieces(door, [b"s"] + HOSTILE[0][1] + [b"\r"], pause)
+    door.wait_for("1>", screen=door.caller, row=7)
+    for what, pieces, _ in HOSTILE:
+        type_pieces(door, pieces + [b"\r"], pause)
+        door.settle(0.1)
+    door.caller_types(b"end\r")
+    door.wait_for(DECISION, screen=door.caller)
+    door.caller_types(b"s")
+    door.wait_for(SAVED, screen=door.caller, row=10)
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+
+    data = (door.workdir / "MESSAGE.TXT").read_bytes()
+    no_control_bytes(data)
+    lines = data.split(b"\r\n")
+    assert lines[2].endswith(b"Message Subject : SXY"), lines[2]
+    assert lines[5:5 + len(HOSTILE)] == [kept for _, _, kept in HOSTILE]
+    # The caller's terminal and the sysop's console showed none of it either.
+    assert b"TITLE" not in door.caller.raw
+    assert "TITLE" not in door.console.text()
+    door.caller_types(b"7")
+    assert door.wait_exit() == 0
+
+
+@pytest.mark.parametrize("pause", [0, 0.3], ids=["at once", "Escape then a pause"])
+def test_qtreset_takes_no_control_byte_and_refuses_a_comma(door, pause):
+    start_caller(door, binary=QTRESET)
+    door.wait_for("Your Name : ", screen=door.caller, row=12)
+    type_pieces(door, [b"Bell, Anna\r"], pause)
+    door.wait_for("No Comma Please: The Store Would Read Only What Comes Before It!",
+                  screen=door.caller)
+    door.wait_for("Your Name : ", screen=door.caller, row=12)
+    door.settle(2.5)  # the refusal is erased after its pause, then the prompt again
+    type_pieces(door, [b"An", ESC, b"]0;TITLE\x07", b"n", ESC, b"[2J", b"a\x07\n\r"], pause)
+    door.wait_for("Your Correct Name Is : Anna", screen=door.caller)
+    door.caller_types(b"y")
+    assert door.wait_exit() == 0
+    lines = drop_file_lines(door.workdir)
+    assert lines[9] == "Anna"
+    assert lines[18] == "999"
+
+
+def test_qtreset_ended_by_a_hang_up_leaves_door_sys_as_it_was(door):
+    start_caller(door, binary=QTRESET)
+    before = (door.workdir / "DOOR.SYS").read_bytes()
+    door.wait_for("Your Name : ", screen=door.caller, row=12)
+    door.caller_types(b"Someone Else\r")
+    door.wait_for("Is This Correct?", screen=door.caller)
+    door.hang_up_caller()
+    door.wait_for("Your Configuration File Was Not Changed!")
+    assert door.wait_exit() == 0
+    assert (door.workdir / "DOOR.SYS").read_bytes() == before
+
+
+LINKS = [
+    ("a link to nothing", "GONE/FILE.TXT", "a link to a file that does not exist"),
+    ("a loop of links", None, "a loop of links"),
+    ("a link to a device", "/dev/null", "not a regular file"),
+]
+
+
+def make_link(folder, name, target):
+    (folder / name).symlink_to(target if target else name)
+
+
+def save_a_message(door):
+    door.caller_types(b"4")
+    door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
+    door.caller_types(b"prices\r")
+    door.wait_for("1>", screen=door.caller, row=7)
+    door.caller_types(b"Hello\rend\r")
+    door.wait_for(DECISION, screen=door.caller)
+    door.caller_types(b"s")
+
+
+def tag_modem(door):
+    door.caller_types(b"3")
+    door.wait_for(SELECTION, screen=door.caller, row=20)
+    door.caller_types(b"modem\r")
+    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
+    door.caller_types(b"t\r")
+
+
+@pytest.mark.parametrize("what,target,reason", LINKS, ids=[l[0] for l in LINKS])
+def test_message_file_that_is_a_trap_fails_with_its_reason_and_the_store_goes_on(
+        door, what, target, reason):
+    make_link(door.workdir, "MESSAGE.TXT", target)
+    start_caller(door)
+    original = (door.workdir / "DOOR.SYS").read_bytes()
+    at_menu(door)
+    save_a_message(door)
+    door.wait_for(NOT_SAVED, screen=door.caller, row=10)
+    door.wait_for("MESSAGE.TXT: " + reason, screen=door.caller, row=11)
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    assert os.readlink(door.workdir / "MESSAGE.TXT") == (target or "MESSAGE.TXT")
+    assert not (door.workdir / "GONE").exists()
+    # A hang-up still ends the run through the exit, with the drop file written back.
+    door.hang_up_caller()
+    door.wait_exit()
+    assert (door.workdir / "DOOR.SYS").read_bytes() != original
+    assert len(drop_file_lines(door.workdir)) == 30
+
+
+@pytest.mark.parametrize("what,target,reason", LINKS, ids=[l[0] for l in LINKS])
+def test_tag_file_that_is_a_trap_fails_with_its_reason_and_the_store_goes_on(
+        door, what, target, reason):
+    make_link(door.workdir, "Quintar1.TXT", target)
+    start_caller(door)
+    original = (door.workdir / "DOOR.SYS").read_bytes()
+    at_menu(door)
+    tag_modem(door)
+    door.wait_for(NOT_TAGGED + " Quintar1.TXT: " + reason, screen=door.caller, row=10)
+    door.wait_for(AFTER_TAG, screen=door.caller)
+    door.caller_types(b"q")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    assert os.readlink(door.workdir / "Quintar1.TXT") == (target or "Quintar1.TXT")
+    door.child.kill(signal.SIGTERM)
+    door.wait_exit()
+    assert (door.workdir / "DOOR.SYS").read_bytes() != original
+
+
+def test_a_shared_message_file_behind_a_link_is_appended_to(door, tmp_path):
+    shared = tmp_path / "shared"
+    shared.mkdir()
+    (shared / "MESSAGE.TXT").write_bytes(b"earlier\r\n")
+    make_link(door.workdir, "MESSAGE.TXT", shared / "MESSAGE.TXT")
+    start_caller(door)
+    at_menu(door)
+    save_a_message(door)
+    door.wait_for(SAVED, screen=door.caller, row=10)
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    data = (shared / "MESSAGE.TXT").read_bytes()
+    assert data.startswith(b"earlier\r\n") and b"Message Subject : PRICES\r\n" in data
+    door.caller_types(b"7")
+    assert door.wait_exit() == 0
+
+
+def test_a_file_size_limit_is_a_failed_write_that_leaves_the_files_whole(door):
+    """prlimit --fsize, as some BBSs set for doors: the limit lies just above
+    the files' lengths, so each append would cross it part way."""
+    earlier = b"an earlier message\r\n" * 250
+    tags = b"earlier tags\r\n" * 350
+    (door.workdir / "MESSAGE.TXT").write_bytes(earlier)
+    (door.workdir / "Quintar1.TXT").write_bytes(tags)
+    limit = max(len(earlier), len(tags)) + 60
+    line = start_caller(door, binary=Path("/usr/bin/prlimit"),
+                        args=("--fsize=%d" % limit, str(BINARY), "QUINTARO.CFG"))
+    assert line
+    original = (door.workdir / "DOOR.SYS").read_bytes()
+    at_menu(door)
+    save_a_message(door)
+    door.wait_for(NOT_SAVED, screen=door.caller, row=10)
+    door.wait_for("MESSAGE.TXT: cannot write: File too large", screen=door.caller, row=11)
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.settle()
+    tag_modem(door)
+    door.wait_for(NOT_TAGGED + " Quintar1.TXT: cannot write: File too large",
+                  screen=door.caller, row=10)
+    door.caller_types(b"q")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.settle()
+    door.caller_types(b"7")
+    assert door.wait_exit() == 0  # not killed by SIGXFSZ
+    assert (door.workdir / "MESSAGE.TXT").read_bytes() == earlier
+    assert (door.workdir / "Quintar1.TXT").read_bytes() == tags
+    assert (door.workdir / "DOOR.SYS").read_bytes() != original
+    assert len(drop_file_lines(door.workdir)) == 30
+
+
+def peak_memory_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def test_a_product_file_grown_by_a_huge_line_keeps_the_door_small(door):
+    start_caller(door)
+    at_menu(door)
+    door.caller_types(b"3")
+    door.wait_for(SELECTION, screen=door.caller, row=20)
+    door.caller_types(b"modem\r")
+    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
+    before = peak_memory_kib(door.child.pid)
+    # The pass is open: the file grows by 100 MB without a line end.
+    with open(door.workdir / "QUINTARO.DAT", "ab") as product_file:
+        chunk = b"z" * (1 << 20)
+        for _ in range(100):
+            product_file.write(chunk)
+    for _ in range(40):  # more matches, until the search ends at the grown end
+        mark = len(door.caller.raw)
+        door.caller_types(b"m\r")
+        door.wait_until(lambda: ENTRY_PROMPT.encode() in door.caller.raw[mark:] or
+                        b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:],
+                        "the next match or the search's end", screen=door.caller, timeout=30)
+        if b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:]:
+            break
+    door.wait_for(SELECTION, screen=door.caller, row=20)
+    after = peak_memory_kib(door.child.pid)
+    assert after - before < 16 * 1024, (before, after)
+    door.child.kill(signal.SIGTERM)
+    door.wait_exit()

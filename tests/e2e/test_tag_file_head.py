@@ -1,0 +1,77 @@
+"""Several store processes on one node number (local runs of several users on
+one folder, or a BBS that gives two callers the same node) tag entries at the
+same moment into one tag file: each round starts with no file, and the file
+comes out with its head once, at its start, and every entry whole. A file left
+empty by a run killed between creating it and writing it gets the head too."""
+
+import signal
+
+import pytest
+
+from conftest import BINARY, Door, drop_file_lines
+from test_store_concurrency import AFTER_TAG, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, \
+    entry_of, settle_all, wait_all
+
+RUNS = 8
+ROUNDS = 5
+CLOCK = "2026-03-14T10:00:00*5"
+
+
+def prepare_runs(folder):
+    """RUNn.CFG names DOORn.SYS, a copy of the shipped DOOR.SYS: all node 1."""
+    config = (folder / "QUINTARO.CFG").read_bytes().split(b"\r\n")
+    lines = drop_file_lines(folder)
+    for run in range(1, RUNS + 1):
+        config[0] = b"DOOR%d.SYS" % run
+        (folder / ("RUN%d.CFG" % run)).write_bytes(b"\r\n".join(config))
+        (folder / ("DOOR%d.SYS" % run)).write_bytes(
+            "".join(l + "\r\n" for l in lines).encode("cp437"))
+
+
+@pytest.fixture
+def runs(store_dir):
+    if not BINARY.exists():
+        pytest.fail("%s is not built" % BINARY)
+    prepare_runs(store_dir)
+    doors = []
+    for run in range(1, RUNS + 1):
+        door = Door(store_dir)
+        doors.append(door)
+        door.start(args=("RUN%d.CFG" % run, "DOORSYS"), clock=CLOCK)
+    yield doors
+    for door in doors:
+        door.stop()
+
+
+def tag_file_lines(folder):
+    data = (folder / "Quintar1.TXT").read_bytes()
+    assert data.endswith(b"\r\n")
+    return data[:-2].split(b"\r\n")
+
+
+def test_runs_tagging_into_one_file_at_once_write_its_head_once(runs):
+    folder = runs[0].workdir
+    entry = entry_of((folder / "QUINTARO.DAT").read_bytes(), "MODEM")
+    for round_ in range(ROUNDS):
+        (folder / "Quintar1.TXT").unlink(missing_ok=True)
+        if round_ == ROUNDS - 1:
+            (folder / "Quintar1.TXT").write_bytes(b"")  # a killed run's empty file
+        wait_all(runs, MENU_TITLE, row=6)
+        settle_all(runs)
+        for door in runs:
+            door.key("3")
+        wait_all(runs, "Please Enter Selection:")
+        for door in runs:
+            door.key("modem\r")
+        wait_all(runs, TAG_PROMPT)
+        for door in runs:  # released together
+            door.key("t\r")
+        wait_all(runs, AFTER_TAG)
+        lines = tag_file_lines(folder)
+        assert lines[0] == TAG_HEADER_FIRST, (round_, lines[:3])
+        assert lines.count(TAG_HEADER_FIRST) == 1, round_
+        assert lines[8:] == entry * RUNS, round_
+        for door in runs:
+            door.key("q")
+    for door in runs:
+        door.child.kill(signal.SIGTERM)
