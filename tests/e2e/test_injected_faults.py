@@ -1,7 +1,7 @@
 """Faults injected into real runs, each at a fixed moment: files that are FIFOs,
 signals before the handlers stand, a console that hangs up without a SIGHUP, a
-caller who stops reading, a kill during the write-back, and a drop file that is
-a link to a device."""
+caller who stops reading, a file-size limit during the write-back, and a drop
+file that is a link to a device."""
 
 import fcntl
 import os
@@ -271,10 +271,10 @@ def test_the_sysops_f8_ends_a_run_whose_caller_stopped_reading(door):
     assert len(drop_file_lines(door.workdir)) == 30
 
 
-def test_a_kill_during_the_write_back_leaves_the_drop_file_and_nothing_else(store_dir):
+def test_a_file_size_limit_during_the_write_back_keeps_the_drop_file_and_says_so(store_dir):
     """No time left, so the run ends at once and writes DOOR.SYS back; a file-size
-    limit below its length kills the door (SIGXFSZ) in the middle of writing the
-    new copy, at a fixed byte."""
+    limit below its length stops the new copy part way (EFBIG: the door ignores
+    SIGXFSZ), and the old file stays with nothing left beside it."""
     set_drop_file_lines(store_dir, {18: "0", 19: "0"})
     before = (store_dir / "DOOR.SYS").read_bytes()
     entries = sorted(os.listdir(store_dir))
@@ -286,6 +286,8 @@ def test_a_kill_during_the_write_back_leaves_the_drop_file_and_nothing_else(stor
     result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
                             preexec_fn=small_files)
-    assert result.returncode == -signal.SIGXFSZ
+    assert result.returncode == 0
+    assert b"Could not write back ( DOOR.SYS ): " in result.stderr
+    assert b"File too large" in result.stderr
     assert (store_dir / "DOOR.SYS").read_bytes() == before
     assert sorted(os.listdir(store_dir)) == entries
