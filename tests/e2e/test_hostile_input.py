@@ -5,15 +5,12 @@ as links to nothing, to themselves or to a device, a file-size limit set on the
 door, and a product file grown by a huge line while a search reads it."""
 
 import os
-import resource
 import signal
-import subprocess
-import time
 from pathlib import Path
 
 import pytest
 
-from conftest import BINARY, QTRESET, drop_file_lines, name_com1, set_drop_file_lines
+from conftest import BINARY, QTRESET, drop_file_lines, name_com1
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
@@ -156,42 +153,39 @@ def tag_modem(door):
     door.caller_types(b"t\r")
 
 
-@pytest.mark.parametrize("what,target,reason", LINKS, ids=[l[0] for l in LINKS])
-def test_message_file_that_is_a_trap_fails_with_its_reason_and_the_store_goes_on(
-        door, what, target, reason):
-    make_link(door.workdir, "MESSAGE.TXT", target)
-    start_caller(door)
-    original = (door.workdir / "DOOR.SYS").read_bytes()
-    at_menu(door)
+def message_not_saved(door, reason):
     save_a_message(door)
     door.wait_for(NOT_SAVED, screen=door.caller, row=10)
     door.wait_for("MESSAGE.TXT: " + reason, screen=door.caller, row=11)
+
+
+def entry_not_tagged(door, reason):
+    tag_modem(door)
+    door.wait_for(NOT_TAGGED + " Quintar1.TXT: " + reason, screen=door.caller, row=10)
+    door.wait_for(AFTER_TAG, screen=door.caller)
+    door.caller_types(b"q")
+
+
+TRAPPED = [("MESSAGE.TXT", message_not_saved), ("Quintar1.TXT", entry_not_tagged)]
+
+
+@pytest.mark.parametrize("name,fails", TRAPPED, ids=[t[0] for t in TRAPPED])
+@pytest.mark.parametrize("what,target,reason", LINKS, ids=[l[0] for l in LINKS])
+def test_a_file_that_is_a_trap_fails_with_its_reason_and_the_store_goes_on(
+        door, name, fails, what, target, reason):
+    make_link(door.workdir, name, target)
+    start_caller(door)
+    original = (door.workdir / "DOOR.SYS").read_bytes()
+    at_menu(door)
+    fails(door, reason)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    assert os.readlink(door.workdir / "MESSAGE.TXT") == (target or "MESSAGE.TXT")
+    assert os.readlink(door.workdir / name) == (target or name)
     assert not (door.workdir / "GONE").exists()
     # A hang-up still ends the run through the exit, with the drop file written back.
     door.hang_up_caller()
     door.wait_exit()
     assert (door.workdir / "DOOR.SYS").read_bytes() != original
     assert len(drop_file_lines(door.workdir)) == 30
-
-
-@pytest.mark.parametrize("what,target,reason", LINKS, ids=[l[0] for l in LINKS])
-def test_tag_file_that_is_a_trap_fails_with_its_reason_and_the_store_goes_on(
-        door, what, target, reason):
-    make_link(door.workdir, "Quintar1.TXT", target)
-    start_caller(door)
-    original = (door.workdir / "DOOR.SYS").read_bytes()
-    at_menu(door)
-    tag_modem(door)
-    door.wait_for(NOT_TAGGED + " Quintar1.TXT: " + reason, screen=door.caller, row=10)
-    door.wait_for(AFTER_TAG, screen=door.caller)
-    door.caller_types(b"q")
-    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    assert os.readlink(door.workdir / "Quintar1.TXT") == (target or "Quintar1.TXT")
-    door.child.kill(signal.SIGTERM)
-    door.wait_exit()
-    assert (door.workdir / "DOOR.SYS").read_bytes() != original
 
 
 def test_a_shared_message_file_behind_a_link_is_appended_to(door, tmp_path):

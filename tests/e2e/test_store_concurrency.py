@@ -33,15 +33,16 @@ def text_line(node, round_, number):
     return head + "X" * (75 - len(head))
 
 
-def prepare_nodes(folder):
-    """NODEn.CFG names DOORn.SYS, a copy of the shipped DOOR.SYS for node n."""
+def prepare_configs(folder, count, prefix="NODE", node=None):
+    """PREFIXn.CFG names DOORn.SYS, a copy of the shipped DOOR.SYS for node n
+    (or for the one node given, to all of them)."""
     config = (folder / "QUINTARO.CFG").read_bytes().split(b"\r\n")
     lines = drop_file_lines(folder)
-    for node in NODES:
-        config[0] = b"DOOR%d.SYS" % node
-        (folder / ("NODE%d.CFG" % node)).write_bytes(b"\r\n".join(config))
-        lines[3] = str(node)
-        (folder / ("DOOR%d.SYS" % node)).write_bytes(
+    for n in range(1, count + 1):
+        config[0] = b"DOOR%d.SYS" % n
+        (folder / ("%s%d.CFG" % (prefix, n))).write_bytes(b"\r\n".join(config))
+        lines[3] = str(node or n)
+        (folder / ("DOOR%d.SYS" % n)).write_bytes(
             "".join(l + "\r\n" for l in lines).encode("cp437"))
 
 
@@ -49,7 +50,7 @@ def prepare_nodes(folder):
 def nodes(store_dir):
     if not BINARY.exists():
         pytest.fail("%s is not built" % BINARY)
-    prepare_nodes(store_dir)
+    prepare_configs(store_dir, len(NODES))
     runs = []
     for node in NODES:
         door = Door(store_dir)

@@ -8,31 +8,20 @@ import signal
 
 import pytest
 
-from conftest import BINARY, Door, drop_file_lines
+from conftest import BINARY, Door
 from test_store_concurrency import AFTER_TAG, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, \
-    entry_of, settle_all, wait_all
+    entry_of, prepare_configs, settle_all, wait_all
 
 RUNS = 8
 ROUNDS = 5
 CLOCK = "2026-03-14T10:00:00*5"
 
 
-def prepare_runs(folder):
-    """RUNn.CFG names DOORn.SYS, a copy of the shipped DOOR.SYS: all node 1."""
-    config = (folder / "QUINTARO.CFG").read_bytes().split(b"\r\n")
-    lines = drop_file_lines(folder)
-    for run in range(1, RUNS + 1):
-        config[0] = b"DOOR%d.SYS" % run
-        (folder / ("RUN%d.CFG" % run)).write_bytes(b"\r\n".join(config))
-        (folder / ("DOOR%d.SYS" % run)).write_bytes(
-            "".join(l + "\r\n" for l in lines).encode("cp437"))
-
-
 @pytest.fixture
 def runs(store_dir):
     if not BINARY.exists():
         pytest.fail("%s is not built" % BINARY)
-    prepare_runs(store_dir)
+    prepare_configs(store_dir, RUNS, prefix="RUN", node=1)
     doors = []
     for run in range(1, RUNS + 1):
         door = Door(store_dir)
