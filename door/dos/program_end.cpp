@@ -14,6 +14,7 @@
 #include "door/dos/dos_kernel.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
+#include "door/serial/line_notice.h"
 #include "door/serial/machine.h"
 #include "door/serial/serial_platform.h"
 
@@ -41,6 +42,14 @@ void ReportBadClockSetting() {
   ConsoleReportFailure(text);
 }
 
+// A line that waits at open (the listener for its caller) says so on the console,
+// drawn at once since the door does not wait for keys yet.
+void ShowLineNoticeOnConsole(const std::string& text) {
+  VideoWrite(text);
+  VideoNewLine();
+  ConsoleRefresh();
+}
+
 }  // namespace
 
 void PcPlatformStart() {
@@ -48,6 +57,7 @@ void PcPlatformStart() {
   ConsoleStart();
   std::atexit(RestoreTerminalAtExit);
   if (!ClockSettingValid()) ReportBadClockSetting();
+  SetLineNoticeHook(ShowLineNoticeOnConsole);
   StartSerialPlatform();
   InstallDosKernel();
   InstallSignalHandlers();

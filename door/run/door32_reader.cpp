@@ -2,7 +2,8 @@
 // a port handle: 11 lines, one value each. Line 1 is the kind of line (0 local,
 // 1 serial, 2 telnet), line 2 its handle. The caller is on COM1; when the sysop
 // set no DOOR_COM1, the handle becomes the line (a socket as "fd:N,telnet", a
-// serial handle as "fd:N"). The BBS keeps its own count of the caller's time
+// serial handle as "fd:N"); a socket handle of -1 is a BBS that waits for the
+// door to connect (DOOR_COM1=connect:). The BBS keeps its own count of the caller's time
 // and reads nothing back, so the exit leaves this file as it is.
 #include <string>
 
@@ -36,7 +37,12 @@ void ReadDoor32Line(DropLines& file) {
   const std::string setting = "fd:" + std::to_string(handle) + (kind == Telnet ? ",telnet" : "");
   const std::string origin = "DOOR32.SYS " + std::string(kind == Telnet ? "socket" : "serial") +
                              " handle " + std::to_string(handle);
-  if (handle >= 0) StartDropFileLine(1, setting, kind == Telnet, origin);
+  if (handle >= 0) {
+    StartDropFileLine(1, setting, kind == Telnet, origin);
+  } else if (kind == Telnet) {
+    // A BBS that writes no socket listens on a port for the door to connect to.
+    NoDropFileLine(1, origin + ": no socket; set DOOR_COM1=connect:HOST:PORT");
+  }
 }
 
 // Lines 4-11: BBS id, user record, real name, alias, security, minutes left,

@@ -109,7 +109,8 @@ TEST_F(DoorRunTest, Door32IsNotWrittenBackAndAShortOneIsDamaged) {
 
 // With no DOOR_COM1 the handle is the line: a socket becomes a telnet line
 // that opens its negotiation; a handle that is not open, or not a socket when
-// the file says telnet, ends the start with the reason beside the open failure.
+// the file says telnet, ends the start with the reason beside the open failure;
+// handle -1 (a BBS that listens for the door) says which setting to use.
 TEST_F(DoorRunTest, Door32HandleBecomesTheLine) {
   const char* saved = std::getenv("DOOR_COM1");
   const std::string savedValue = saved ? saved : "";
@@ -139,6 +140,7 @@ TEST_F(DoorRunTest, Door32HandleBecomesTheLine) {
        "DOOR32.SYS socket handle " + std::to_string(pipeFds[0]) + ": handle " +
            std::to_string(pipeFds[0]) + " is not a socket"},
       {"977", "DOOR32.SYS socket handle 977: handle 977 is not open in this program"},
+      {"-1", "DOOR32.SYS socket handle -1: no socket; set DOOR_COM1=connect:HOST:PORT"},
   };
   for (const Case& c : cases) {
     TearDown();

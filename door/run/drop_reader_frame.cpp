@@ -10,6 +10,7 @@
 #include "door/run/door_start.h"
 #include "door/run/local_message.h"
 #include "door/run/record_fields.h"
+#include "door/serial/serial_platform.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/status.h"
 
@@ -20,6 +21,17 @@ constexpr float LongAllowanceMinutes = 1440;
 // Cap on the minutes a drop file may grant (about two years): keeps every later
 // minute computation within a whole number's range.
 constexpr float LargestAllowance = 1000000;
+// A socket has no bit rate to give; the driver and the status row still want one.
+constexpr int32_t ListenedLineSpeed = 115200;
+
+// Someone who reached the door's listener is a caller, whatever the drop file
+// says: trying the door needs no drop file of its own, and the one shipped
+// with the store describes the local run.
+void ServeListenedCaller() {
+  if (DoorInfo.BaudRate != 1 || !SerialPortListened(1)) return;
+  DoorInfo.ComPortNumber = 1;
+  DoorInfo.BaudRate = ListenedLineSpeed;
+}
 
 void ComputeTimeUpMinute() {
   // A negative allowance would wrap round to nearly a whole day; it means no time.
@@ -79,6 +91,7 @@ void CheckDropRecordComplete(const std::string& contents) {
 }
 
 void StartDropTimes() {
+  ServeListenedCaller();
   if (DoorInfo.BaudRate != 1) OpenComPort();
   ComputeTimeUpMinute();
   int left = 0;

@@ -127,6 +127,14 @@ void HostLine::ReleaseAtExit() {
   RestoreSaved(ends_);
 }
 
+// The input side of the filters is the reader's, the output side the UART's:
+// both are held, in the lock order of a read that reports to the UART.
+void HostLine::SetUtf8(bool on) {
+  std::lock_guard<std::mutex> reading(readMutex_);
+  InterruptsOff off;
+  filters_.SetUtf8(on);
+}
+
 HostLine::~HostLine() {
   {
     std::lock_guard<std::mutex> lock(registryMutex);

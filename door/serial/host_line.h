@@ -45,6 +45,7 @@ enum class HostLineKind {
   Stdio,       // fd 0 in, fd 1 out
   Descriptor,  // fd:N, a socket or other descriptor read and written on N
   Listener,    // listen:HOST:PORT, the socket of the one caller it accepted
+  Connection,  // connect:HOST:PORT, the door's connection to a BBS that listens
 };
 
 // The descriptors a line runs on, already non-blocking (and raw when ttys).
@@ -99,6 +100,9 @@ class HostLine : public SerialLine {
   uint8_t ModemInputs() override;
 
   void ReleaseAtExit();
+  // UTF-8 to the caller on or off, as the terminal's answer at open says. Waits
+  // for a read in progress; call without the interrupt lock held.
+  void SetUtf8(bool on);
   // The task's side of watching the input: the descriptor to poll (false when
   // there is nothing to watch), then what the poll said about it.
   bool WatchInput(pollfd& fd);

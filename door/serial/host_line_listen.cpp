@@ -1,64 +1,23 @@
 // The listener: one caller, accepted on the address the setting names.
 #include "door/serial/host_line_listen.h"
-#include "door/serial/host_line_modem.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
+#include "door/serial/host_line_socket.h"
+#include "door/serial/line_address.h"
+#include "door/serial/line_notice.h"
+#include "door/serial/line_socket.h"
+#include "door/serial/line_wait_signals.h"
+
 namespace {
-
-constexpr const char* kLoopback = "127.0.0.1";
-
-volatile std::sig_atomic_t waitEnded = 0;
-void EndWait(int) { waitEnded = 1; }
-
-// The signals that end the wait, caught only while it lasts. The program holds
-// them blocked until its own handlers stand, so the wait lets them in only
-// inside ppoll (mask()), where they interrupt it.
-class WaitSignals {
- public:
-  WaitSignals() {
-    struct sigaction action {};
-    action.sa_handler = EndWait;
-    sigemptyset(&action.sa_mask);
-    pthread_sigmask(SIG_BLOCK, nullptr, &mask_);
-    for (int i = 0; i < 3; ++i) {
-      sigaction(kSignals[i], &action, &old_[i]);
-      sigdelset(&mask_, kSignals[i]);
-    }
-  }
-  ~WaitSignals() {
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &old_[i], nullptr);
-  }
-  const sigset_t* mask() const { return &mask_; }
-
- private:
-  static constexpr int kSignals[3] = {SIGHUP, SIGINT, SIGTERM};
-  struct sigaction old_[3];
-  sigset_t mask_;
-};
-
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string Failed(const std::string& what, const std::string& address, int errorNumber) {
   return what + " " + address + ": " + std::strerror(errorNumber);
@@ -98,35 +57,22 @@ int OpenListening(const std::string& host, const std::string& port, const std::s
 
 }  // namespace
 
-bool ParseListenAddress(const std::string& address, std::string& host, std::string& port) {
-  const size_t colon = address.rfind(':');
-  host = colon == std::string::npos ? kLoopback : address.substr(0, colon);
-  port = colon == std::string::npos ? address : address.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-    host = host.substr(1, host.size() - 2);
-  if (host.empty() || port.empty() || port.size() > 5) return false;
-  for (char c : port)
-    if (c < '0' || c > '9') return false;
-  const long number = std::stol(port);
-  return number >= 1 && number <= 65535;
-}
-
 bool TakeListener(const std::string& line, HostLineEnds& ends, std::string& error) {
   const std::string address = line.substr(std::strlen("listen:"));
   std::string host, port;
-  if (!ParseListenAddress(address, host, port)) {
+  if (!ParseLineAddress(address, host, port)) {
     error = "cannot listen on " + address + ": not HOST:PORT";
     return false;
   }
-  Socket listening(OpenListening(host, port, address, error));
+  LineSocket listening(OpenListening(host, port, address, error));
   if (listening.fd() < 0) return false;
-  WaitSignals signals;
-  waitEnded = 0;
+  ShowLineNotice("Waiting for a caller on " + LineAddressText(host, port));
+  LineWaitSignals signals;
   int caller = -1;
   while (caller < 0) {
     pollfd wait = {listening.fd(), POLLIN, 0};
     const int ready = ppoll(&wait, 1, nullptr, signals.mask());
-    if (waitEnded) {
+    if (LineWaitSignals::Ended()) {
       error = "no caller came to " + address + ": the wait was interrupted";
       return false;
     }
@@ -141,19 +87,5 @@ bool TakeListener(const std::string& line, HostLineEnds& ends, std::string& erro
       return false;
     }
   }
-  const int on = 1;  // a key's echo leaves at once
-  setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  ends.kind = HostLineKind::Listener;
-  ends.readFd = ends.writeFd = caller;
-  ends.closeAtEnd = true;
-  ends.inputs = kMsrLineUp;
-  SavedTerminal& saved = ends.saved[ends.savedCount];
-  if (!TakeOverDescriptor(caller, saved)) {
-    error = Failed("cannot use the caller on", address, errno);
-    close(caller);
-    ends.readFd = ends.writeFd = -1;
-    return false;
-  }
-  ++ends.savedCount;
-  return true;
+  return TakeLineSocket(caller, HostLineKind::Listener, ends, error, "the caller on " + address);
 }

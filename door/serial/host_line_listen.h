@@ -8,9 +8,7 @@
 
 #include "door/serial/host_line.h"
 
-// The address part after "listen:" into host and port; false when malformed.
-bool ParseListenAddress(const std::string& address, std::string& host, std::string& port);
-
-// Waits for the caller and fills ends with the accepted socket. A hang-up,
-// termination or interrupt signal while waiting ends the wait with an error.
+// Waits for the caller and fills ends with the accepted socket; the sysop is
+// told where it waits. A hang-up, termination or interrupt signal while waiting
+// ends the wait with an error.
 bool TakeListener(const std::string& line, HostLineEnds& ends, std::string& error);

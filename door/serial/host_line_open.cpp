@@ -1,6 +1,6 @@
 // What a line setting names and how its descriptors are taken over: a device
-// or pty path, "stdio", "fd:N" or "listen:HOST:PORT", with the settings after
-// its commas. Every refusal says which setting and why.
+// or pty path, "stdio", "fd:N", "listen:HOST:PORT" or "connect:HOST:PORT", with
+// the settings after its commas. Every refusal says which setting and why.
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,8 +12,10 @@
 #include <cstring>
 
 #include "door/serial/host_line.h"
+#include "door/serial/host_line_connect.h"
 #include "door/serial/host_line_listen.h"
 #include "door/serial/host_line_modem.h"
+#include "door/serial/host_line_probe.h"
 
 namespace {
 
@@ -123,12 +125,22 @@ namespace {
 // its caller's socket speaks telnet on it), so telnet is on there unless the
 // setting says "raw", and the door opens the negotiation. On stdio, a pty or a
 // device the BBS keeps the session and its telnet, even when stdio is a
-// socket: telnet is on there only when asked for, and offers nothing.
+// socket: telnet is on there only when asked for, and offers nothing. On the
+// door's connection to a BBS the BBS keeps the session too, so telnet is off;
+// written there, it says that the BBS passes the caller's telnet through, and
+// the door serves it as its own.
 void DecideTelnet(HostLineEnds& ends) {
-  const bool owned = (ends.kind == HostLineKind::Descriptor || ends.kind == HostLineKind::Listener) &&
-                     IsStreamSocketDescriptor(ends.readFd);
-  if (owned && !ends.options.noTelnet) ends.options.telnet = true;
-  ends.ownsSession = owned && ends.options.telnet;
+  const bool handed = (ends.kind == HostLineKind::Descriptor || ends.kind == HostLineKind::Listener) &&
+                      IsStreamSocketDescriptor(ends.readFd);
+  if (handed && !ends.options.noTelnet) ends.options.telnet = true;
+  ends.ownsSession = ends.options.telnet && (handed || ends.kind == HostLineKind::Connection);
+}
+
+// The listener's caller is someone trying the door from a terminal of their
+// own, whose character set nothing else tells: it is asked, unless the setting
+// names UTF-8.
+void DecideCharset(HostLineEnds& ends) {
+  if (ends.kind == HostLineKind::Listener && !ends.options.utf8) ends.options.askCharset = true;
 }
 
 }  // namespace
@@ -147,6 +159,8 @@ std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string
     ok = TakeInherited(line, ends, error);
   } else if (line.compare(0, 7, "listen:") == 0) {
     ok = TakeListener(line, ends, error);
+  } else if (line.compare(0, 8, "connect:") == 0) {
+    ok = TakeConnection(line, ends, error);
   } else {
     ok = OpenTerminalPath(line, ends, error);
   }
@@ -154,10 +168,16 @@ std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string
   struct stat info {};
   ends.writeIsSocket = fstat(ends.writeFd, &info) == 0 && S_ISSOCK(info.st_mode);
   DecideTelnet(ends);
+  DecideCharset(ends);
   const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     Fail(ends, error, Reason("cannot open", setting, errno));
     return nullptr;
   }
-  return std::make_unique<HostLine>(ends, wakeFd);
+  // The probe's glyph goes out as the UTF-8 bytes it is; the answer sets the rest.
+  const bool fallbackUtf8 = ends.options.utf8;
+  if (ends.options.askCharset) ends.options.utf8 = false;
+  auto opened = std::make_unique<HostLine>(ends, wakeFd);
+  if (ends.options.askCharset) ProbeLineCharset(*opened, fallbackUtf8);
+  return opened;
 }

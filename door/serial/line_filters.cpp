@@ -3,6 +3,11 @@
 
 std::string LineFilters::Offer() { return options_.telnet ? telnet_.Offer() : std::string(); }
 
+void LineFilters::SetUtf8(bool on) {
+  options_.utf8 = on;
+  utf8_ = Utf8Input{};
+}
+
 size_t LineFilters::Output(uint8_t byte, uint8_t* out) const {
   uint8_t glyph[3];
   const size_t length = options_.utf8 ? Utf8FromCp437(byte, glyph) : (glyph[0] = byte, 1);

@@ -22,6 +22,8 @@ class LineFilters {
   explicit LineFilters(const LineOptions& options) : options_(options) {}
 
   bool Telnet() const { return options_.telnet; }
+  // The caller's terminal was found to draw UTF-8 (or not) after the line opened.
+  void SetUtf8(bool on);
   // The session's opening negotiation (empty without telnet).
   std::string Offer();
   size_t Output(uint8_t byte, uint8_t* out) const;

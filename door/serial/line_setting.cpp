@@ -12,6 +12,7 @@ constexpr OptionWord OptionWords[] = {
     {"telnet", &LineOptions::telnet},
     {"raw", &LineOptions::noTelnet},
     {"utf8", &LineOptions::utf8},
+    {"auto", &LineOptions::askCharset},
 };
 
 }  // namespace
@@ -31,7 +32,7 @@ bool SplitLineSetting(const std::string& setting, std::string& line, LineOptions
         known = true;
       }
     if (!known) {
-      error = "unknown line setting \"" + word + "\" (telnet, raw or utf8)";
+      error = "unknown line setting \"" + word + "\" (telnet, raw, utf8 or auto)";
       return false;
     }
     at = next;

@@ -1,6 +1,7 @@
 // A line setting as the sysop writes it: the line itself ("stdio", "fd:N", a
-// device path, "listen:HOST:PORT"), then settings after commas that say how the
-// caller's bytes are carried: "telnet", "raw" (no telnet on a socket) and "utf8".
+// device path, "listen:HOST:PORT", "connect:HOST:PORT"), then settings after
+// commas that say how the caller's bytes are carried: "telnet", "raw" (no
+// telnet on a socket), "utf8" and "auto" (the caller's terminal is asked).
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@ struct LineOptions {
   bool telnet = false;   // telnet commands out of the input, 0xFF doubled on output
   bool noTelnet = false; // "raw": a socket that carries plain bytes
   bool utf8 = false;     // CP437 to the caller as UTF-8, UTF-8 keys back as CP437
+  bool askCharset = false;  // "auto": the terminal's answer decides utf8; utf8 holds without one
 };
 
 // Splits "fd:3,telnet,utf8" into the line "fd:3" and its options. False with a

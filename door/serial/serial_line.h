@@ -36,8 +36,9 @@ class SerialLine {
   virtual uint8_t ModemInputs() = 0;
 };
 
-// Opens the line a setting names: a device or pty path, "stdio", "fd:N" or
-// "listen:HOST:PORT", each perhaps followed by ",telnet", ",raw", ",utf8".
+// Opens the line a setting names: a device or pty path, "stdio", "fd:N",
+// "listen:HOST:PORT" or "connect:HOST:PORT", each perhaps followed by ",telnet",
+// ",raw", ",utf8", ",auto".
 // Empty result and a message in error when it cannot be opened.
 std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error);
 

@@ -74,6 +74,19 @@ void StartDropFileLine(int port, const std::string& setting, bool socket,
   InstallComPort(port, line.release());
 }
 
+void NoDropFileLine(int port, const std::string& reason) {
+  if ((port != 1 && port != 2) || BiosComPortBase(port - 1) != 0) return;
+  const char* given = std::getenv(LineSettings[port - 1]);
+  if (given && *given) return;
+  lineErrors[port - 1] = reason;
+}
+
+bool SerialPortListened(int port) {
+  if ((port != 1 && port != 2) || BiosComPortBase(port - 1) == 0) return false;
+  const char* setting = std::getenv(LineSettings[port - 1]);
+  return setting && LineSettingLine(setting).compare(0, 7, "listen:") == 0;
+}
+
 std::string SerialPlatformError(int port) {
   if (port != 1 && port != 2) return "no such port";
   return lineErrors[port - 1];

@@ -1,6 +1,6 @@
 // The serial ports of the machine as the settings give them: DOOR_COM1 and
 // DOOR_COM2 name the caller's line (a device or pty path, "stdio", "fd:N",
-// "listen:HOST:PORT", with settings after commas).
+// "listen:HOST:PORT", "connect:HOST:PORT", with settings after commas).
 // A port whose line opens gets a UART at 3F8h / 2F8h and its BIOS table entry;
 // a port without one reads 0 there, which the driver refuses as absent.
 #pragma once
@@ -20,6 +20,13 @@ void StopSerialPlatform();
 // names origin, kept for SerialPlatformError.
 void StartDropFileLine(int port, const std::string& setting, bool socket,
                        const std::string& origin);
+// A drop file that names the port but passes no line for it (DOOR32.SYS's
+// handle -1): reason says why the port then has none, when the settings left it
+// empty too.
+void NoDropFileLine(int port, const std::string& reason);
+// Port 1 or 2 has a listener's line ("listen:"): its caller came to the door
+// itself, with no BBS that wrote a drop file for them.
+bool SerialPortListened(int port);
 // Why port 1 or 2 has no line ("" when it has one), to show beside the driver's
 // "Error -1 opening comm port".
 std::string SerialPlatformError(int port);
