@@ -1,0 +1,150 @@
+"""The door's line as a connection it makes to a BBS that listens for it, as
+ENiGMA½'s socket I/O runs a door: the test listens on a loopback port as the
+BBS does, writes DOOR32.SYS with handle -1 as that BBS does, and is the caller
+behind the connection. The BBS keeps the caller's telnet session, so nothing
+of telnet crosses the connection. README's wrapper for that BBS is run as its
+menu entry starts it, in both I/O modes."""
+
+import os
+import re
+import socket
+import subprocess
+
+import pytest
+
+from conftest import BINARY, REPO, WAIT, name_com1
+from test_bbs_lines import (GOODBYE, MENU_TITLE, BbsLaunch, XtermScreen, free_port,
+                            use_help_and_quit, write_door32)
+
+
+@pytest.fixture
+def bbs(store_dir):
+    run = BbsLaunch(store_dir)
+    yield run
+    run.stop()
+
+
+class ListeningBbs:
+    """A loopback port that waits for the door, as the BBS opens one per call."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(1)
+        self.socket.settimeout(WAIT)
+        self.port = self.socket.getsockname()[1]
+
+    def take_door(self, run):
+        """The door's connection becomes the test caller's line."""
+        connection, _ = self.socket.accept()
+        self.socket.close()
+        run.caller.fd = connection.detach()
+
+
+def assert_no_telnet(caller):
+    assert b"\xff" not in caller.raw, caller.raw[:200]
+
+
+def test_the_door_connects_to_the_bbs_and_serves_the_caller_over_it(bbs):
+    write_door32(bbs.workdir, 2, -1)
+    listening = ListeningBbs()
+    bbs.caller = XtermScreen("caller", "cp437")
+    bbs.start({"DOOR_COM1": "connect:127.0.0.1:%d" % listening.port})
+    listening.take_door(bbs)
+    bbs.wait_for("Good Morning, Martin Keele", row=2)
+    bbs.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
+    use_help_and_quit(bbs)
+    assert bbs.wait_exit() == 0
+    assert_no_telnet(bbs.caller)
+    assert bbs.stderr() == ""
+
+
+def test_the_bbs_hanging_up_ends_the_run_through_the_exit(bbs):
+    name_com1(bbs.workdir)
+    original = (bbs.workdir / "DOOR.SYS").read_bytes()
+    listening = ListeningBbs()
+    bbs.caller = XtermScreen("caller", "cp437")
+    bbs.start({"DOOR_COM1": "connect:%d" % listening.port})  # the loopback address
+    listening.take_door(bbs)
+    bbs.wait_for(MENU_TITLE, row=6)
+    os.close(bbs.caller.fd)
+    bbs.caller.fd = None
+    bbs.caller.closed = True
+    assert bbs.wait_exit(timeout=5) == 0
+    assert (bbs.workdir / "DOOR.SYS").read_bytes() != original  # written back
+
+
+def test_a_refused_connection_ends_the_start_with_the_address(bbs):
+    write_door32(bbs.workdir, 2, -1)
+    port = free_port()  # nobody listens there
+    bbs.caller = XtermScreen("caller", "cp437")
+    bbs.start({"DOOR_COM1": "connect:127.0.0.1:%d" % port})
+    assert bbs.process.wait(timeout=WAIT) == 1
+    assert ("DOOR_COM1=connect:127.0.0.1:%d: cannot connect to 127.0.0.1:%d: Connection refused"
+            % (port, port)) in bbs.stderr()
+
+
+def test_door32_without_a_handle_or_a_setting_names_connect(bbs):
+    write_door32(bbs.workdir, 2, -1)
+    bbs.caller = XtermScreen("caller", "cp437")
+    bbs.start({})
+    assert bbs.process.wait(timeout=WAIT) == 1
+    assert "DOOR32.SYS socket handle -1: no socket; set DOOR_COM1=connect:HOST:PORT" \
+        in bbs.stderr()
+
+
+def readme_wrapper(store_dir):
+    """README's wrapper script for ENiGMA½, with the store's folder and the
+    program of the tree under test where it names the installed ones."""
+    readme = (REPO / "README.md").read_text()
+    section = readme[readme.index("### ENiGMA"):readme.index("### A local run")]
+    script = re.search(r"\n((?:    .*\n)*?    #!/bin/sh\n(?:    .*\n)+)", section).group(1)
+    lines = [line[4:] for line in script.splitlines() if line.startswith("    ")]
+    text = "\n".join(lines) + "\n"
+    assert "cd /opt/quintaro" in text and "/usr/local/bin/quintarl" in text, text
+    text = text.replace("/opt/quintaro", str(store_dir))
+    text = text.replace("/usr/local/bin/quintarl", str(BINARY))
+    path = store_dir.parent / "quintaro.sh"
+    path.write_text(text)
+    path.chmod(0o755)
+    return path
+
+
+def start_wrapper(run, wrapper, args, **io):
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2")}
+    environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": "09:00:00*10",
+                        "DOOR_LPT1": str(run.workdir / "printer.out")})
+    with open(run.workdir.parent / "door-stderr.txt", "wb") as stderr:
+        run.process = subprocess.Popen([str(wrapper)] + args, env=environment, stderr=stderr,
+                                       start_new_session=True, **io)
+
+
+@pytest.mark.parametrize("io", ["socket", "stdio"])
+def test_readme_wrapper_runs_the_door_as_the_menu_entry_starts_it(bbs, io):
+    wrapper = readme_wrapper(bbs.workdir)
+    node_folder = bbs.workdir.parent / "node1"
+    node_folder.mkdir()
+    write_door32(bbs.workdir, 2, -1)  # as the BBS writes it for the call, in the node's folder
+    drop_file = str(node_folder / "DOOR32.SYS")
+    os.rename(bbs.workdir / "DOOR32.SYS", drop_file)
+    bbs.caller = XtermScreen("caller", "cp437")
+    if io == "socket":
+        listening = ListeningBbs()
+        start_wrapper(bbs, wrapper, [drop_file, "1", str(listening.port)],
+                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        listening.take_door(bbs)
+    else:
+        master, slave = os.openpty()
+        bbs.caller.fd = master
+        start_wrapper(bbs, wrapper, [drop_file, "1"], stdin=slave, stdout=slave)
+        os.close(slave)
+    bbs.wait_for("Good Morning, Martin Keele", row=2)
+    bbs.wait_for(MENU_TITLE, row=6)
+    bbs.settle(0.2)
+    bbs.types(b"7")
+    bbs.wait_for(GOODBYE)
+    assert bbs.wait_exit() == 0
+    assert_no_telnet(bbs.caller)
+    config = (bbs.workdir / "NODE1.CFG").read_bytes()
+    assert config.split(b"\r\n")[0] == drop_file.encode()

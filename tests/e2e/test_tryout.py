@@ -1,0 +1,110 @@
+"""README's try-out, run as README prints it, on a fresh copy of the shipped
+files: the store started with the listener in one terminal, a stock telnet
+client in another. The caller's terminal decodes UTF-8 and answers the door's
+cursor-position request, as today's terminals do; the shipped DOOR.SYS
+describes a local run, and the caller is served all the same."""
+
+import os
+import re
+import shutil
+import socket
+import time
+
+import pexpect
+import pytest
+
+from conftest import BINARY, REPO, WAIT, Screen, pump
+from test_bbs_lines import GOODBYE, MENU_TITLE, XtermScreen
+
+BANNER = "\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580"
+README_PORT = 2323
+
+
+def readme_tryout():
+    """The two commands of README's try-out: the door's and the caller's."""
+    readme = (REPO / "README.md").read_text()
+    section = readme[readme.index("### A local run"):readme.index("### Sysop keys")]
+    door = re.search(r"^    (DOOR_COM1=listen:\S+ quintarl QUINTARO\.CFG)$", section, re.M).group(1)
+    caller = re.search(r"^    (telnet [^#\n]*?)\s*(#.*)?$", section, re.M).group(1)
+    return door, caller
+
+
+def port_taken(port):
+    with socket.socket() as probe:
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError:
+            return True
+    return False
+
+
+class AnsweringTerminal(XtermScreen):
+    """A UTF-8 terminal that answers the cursor-position request on its pty."""
+
+    def __init__(self):
+        super().__init__("caller", "utf-8")
+        self.screen.write_process_input = lambda text: os.write(self.fd, text.encode("ascii"))
+
+
+def wait_for(screens, screen, text):
+    deadline = time.monotonic() + WAIT
+    while screen.find(text) is None:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            pytest.fail("%r not shown\n%s" % (text, screen.dump()))
+        pump(screens, min(left, 0.1))
+
+
+def test_readme_tryout_on_the_shipped_files(tmp_path):
+    if shutil.which("telnet") is None:
+        pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
+    if not BINARY.exists():
+        pytest.fail("%s is not built" % BINARY)
+    door_command, caller_command = readme_tryout()
+    assert str(README_PORT) in door_command and str(README_PORT) in caller_command
+    if port_taken(README_PORT):  # another run on this machine has it: the same on a free one
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        door_command = door_command.replace(str(README_PORT), str(port))
+        caller_command = caller_command.replace(str(README_PORT), str(port))
+    else:
+        port = README_PORT
+    store = tmp_path / "store"
+    shutil.copytree(REPO / "data", store)
+
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2", "DOOR_CLOCK")}
+    environment.update({"TERM": "xterm-256color",
+                        "PATH": "%s:%s" % (BINARY.parent, environment.get("PATH", "")),
+                        "DOOR_LPT1": str(tmp_path / "printer.out")})
+    console = Screen("console", "utf-8")
+    caller = AnsweringTerminal()
+    door = pexpect.spawn("/bin/sh", ["-c", door_command], cwd=str(store), env=environment,
+                         dimensions=(25, 80))
+    telnet = None
+    try:
+        console.fd = door.child_fd
+        wait_for([console], console, "Waiting for a caller on 127.0.0.1:%d" % port)
+        telnet = pexpect.spawn("/bin/sh", ["-c", caller_command], cwd=str(tmp_path),
+                               env=dict(environment, TERM="xterm"), dimensions=(25, 80))
+        caller.fd = telnet.child_fd
+        screens = [console, caller]
+        wait_for(screens, caller, BANNER)
+        wait_for(screens, caller, MENU_TITLE)
+        wait_for(screens, console, MENU_TITLE)
+        deadline = time.monotonic() + 0.5
+        while time.monotonic() < deadline:
+            pump(screens, 0.1)
+        os.write(caller.fd, b"7")
+        wait_for(screens, caller, GOODBYE)
+        deadline = time.monotonic() + WAIT
+        while not console.closed and time.monotonic() < deadline:
+            pump(screens, 0.1)
+        door.wait()
+        assert door.exitstatus == 0, console.dump()
+        assert "\ufffd" not in caller.text() and "\u251c" not in caller.text(), caller.dump()
+    finally:
+        for child in (telnet, door):
+            if child is not None:
+                child.close(force=True)
