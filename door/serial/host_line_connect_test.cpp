@@ -66,7 +66,7 @@ TEST(HostLineConnect, CarriesPlainBytesBothWaysUntilTheBbsCloses) {
   line->Attach(&uart);
   SendToLine(*line, "Welcome\r\n\xDB\xFF");
   FlushHostLines();
-  EXPECT_EQ(ReadPeer(peer, 11), "Welcome\r\n\xDB\xFF");
+  EXPECT_EQ(ReadFor(peer, 11), "Welcome\r\n\xDB\xFF");
   ASSERT_TRUE(WritePeer(peer, "7\xFF\xFB\x01"));
   EXPECT_EQ(uart.Keys(4), "7\xFF\xFB\x01");
   close(peer);
@@ -85,7 +85,7 @@ TEST(HostLineConnect, TelnetWrittenOpensTheNegotiation) {
   line->Attach(&uart);
   SendToLine(*line, "\xFF");
   FlushHostLines();
-  EXPECT_EQ(ReadPeer(peer, 8), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFF");
+  EXPECT_EQ(ReadFor(peer, 8), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFF");
 }
 
 TEST(HostLineConnect, RefusedWithTheAddressAndTheReason) {

@@ -37,7 +37,7 @@ std::unique_ptr<SerialLine> OpenAnswered(Terminal& terminal, const std::string& 
                                          size_t firstBytes, const std::string& answer,
                                          std::string& seen) {
   std::thread far([&] {
-    seen = ReadPeer(terminal.peer(), firstBytes);
+    seen = ReadFor(terminal.peer(), firstBytes);
     if (!answer.empty()) WritePeer(terminal.peer(), answer);
   });
   std::string error;
@@ -70,12 +70,12 @@ TEST(HostLineProbe, TheTerminalsAnswerSetsUtf8BothWaysAndIsNoKey) {
     auto line = OpenAnswered(terminal, c.options, CharsetProbe().size(), c.answer, seen);
     ASSERT_TRUE(line);
     EXPECT_EQ(seen, CharsetProbe());
-    EXPECT_EQ(ReadPeer(terminal.peer(), CharsetProbeErase().size()), CharsetProbeErase());
+    EXPECT_EQ(ReadFor(terminal.peer(), CharsetProbeErase().size()), CharsetProbeErase());
 
     line->Attach(&uart);
     SendToLine(*line, "\xDB");
     FlushHostLines();
-    EXPECT_EQ(ReadPeer(terminal.peer(), c.utf8 ? 3 : 1), c.utf8 ? "\xE2\x96\x88" : "\xDB");
+    EXPECT_EQ(ReadFor(terminal.peer(), c.utf8 ? 3 : 1), c.utf8 ? "\xE2\x96\x88" : "\xDB");
     ASSERT_TRUE(WritePeer(terminal.peer(), "k\xC3\xA4"));
     const std::string keys = c.utf8 ? "k\x84" : "k\xC3\xA4";
     EXPECT_EQ(uart.Keys(keys.size()), keys);
@@ -93,11 +93,11 @@ TEST(HostLineProbe, OnATelnetSocketTheOfferComesFirst) {
                            "\xFF\xFD\x01\x1B[3;\xFF\xFD\x03" "2R", seen);
   ASSERT_TRUE(line);
   EXPECT_EQ(seen, kOffer + CharsetProbe());
-  EXPECT_EQ(ReadPeer(terminal.peer(), CharsetProbeErase().size()), CharsetProbeErase());
+  EXPECT_EQ(ReadFor(terminal.peer(), CharsetProbeErase().size()), CharsetProbeErase());
   line->Attach(&uart);
   SendToLine(*line, "\xDB");
   FlushHostLines();
-  EXPECT_EQ(ReadPeer(terminal.peer(), 3), "\xE2\x96\x88");
+  EXPECT_EQ(ReadFor(terminal.peer(), 3), "\xE2\x96\x88");
   ASSERT_TRUE(WritePeer(terminal.peer(), "k"));
   EXPECT_EQ(uart.Keys(1), "k");
 }
@@ -106,7 +106,7 @@ TEST(HostLineProbe, OnATelnetSocketTheOfferComesFirst) {
 TEST(HostLineProbe, ACallerWhoHangsUpLeavesTheLineDown) {
   Terminal terminal;
   std::thread far([&] {
-    ReadPeer(terminal.peer(), CharsetProbe().size());
+    ReadFor(terminal.peer(), CharsetProbe().size());
     close(terminal.fds[1]);
     terminal.fds[1] = -1;
   });

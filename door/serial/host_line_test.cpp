@@ -22,6 +22,7 @@
 #include "door/serial/host_line.h"
 #include "door/serial/host_line_modem.h"
 #include "door/serial/host_line_termios.h"
+#include "door/serial/line_peer_test_helpers.h"
 #include "door/serial/machine.h"
 #include "door/serial/serial_line.h"
 
@@ -106,20 +107,6 @@ void WriteAll(int fd, const std::string& bytes) {
     ASSERT_GT(n, 0);
     done += static_cast<size_t>(n);
   }
-}
-
-// Reads until count bytes came or nothing more arrives for a while.
-std::string ReadFor(int fd, size_t count) {
-  std::string got;
-  char chunk[4096];
-  while (got.size() < count) {
-    pollfd in = {fd, POLLIN, 0};
-    if (poll(&in, 1, 1000) <= 0) break;
-    const ssize_t n = read(fd, chunk, std::min(sizeof chunk, count - got.size()));
-    if (n <= 0) break;
-    got.append(chunk, static_cast<size_t>(n));
-  }
-  return got;
 }
 
 void SendAll(SerialLine& line, const std::string& bytes) {

@@ -15,7 +15,7 @@
 #include "door/serial/serial_line.h"
 
 // Reads until count bytes came or nothing more arrives for a second.
-inline std::string ReadPeer(int fd, size_t count) {
+inline std::string ReadFor(int fd, size_t count) {
   std::string got;
   char chunk[4096];
   while (got.size() < count) {
