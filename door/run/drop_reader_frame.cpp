@@ -22,15 +22,21 @@ constexpr float LongAllowanceMinutes = 1440;
 // minute computation within a whole number's range.
 constexpr float LargestAllowance = 1000000;
 // A socket has no bit rate to give; the driver and the status row still want one.
-constexpr int32_t ListenedLineSpeed = 115200;
+constexpr int32_t SocketLineSpeed = 115200;
 
-// Someone who reached the door's listener is a caller, whatever the drop file
-// says: trying the door needs no drop file of its own, and the one shipped
-// with the store describes the local run.
-void ServeListenedCaller() {
-  if (DoorInfo.BaudRate != 1 || !SerialPortListened(1)) return;
-  DoorInfo.ComPortNumber = 1;
-  DoorInfo.BaudRate = ListenedLineSpeed;
+// A line the door makes itself (the listener's caller, the connection to a BBS
+// that listens) carries a caller whatever the drop file says: trying the door
+// needs no drop file of its own, the one shipped with the store describes the
+// local run, and a line that could not be made must end the start, not leave a
+// local run that nobody asked for.
+void ServeCallerOfOwnLine() {
+  if (DoorInfo.BaudRate != 1) return;
+  for (int port = 1; port <= 2; ++port) {
+    if (!SerialPortBringsCaller(port)) continue;
+    DoorInfo.ComPortNumber = port;
+    DoorInfo.BaudRate = SocketLineSpeed;
+    return;
+  }
 }
 
 void ComputeTimeUpMinute() {
@@ -91,7 +97,7 @@ void CheckDropRecordComplete(const std::string& contents) {
 }
 
 void StartDropTimes() {
-  ServeListenedCaller();
+  ServeCallerOfOwnLine();
   if (DoorInfo.BaudRate != 1) OpenComPort();
   ComputeTimeUpMinute();
   int left = 0;

@@ -19,8 +19,8 @@ std::string BeginDropRecordRead();
 void CheckDropLinesComplete(const DropLines& file, std::size_t linesNeeded);
 // Ends the program when the file holds less than one PCBOARD.SYS record.
 void CheckDropRecordComplete(const std::string& contents);
-// Port (a listener's caller is remote whatever the file says), TimeUpMinute (and
-// a long allowance), TimeLeft, TimeIn.
+// Port (a line the door makes itself carries a caller whatever the file says),
+// TimeUpMinute (and a long allowance), TimeLeft, TimeIn.
 void StartDropTimes();
 // RemoteOnly 0 and LastColor 7, after the kind's closing assignments.
 void FinishDropRead();

@@ -81,10 +81,12 @@ void NoDropFileLine(int port, const std::string& reason) {
   lineErrors[port - 1] = reason;
 }
 
-bool SerialPortListened(int port) {
-  if ((port != 1 && port != 2) || BiosComPortBase(port - 1) == 0) return false;
+bool SerialPortBringsCaller(int port) {
+  if (port != 1 && port != 2) return false;
   const char* setting = std::getenv(LineSettings[port - 1]);
-  return setting && LineSettingLine(setting).compare(0, 7, "listen:") == 0;
+  if (!setting) return false;
+  const std::string line = LineSettingLine(setting);
+  return line.compare(0, 7, "listen:") == 0 || line.compare(0, 8, "connect:") == 0;
 }
 
 std::string SerialPlatformError(int port) {

@@ -24,9 +24,10 @@ void StartDropFileLine(int port, const std::string& setting, bool socket,
 // handle -1): reason says why the port then has none, when the settings left it
 // empty too.
 void NoDropFileLine(int port, const std::string& reason);
-// Port 1 or 2 has a listener's line ("listen:"): its caller came to the door
-// itself, with no BBS that wrote a drop file for them.
-bool SerialPortListened(int port);
+// Port 1 or 2 is set to a line the door makes itself to reach its caller
+// ("listen:", "connect:"), whether or not it could: the call is on that port
+// whatever a drop file says, and a line that failed is the start's failure.
+bool SerialPortBringsCaller(int port);
 // Why port 1 or 2 has no line ("" when it has one), to show beside the driver's
 // "Error -1 opening comm port".
 std::string SerialPlatformError(int port);

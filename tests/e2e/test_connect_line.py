@@ -74,8 +74,10 @@ def test_the_bbs_hanging_up_ends_the_run_through_the_exit(bbs):
     assert (bbs.workdir / "DOOR.SYS").read_bytes() != original  # written back
 
 
-def test_a_refused_connection_ends_the_start_with_the_address(bbs):
-    write_door32(bbs.workdir, 2, -1)
+@pytest.mark.parametrize("drop_file", ["DOOR32.SYS of the BBS", "the shipped local DOOR.SYS"])
+def test_a_refused_connection_ends_the_start_with_the_address(bbs, drop_file):
+    if drop_file.startswith("DOOR32"):
+        write_door32(bbs.workdir, 2, -1)
     port = free_port()  # nobody listens there
     bbs.caller = XtermScreen("caller", "cp437")
     bbs.start({"DOOR_COM1": "connect:127.0.0.1:%d" % port})

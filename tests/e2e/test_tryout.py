@@ -55,6 +55,21 @@ def wait_for(screens, screen, text):
         pump(screens, min(left, 0.1))
 
 
+def shipped_store(tmp_path):
+    store = tmp_path / "store"
+    shutil.copytree(REPO / "data", store)
+    return store
+
+
+def door_environment(tmp_path):
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2", "DOOR_CLOCK")}
+    environment.update({"TERM": "xterm-256color",
+                        "PATH": "%s:%s" % (BINARY.parent, environment.get("PATH", "")),
+                        "DOOR_LPT1": str(tmp_path / "printer.out")})
+    return environment
+
+
 def test_readme_tryout_on_the_shipped_files(tmp_path):
     if shutil.which("telnet") is None:
         pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
@@ -70,14 +85,8 @@ def test_readme_tryout_on_the_shipped_files(tmp_path):
         caller_command = caller_command.replace(str(README_PORT), str(port))
     else:
         port = README_PORT
-    store = tmp_path / "store"
-    shutil.copytree(REPO / "data", store)
-
-    environment = {k: v for k, v in os.environ.items()
-                   if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2", "DOOR_CLOCK")}
-    environment.update({"TERM": "xterm-256color",
-                        "PATH": "%s:%s" % (BINARY.parent, environment.get("PATH", "")),
-                        "DOOR_LPT1": str(tmp_path / "printer.out")})
+    store = shipped_store(tmp_path)
+    environment = door_environment(tmp_path)
     console = Screen("console", "utf-8")
     caller = AnsweringTerminal()
     door = pexpect.spawn("/bin/sh", ["-c", door_command], cwd=str(store), env=environment,
@@ -108,3 +117,30 @@ def test_readme_tryout_on_the_shipped_files(tmp_path):
         for child in (telnet, door):
             if child is not None:
                 child.close(force=True)
+
+
+def test_tryout_on_an_address_in_use_says_so_and_ends(tmp_path):
+    """The shipped drop file describes a local run; the listener that cannot
+    listen still ends the start with its reason, rather than a local run."""
+    door_command, _ = readme_tryout()
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", 0))
+        taken.listen(1)
+        port = taken.getsockname()[1]
+        door_command = door_command.replace(str(README_PORT), str(port))
+        console = Screen("console", "utf-8")
+        door = pexpect.spawn("/bin/sh", ["-c", door_command], cwd=str(shipped_store(tmp_path)),
+                             env=door_environment(tmp_path), dimensions=(25, 80))
+        try:
+            console.fd = door.child_fd
+            wait_for([console], console, "Error -1  opening comm port")
+            deadline = time.monotonic() + WAIT
+            while not console.closed and time.monotonic() < deadline:
+                pump([console], 0.1)
+            door.wait()
+            assert door.exitstatus == 1, console.dump()
+            shown = "".join(console.screen.display)  # the reason wraps at column 80
+            assert "cannot listen on 127.0.0.1:%d: Address already in use" % port in shown, \
+                console.dump()
+        finally:
+            door.close(force=True)
