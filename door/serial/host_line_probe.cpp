@@ -14,7 +14,9 @@ namespace {
 
 // A terminal answers at once; this covers a network's round trip.
 constexpr auto kAnswerWait = std::chrono::milliseconds(500);
-// Keys typed while the probe waits are kept up to here; the answer comes first.
+// What the caller sends while the probe waits is looked at up to here: the
+// answer comes before much can be typed. None of it becomes keys, as the
+// driver's open drops whatever came before it.
 constexpr size_t kMostKept = 256;
 
 class AnswerCollector : public UartLineEvents {
