@@ -400,6 +400,7 @@ TEST_F(LocalDoorSysRefusedTest, EachBadFileIsNamedAndNothingIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("DOOR.SYS");
+    std::filesystem::remove(DoorLogName);
     WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
     c.make();
     const std::vector<std::string> before = FolderEntries();
@@ -417,6 +418,10 @@ TEST_F(LocalDoorSysRefusedTest, EachBadFileIsNamedAndNothingIsWritten) {
     }
     EXPECT_EQ(stderrText, HeadlessLocalCallNotice + c.message + "\n");
     EXPECT_FALSE(ScreenContains("Your Name : "));
+    // The door log took the notice and the failure; nothing else was written.
+    const std::string notice = HeadlessLocalCallNotice.substr(0, HeadlessLocalCallNotice.size() - 1);
+    EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{notice, c.message}));
+    std::filesystem::remove(DoorLogName);
     EXPECT_EQ(FolderEntries(), before);
     if (std::filesystem::is_regular_file("DOOR.SYS")) {
       EXPECT_EQ(ReadTestFile("DOOR.SYS"), bytesBefore);

@@ -7,6 +7,7 @@
 
 #include "door/dos/clock.h"
 #include "door/run/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
@@ -93,6 +94,7 @@ void ShowCentred(const std::string& message, int newline) {
 // reason; the file keeps what it held (the append takes back a partial write).
 // The text stays until the main menu clears it.
 void ShowNotSaved(const std::string& error) {
+  LogDoorEvent("Message not saved: " + error);
   ClearScreen();
   NewLines(9);
   ShowCentred("Sorry, Your Message Could Not Be Saved!", 1);

@@ -1,6 +1,7 @@
 // Erasing the tag file, after the caller has seen which file goes.
 #include "door/dos/dos_files.h"
 #include "door/run/door_start.h"
+#include "door/terminal/door_log.h"
 #include "store/print_menu.h"
 #include "store/tag_file.h"
 #include "store/tag_file_screens.h"
@@ -13,5 +14,8 @@ void EraseTagFile() {
   }
   ShowTagFileStep("Erasing " + TagFileShownName() + "!");
   std::string error;
-  if (!DosDeleteFile(name, error)) ShowTagFileTrouble(error);
+  if (!DosDeleteFile(name, error)) {
+    LogDoorEvent("Tag file not erased: " + error);
+    ShowTagFileTrouble(error);
+  }
 }

@@ -4,6 +4,7 @@
 #include "door/dos/dos_files.h"
 #include "door/dos/printer.h"
 #include "door/run/door_start.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
@@ -53,5 +54,8 @@ void PrintTagFile() {
     ShowTagFileTrouble(error);
     return;
   }
-  if (!PrinterWrite(PrinterLines(contents), error)) ShowPrinterFailure(error);
+  if (!PrinterWrite(PrinterLines(contents), error)) {
+    LogDoorEvent("Printer failure: " + error);
+    ShowPrinterFailure(error);
+  }
 }

@@ -6,6 +6,7 @@
 // one), gets the head; a file with bytes gets none.
 #include "door/run/door_info.h"
 #include "door/dos/dos_files.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
@@ -63,6 +64,7 @@ bool TagEntry(const std::string& matchLine, const std::vector<std::string>& entr
   ClearScreen();
   NewLines(9);
   if (!tagged) {
+    LogDoorEvent("Entry not tagged: " + error);
     PrintLine("This Entry Was Not Tagged! " + error, 0, 1, 12);
     NewLines(1);
   }

@@ -61,13 +61,6 @@ void PcPlatformStart() {
   StartSerialPlatform();
   InstallDosKernel();
   InstallSignalHandlers();
-  // A console setting the door does not know is a start-up failure: the sysop
-  // asked for something and would otherwise get a door that shows nothing.
-  std::string consoleError;
-  if (!ConsoleSettingValid(consoleError)) {
-    ConsoleReportFailure(consoleError);
-    DosTerminate(1);
-  }
 }
 
 void DosKernelTerminate(int exitCode) {

@@ -16,6 +16,7 @@
 #include "door/run/drop_readers.h"
 #include "door/run/kit_tables.h"
 #include "door/run/local_message.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
 
@@ -45,6 +46,13 @@ std::string SplitCommandLine(const std::string& line) {
   return line.substr(0, blank);
 }
 
+// A console setting the door does not know is a start-up failure: the sysop
+// asked for something and would otherwise get a door that shows nothing.
+void CheckConsoleSetting() {
+  std::string error;
+  if (!ConsoleSettingValid(error)) StartFailure({{12, error}});
+}
+
 void CheckConfigurationName(const std::string& name) {
   if (name.empty())
     StartFailure({{12, "No configuration file given!"}, {14, "Example: DOOR DOORCONF.CFG"}});
@@ -68,6 +76,7 @@ void DoorStart() {
   // From here on a lost carrier or a time limit ends the run through its exit.
   SetRunEndHandler(DoorExit);
   TerminalStart();
+  CheckConsoleSetting();
   DoorInfo.DropFileKind = "PCB14";
   std::string given = WithoutLeadingBlanks(DoorCommandLine());
   std::string commandLine = Upper(given);
@@ -82,6 +91,6 @@ void DoorStart() {
   DoorInfo.CreditMinutes = 0;
   // Nobody on a line and no screen: the run would show nothing anywhere.
   if (DoorInfo.BaudRate == 1 && ConsoleIsHeadless())
-    ConsoleReportFailure("Local call without a console (DOOR_CONSOLE=none or no terminal): "
-                         "nothing is shown anywhere");
+    LogDoorEvent("Local call without a console (DOOR_CONSOLE=none or no terminal): "
+                 "nothing is shown anywhere");
 }

@@ -43,7 +43,8 @@ std::vector<std::pair<std::string, std::string>> DirectorySnapshot() {
 
 }  // namespace
 
-TEST_F(DoorRunTest, StartUpFailuresShowTheirTextAndEndWithoutWriting) {
+// Nothing is written but the door log's one line, whose text is all the lines shown.
+TEST_F(DoorRunTest, StartUpFailuresShowTheirTextAndWriteOnlyTheLog) {
   struct Case {
     const char* name;
     std::vector<std::string> words;
@@ -71,12 +72,16 @@ TEST_F(DoorRunTest, StartUpFailuresShowTheirTextAndEndWithoutWriting) {
     VideoReset();
     auto before = DirectorySnapshot();
     EXPECT_EQ(StartDoor(c.words), StartFailureExitCode);
-    EXPECT_EQ(DirectorySnapshot(), before);
+    std::string event;
     for (const LocalMessageLine& line : c.shown) {
       auto [row, column] = FindOnScreen(line.text);
       ASSERT_NE(row, 0) << line.text;
       EXPECT_EQ(CellColour(row, column), line.colour) << line.text;
+      event += (event.empty() ? "" : " ") + line.text;
     }
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{event});
+    std::filesystem::remove(DoorLogName);
+    EXPECT_EQ(DirectorySnapshot(), before);
   }
 }
 

@@ -1,10 +1,12 @@
 // Local-only messages: drawn on the virtual screen, and handed to the console so
-// that a head-less run prints them on standard error.
+// that a head-less run prints them on standard error. A failure also goes to the
+// door log, as one line however many the screen shows.
 #include "door/run/local_message.h"
 
 #include "door/dos/console.h"
 #include "door/dos/program_end.h"
 #include "door/dos/video.h"
+#include "door/terminal/door_log.h"
 
 void ShowLocalMessage(const LocalMessageLine& line) {
   VideoSetColor(line.colour, 0);
@@ -13,7 +15,16 @@ void ShowLocalMessage(const LocalMessageLine& line) {
   ConsoleReportFailure(line.text);
 }
 
+void ShowLocalFailure(const std::vector<LocalMessageLine>& lines) {
+  std::string event;
+  for (const LocalMessageLine& line : lines) {
+    ShowLocalMessage(line);
+    event += (event.empty() ? "" : " ") + line.text;
+  }
+  AppendDoorLog(event);
+}
+
 void StartFailure(const std::vector<LocalMessageLine>& lines) {
-  for (const LocalMessageLine& line : lines) ShowLocalMessage(line);
+  ShowLocalFailure(lines);
   DosTerminate(StartFailureExitCode);
 }

@@ -1,6 +1,7 @@
 // Messages for the local console only, before the port is open or after the
 // caller's side no longer matters: a start-up failure, which ends the program with
-// a non-zero code and writes nothing, and a notice that the run goes on after.
+// a non-zero code and writes nothing but the door log's line, and a notice that the
+// run goes on after.
 #pragma once
 
 #include <string>
@@ -15,4 +16,6 @@ struct LocalMessageLine {
 constexpr int StartFailureExitCode = 1;
 
 void ShowLocalMessage(const LocalMessageLine& line);
+// The lines shown as ShowLocalMessage shows them, and the door log's line for them.
+void ShowLocalFailure(const std::vector<LocalMessageLine>& lines);
 [[noreturn]] void StartFailure(const std::vector<LocalMessageLine>& lines);

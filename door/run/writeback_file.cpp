@@ -53,7 +53,7 @@ void WriteRecordBack(const std::string& record) {
 }
 
 void ReportWriteBackFailure(const std::string& reason) {
-  ShowLocalMessage({12, "Could not write back ( " + DoorInfo.DropFilePath + " ): " + reason});
+  ShowLocalFailure({{12, "Could not write back ( " + DoorInfo.DropFilePath + " ): " + reason}});
 }
 
 std::string CrLfLines(const std::vector<std::string>& lines) {

@@ -5,6 +5,8 @@
 #include <string>
 
 extern const std::string KeyboardExpiredText;
+// Five minutes without a key: the notice, the door log's line and the run's end.
+[[noreturn]] void EndRunAtKeyboardTimeout();
 
 void InputLine(const std::string& prompt, int mode, int& lengthLimit, int colour);
 // InputLine for an answer that goes into a file: the caller's control bytes and

@@ -13,6 +13,7 @@
 #include "door/dos/wait.h"
 #include "door/terminal/run_end.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/chat.h"
 #include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
@@ -22,6 +23,13 @@
 #include "door/terminal/text_input_filter.h"
 
 const std::string KeyboardExpiredText = "Sorry, but your keyboard time has expired!";
+
+void EndRunAtKeyboardTimeout() {
+  DoorInfo.RunEnding = true;
+  LogDoorEvent("Keyboard time-out: five minutes without a key, the run ends");
+  PrintLine(KeyboardExpiredText, 1, 1, 12);
+  EndDoorRun();
+}
 
 namespace {
 
@@ -84,9 +92,7 @@ void CheckTime() {
 
 void CheckKeyboardTimeout(const InputSession& s) {
   if (Now() < s.keyboardDeadline) return;
-  DoorInfo.RunEnding = true;
-  PrintLine(KeyboardExpiredText, 1, 1, 12);
-  EndDoorRun();
+  EndRunAtKeyboardTimeout();
 }
 
 void RedrawStatusWhenChanged(InputSession& s) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
@@ -22,6 +23,7 @@
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/run/door_exit.h"
 #include "door/run/kit_tables.h"
 #include "door/serial/com.h"
@@ -151,6 +153,21 @@ class KitTest : public ::testing::Test {
     std::string text;
     for (int row = 1; row <= ScreenRows; ++row) text += ScreenRowTrimmed(row) + "\n";
     return text;
+  }
+  // The texts of the door log's lines, without their date, time and node.
+  static std::vector<std::string> LoggedTexts() {
+    std::vector<std::string> texts;
+    const std::string log = ReadTestFile(DoorLogName);
+    std::size_t start = 0;
+    while (start < log.size()) {
+      std::size_t end = log.find("\r\n", start);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(start, end - start);
+      const std::size_t text = line.find(": ");
+      texts.push_back(text == std::string::npos ? "<no text> " + line : line.substr(text + 2));
+      start = end + 2;
+    }
+    return texts;
   }
   static bool ScreenContains(const std::string& text) {
     return ScreenText().find(text) != std::string::npos;

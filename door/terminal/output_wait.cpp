@@ -11,7 +11,6 @@
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/wait.h"
-#include "door/terminal/run_end.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
@@ -49,9 +48,7 @@ void EndStalledRunWhenDue(double stalledFor) {
   }
   if (stalledFor >= KeyboardTimeoutSeconds) {
     DoorInfo.OutputDropped = true;
-    DoorInfo.RunEnding = true;
-    PrintLine(KeyboardExpiredText, 1, 1, 12);
-    EndDoorRun();
+    EndRunAtKeyboardTimeout();
   }
 }
 

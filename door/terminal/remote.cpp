@@ -10,6 +10,7 @@
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/serial/com.h"
 #include "door/serial/serial_platform.h"
 #include "door/terminal/local_screen.h"
@@ -48,6 +49,7 @@ bool IsReturnTail(char c) { return c == '\n' || c == '\0'; }
     LocalNewLine();
     ConsoleReportFailure(reason);
   }
+  AppendDoorLog(reason.empty() ? message : message + ": " + reason);
   DosTerminate(OpenFailureExitCode);
 }
 

@@ -7,6 +7,7 @@
 #include "door/dos/clock.h"
 #include "door/terminal/run_end.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/output.h"
 #include "door/terminal/status.h"
 
@@ -71,6 +72,7 @@ void TimeWarnings(int minutesLeft) {
   }
   if (minutesLeft <= 0) {
     DoorInfo.TimeUpNoticed = true;
+    LogDoorEvent("Time up: the caller's time ran out, the run ends");
     NewLines(2);
     PrintLine("Sorry, but your time is up!", 1, 1, 12);
     EndDoorRun();
