@@ -494,6 +494,7 @@ TEST_F(MessageSaveFailureTest, LockNeverReleasedIsReportedAndChangesNothing) {
   EXPECT_NE(CallerReceived().find(Line(12, Centred(Notice)) + Colour(12) + Centred(reason)),
             std::string::npos);
   EXPECT_EQ(File(), earlier);
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Message not saved: " + reason});
 }
 
 }  // namespace

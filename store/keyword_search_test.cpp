@@ -421,6 +421,8 @@ TEST_F(KeywordSearchTest, TagFileLockedByAnotherNodeIsLeftAlone) {
   otherNode.Release();
   ExpectTagFailureShown(CallerReceived(), "Quintar1.TXT is locked by another node");
   EXPECT_EQ(Read("Quintar1.TXT"), "kept\r\n");
+  EXPECT_EQ(LoggedTexts(),
+            std::vector<std::string>{"Entry not tagged: Quintar1.TXT is locked by another node"});
 }
 
 // Run as root, the read-only folder is tried by a child that gave up root.

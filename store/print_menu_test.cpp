@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "door/dos/test_processes.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/main_menu.h"
 #include "store/separator_line.h"
@@ -138,6 +139,13 @@ TEST_F(PrintMenuTest, PrinterFailureShowsThePrinterTextsThenTheMenu) {
     ExpectMenu(screens[4], printer);
   }
   EXPECT_EQ(Read("Quintar1.TXT"), "tagged\r\n");
+  // One line in the door log for each, naming the printer's own trouble.
+  const std::vector<std::string> logged = LoggedTexts();
+  ASSERT_EQ(logged.size(), std::size(printers));
+  for (const std::string& text : logged) {
+    EXPECT_EQ(text.rfind("Printer failure: ", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("Printer failure: ").size()) << text;
+  }
 }
 
 TEST_F(PrintMenuTest, PrinterFailureScreenOnTheConsole) {
@@ -166,6 +174,21 @@ TEST_F(PrintMenuTest, EraseThenPrintFindsNoFileAndRings) {
   ExpectMenu(screens[5], "menu after not found");
   EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
   EXPECT_FALSE(std::filesystem::exists("printer.out"));
+}
+
+// Another node reading the tag file holds its lock: it stays, and the door log
+// says why.
+TEST_F(PrintMenuTest, ATagFileThatCannotBeErasedStaysAndIsLogged) {
+  Write("Quintar1.TXT", "tagged\r\n");
+  LockHolder otherNode("Quintar1.TXT", F_RDLCK);
+  ASSERT_TRUE(otherNode.Locked());
+  auto screens = RunScreens("23");
+  otherNode.Release();
+  ASSERT_EQ(screens.size(), 5u);
+  const std::string reason = "Quintar1.TXT is locked by another node";
+  EXPECT_EQ(screens[3], Nl(9) + Centred(reason, 12));
+  EXPECT_EQ(Read("Quintar1.TXT"), "tagged\r\n");
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Tag file not erased: " + reason});
 }
 
 TEST_F(PrintMenuTest, EraseWithNoFileRings) {
