@@ -25,12 +25,22 @@ void ReadDoorSysLine(DropLines& file) {
   if (ReadDropItem(file) == "Y" && DoorInfo.BaudRate != 1) DoorInfo.BaudRate = 19200;
 }
 
-// Lines 6-9: the BBS's toggles; a "Y" or "N" there reads as 0.
+// Page bell and caller alarm: today's BBSs write "Y" or "N" where older ones
+// wrote -1 or 0. The letters are the same on and off (and go back as letters).
+float ReadDoorSysFlag(DropLines& file) {
+  std::string item = ReadDropItem(file);
+  item.erase(item.find_last_not_of(' ') + 1);
+  if (item == "Y" || item == "y") return -1;
+  if (item == "N" || item == "n") return 0;
+  return ToNumberField(LeadingNumber(item));
+}
+
+// Lines 6-9: the BBS's toggles; a "Y" or "N" on lines 6 and 7 reads as 0.
 void ReadDoorSysToggles(DropLines& file) {
   DoorInfo.ScreenDisplayFlag = ToNumberField(ReadDropNumber(file));
   DoorInfo.PrinterToggle = ToNumberField(ReadDropNumber(file));
-  DoorInfo.PageBell = ToNumberField(ReadDropNumber(file));
-  DoorInfo.CallerAlarm = ToNumberField(ReadDropNumber(file));
+  DoorInfo.PageBell = ReadDoorSysFlag(file);
+  DoorInfo.CallerAlarm = ReadDoorSysFlag(file);
 }
 
 // Lines 10-19: the caller and the minutes left.

@@ -12,8 +12,8 @@ TEST_F(DoorRunTest, DoorSysReadsEveryFieldWithEitherLineEnd) {
     EXPECT_EQ(DoorInfo.BaudRate, 2400);
     EXPECT_EQ(DoorInfo.DataBits, 8);
     EXPECT_EQ(DoorInfo.NodeNumber, 2);
-    EXPECT_EQ(DoorInfo.ScreenDisplayFlag, 0);  // "Y" reads as 0
-    EXPECT_EQ(DoorInfo.PageBell, 0);
+    EXPECT_EQ(DoorInfo.ScreenDisplayFlag, 0);  // "Y" reads as 0 on line 6
+    EXPECT_EQ(DoorInfo.PageBell, -1);          // and as on for the page bell
     EXPECT_EQ(DoorInfo.UserName, "JOHN DOE");
     EXPECT_EQ(DoorInfo.UserCity.str(), "SPRINGFIELD, IL         ");
     EXPECT_EQ(DoorInfo.UserHomePhone.str(), "555 123-4567 ");

@@ -1,5 +1,6 @@
 // DOOR.SYS write-back: only the lines whose values the door run changes are
-// written (8 page bell, 9 caller alarm, 18 seconds left, 19 minutes left).
+// written (8 page bell, 9 caller alarm, 18 seconds left, 19 minutes left); the
+// two flags in the form the BBS wrote them, a number or a letter Y or N.
 // Today's BBSs write 52 lines, laid out differently from line 21 on, and read
 // some of them back after the door; every other line therefore stays byte for
 // byte as the BBS wrote it, line ends and the lines after the 30th included.
@@ -40,6 +41,20 @@ std::vector<RawLine> SplitKeepingEnds(const std::string& contents) {
   return lines;
 }
 
+// A flag line that holds only the letter Y or N (blanks around it allowed) gets
+// the letter for the flag, in the same letter case and place; any other line
+// gets the flag's number.
+std::string FlagLineText(const std::string& written, float flag) {
+  const std::size_t first = written.find_first_not_of(' ');
+  const bool oneLetter = first != std::string::npos && written.find_last_not_of(' ') == first;
+  const char letter = oneLetter ? written[first] : '\0';
+  if (letter != 'Y' && letter != 'N' && letter != 'y' && letter != 'n') return NumberText(flag);
+  const bool upper = letter == 'Y' || letter == 'N';
+  std::string text = written;
+  text[first] = flag == -1 ? (upper ? 'Y' : 'y') : (upper ? 'N' : 'n');
+  return text;
+}
+
 std::string JoinLines(const std::vector<RawLine>& lines) {
   std::string contents;
   for (const RawLine& line : lines) contents += line.text + line.end;
@@ -58,8 +73,8 @@ void WriteBackDoorSys() {
     return;
   }
   int left = WriteBackMinutesLeft();
-  lines[7].text = NumberText(DoorInfo.PageBell);
-  lines[8].text = NumberText(DoorInfo.CallerAlarm);
+  lines[7].text = FlagLineText(lines[7].text, DoorInfo.PageBell);
+  lines[8].text = FlagLineText(lines[8].text, DoorInfo.CallerAlarm);
   lines[17].text = NumberText(left * 60);
   lines[18].text = NumberText(left);
   ReplaceForWriteBack(JoinLines(lines));

@@ -125,7 +125,7 @@ TEST_F(DoorRunTest, DoorSysWriteBackChangesOnlyTheRunsLines) {
     std::size_t end = expected.find_first_of("\r\n", start);
     expected.replace(start, end - start, text);
   };
-  replaceLine(8, "-1 ");
+  replaceLine(8, "Y");  // the BBS's letter stays a letter
   replaceLine(9, " 1 ");
   replaceLine(18, " 2700 ");
   replaceLine(19, " 45 ");
@@ -141,11 +141,45 @@ TEST_F(DoorRunTest, DoorSysWriteBackOfTheThirtyLineLayoutKeepsItsValues) {
   DoorInfo.ExitLine1Color = -1;
   DoorInfo.PageBell = 0;
   ASSERT_EQ(ExitDoor(), 0);
-  lines[7] = " 0 ";
+  lines[7] = "N";
   lines[8] = " 0 ";
   lines[17] = " 2700 ";
   lines[18] = " 45 ";
   EXPECT_EQ(ReadFile("DOOR.SYS"), Lines(lines));
+}
+
+// Lines 8 and 9 as the BBS wrote them: a letter Y or N is on or off and goes
+// back a letter, in its letter case and place; a number goes back a number.
+TEST_F(DoorRunTest, DoorSysPageBellAndCallerAlarmKeepTheirForm) {
+  struct Case {
+    const char* written;
+    float read;
+    float atExit;  // after the sysop's toggles
+    const char* writtenBack;
+  };
+  const Case cases[] = {
+      {"Y", -1, -1, "Y"},   {"N", 0, 0, "N"},     {"Y", -1, 0, "N"},     {"N", 0, -1, "Y"},
+      {"y", -1, 0, "n"},    {" N ", 0, -1, " Y "}, {"-1", -1, 0, " 0 "},  {"0", 0, -1, "-1 "},
+      {"YES", 0, 0, " 0 "},  // a word: taken as a number, as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::vector<std::string> lines = DoorSysLines();
+    lines[0] = "COM0:";
+    lines[7] = c.written;
+    lines[8] = c.written;
+    ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(lines)), KitReturned);
+    EXPECT_EQ(DoorInfo.PageBell, c.read);
+    EXPECT_EQ(DoorInfo.CallerAlarm, c.read);
+    DoorInfo.ExitLine1Color = -1;
+    DoorInfo.PageBell = c.atExit;
+    DoorInfo.CallerAlarm = c.atExit;
+    ASSERT_EQ(ExitDoor(), 0);
+    const std::string written = ReadFile("DOOR.SYS");
+    const std::string expected = std::string("\r\n") + c.writtenBack + "\r\n" + c.writtenBack +
+                                 "\r\nJOHN DOE\r\n";
+    EXPECT_NE(written.find(expected), std::string::npos) << written;
+  }
 }
 
 TEST_F(DoorRunTest, DoorSysChangedDuringTheRunIntoSomethingUnwritableIsLeftAsItIs) {
