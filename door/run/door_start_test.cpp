@@ -64,6 +64,13 @@ TEST_F(DoorRunTest, StartUpFailuresShowTheirTextAndWriteOnlyTheLog) {
       {"record short", {"door.cfg"},
        {{"door.cfg", "PCBOARD.SYS\r\nBBS\r\nSam\r\nSysop\r\n"}, {"PCBOARD.SYS", std::string(100, ' ')}},
        {{12, "Drop file ( PCBOARD.SYS ) is damaged: it has 100 bytes, 128 are needed"}}},
+      {"record short under a name of no kind", {"door.cfg"},
+       {{"door.cfg", "NODE1.DAT\r\nBBS\r\nSam\r\nSysop\r\n"}, {"NODE1.DAT", "COM1:\r\n"}},
+       {{12, "Drop file ( NODE1.DAT ) is damaged: it has 7 bytes, 128 are needed"},
+        {14, "It was read as PCBOARD.SYS, since its name ends in none of the kinds' names:"},
+        {14, "PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, DORINFO1.DEF, DOOR32.SYS"},
+        {14, "Rename it to one of them, or give its kind after the configuration file:"},
+        {14, "PCB121, PCB122, DOORSYS, RBBS, WILDCAT, DOOR32"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

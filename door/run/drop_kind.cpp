@@ -41,6 +41,21 @@ bool EndsWithName(const std::string& text, const std::string& end) {
 
 }  // namespace
 
+bool DropFileNameNamesKind(const std::string& path) {
+  for (const KindRow& row : PathEndings)
+    if (EndsWithName(path, row.match)) return true;
+  return false;
+}
+
+std::vector<std::string> UnknownDropNameLines() {
+  std::string names, words;
+  for (const KindRow& row : PathEndings) names += (names.empty() ? "" : ", ") + std::string(row.match);
+  for (const KindRow& row : OverrideWords) words += (words.empty() ? "" : ", ") + std::string(row.match);
+  return {"It was read as PCBOARD.SYS, since its name ends in none of the kinds' names:",
+          names, "Rename it to one of them, or give its kind after the configuration file:",
+          words};
+}
+
 std::string ChooseDropFileKind(const std::string& path, const std::string& commandLine) {
   std::string kind = "PCB14";
   for (const KindRow& row : PathEndings)

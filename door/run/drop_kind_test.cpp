@@ -31,3 +31,11 @@ TEST(DropFileKind, PathEndThenOverrideWords) {
   for (const Case& c : cases)
     EXPECT_EQ(ChooseDropFileKind(c.path, c.commandLine), c.kind) << c.path << " | " << c.commandLine;
 }
+
+TEST(DropFileKind, NamesThatNameAKind) {
+  for (const char* path : {"DOOR.SYS", "/bbs/node1/door32.sys", "C:\\PCB\\PCBOARD.SYS", "Callinfo.Bbs",
+                           "dorinfo1.def", "xdoor.sys"})
+    EXPECT_TRUE(DropFileNameNamesKind(path)) << path;
+  for (const char* path : {"NODE1.DAT", "DOOR.SYS.BAK", "DORINFO2.DEF", "", "door"})
+    EXPECT_FALSE(DropFileNameNamesKind(path)) << path;
+}

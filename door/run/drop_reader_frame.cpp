@@ -8,6 +8,7 @@
 #include "door/dos/dos_files.h"
 #include "door/run/door_info.h"
 #include "door/run/door_start.h"
+#include "door/run/drop_kind.h"
 #include "door/run/local_message.h"
 #include "door/run/record_fields.h"
 #include "door/serial/serial_platform.h"
@@ -80,8 +81,14 @@ std::string BeginDropRecordRead() {
   return record;
 }
 
+// A file of some other kind under a name that says none is read as PCBOARD.SYS
+// and found damaged: the sysop is told why it was read so, and what to change.
 void DropFileDamaged(const std::string& detail) {
-  StartFailure({{12, "Drop file ( " + DoorInfo.DropFilePath + " ) is damaged: " + detail}});
+  std::vector<LocalMessageLine> lines = {
+      {12, "Drop file ( " + DoorInfo.DropFilePath + " ) is damaged: " + detail}};
+  if (DoorInfo.DropFileKind == "PCB14" && !DropFileNameNamesKind(DoorInfo.DropFilePath))
+    for (const std::string& hint : UnknownDropNameLines()) lines.push_back({14, hint});
+  StartFailure(lines);
 }
 
 void CheckDropLinesComplete(const DropLines& file, std::size_t linesNeeded) {
