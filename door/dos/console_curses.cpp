@@ -9,8 +9,10 @@
 // The last screen stays visible after the program ends, as a DOS program's does:
 // where the terminal keeps an alternate screen that ending would wipe, the last
 // screen is painted again on the normal screen once curses has let go. Either way
-// its rows stay where they were: nothing is sent that would scroll the terminal,
-// so a start-up failure on row 1 can still be read in a terminal of 25 rows.
+// its rows stay where they were, and the cursor is left at column 1 of the line
+// below the last row used, so the shell's prompt starts on a line of its own. Only
+// a screen that fills the terminal (a run's, with its status rows on a terminal of
+// 25 rows) scrolls it by that one line; a start-up failure on row 1 stays there.
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -456,17 +458,18 @@ void CursesConsole::Stop() {
     return;
   }
   if (cursorShown_ != 1) curs_set(1);
-  // The shell's prompt comes on the row below the last one used; a screen that
-  // fills the terminal keeps its rows in place and the prompt follows its last.
-  int used = UsedRows();
-  int height = std::min(LINES, ScreenRows);
-  move(std::min(used, height - 1), 0);
+  const int used = UsedRows();
   refresh();
   endwin();
+  // On the last used row (painted anew, or placed there, since ending curses may
+  // leave the cursor at the bottom), then one line end below it.
   if (alternateScreen_) {
     PaintOnNormalScreen(used);
-    if (used < height) WriteAll(outFd_, "\r\n");
+  } else if (used > 0) {
+    const char* place = tigetstr(const_cast<char*>("cup"));
+    if (place && place != reinterpret_cast<char*>(-1)) WriteAll(outFd_, tiparm(place, used - 1, 0));
   }
+  if (used > 0) WriteAll(outFd_, "\r\n");
   delscreen(screen_);
   screen_ = nullptr;
   if (out_) fclose(out_);

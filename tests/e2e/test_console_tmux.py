@@ -44,24 +44,32 @@ class TmuxDoor:
                               env=environment, capture_output=True, check=True,
                               timeout=WAIT).stdout.decode("utf-8")
 
-    def start(self, clock, args=("QUINTARO.CFG",), then_wait=False):
+    def start(self, clock, args=("QUINTARO.CFG",), then_wait=False, rows=ROWS,
+              term="tmux-256color"):
         """then_wait: a shell runs the door and then waits without a word, so the
         pane shows exactly what the door left on the terminal (tmux's own line
         about an ended pane would scroll it)."""
-        command = ["env", "-u", "DOOR_CONSOLE", "TERM=tmux-256color", "LANG=C.UTF-8",
+        command = ["env", "-u", "DOOR_CONSOLE", "TERM=" + term, "LANG=C.UTF-8",
                    "LC_ALL=C.UTF-8", "DOOR_CLOCK=" + clock, "DOOR_COM1=" + self.line,
                    "DOOR_LPT1=" + str(self.workdir / "printer.out"), str(BINARY), *args]
         if then_wait:
             command = ["sh", "-c", '"$@"; touch door.ended; exec sleep 600', "sh", *command]
-        self.tmux("new-session", "-d", "-s", "store", "-x", str(COLUMNS), "-y", str(ROWS),
+        self.rows = rows
+        self.tmux("new-session", "-d", "-s", "store", "-x", str(COLUMNS), "-y", str(rows),
                   "-c", str(self.workdir), *command)
         self.started = True
 
     def console_rows(self):
         """The pane's rows as tmux shows them, trailing blanks dropped."""
         text = self.tmux("capture-pane", "-p", "-t", "store")
-        rows = [row.rstrip() for row in text.split("\n")[:ROWS]]
-        return rows + [""] * (ROWS - len(rows))
+        rows = [row.rstrip() for row in text.split("\n")[:self.rows]]
+        return rows + [""] * (self.rows - len(rows))
+
+    def cursor(self):
+        """The pane's cursor as (row, column), counted from 1."""
+        x, y = self.tmux("display-message", "-p", "-t", "store",
+                         "#{cursor_x} #{cursor_y}").split()
+        return int(y) + 1, int(x) + 1
 
     def caller_rows(self):
         return [row.rstrip() for row in self.caller.screen.display]
@@ -180,16 +188,41 @@ def test_a_start_up_failure_stays_on_row_1_of_a_terminal_of_25_rows(tmux_door):
     door.wait_ended()
     rows = door.console_rows()
     assert rows[0] == "Configuration file ( NOSUCH.CFG ) not found!", "\n".join(rows)
+    assert door.cursor() == (2, 1)  # the shell's prompt goes on the next line
 
 
-def test_the_last_screen_keeps_its_rows_after_a_quit(tmux_door):
-    door = tmux_door
+def quit_and_read_the_last_screen(door, rows, term):
     name_com1(door.workdir)
-    door.start(clock="2026-03-14T09:00:00*10", then_wait=True)
+    door.start(clock="2026-03-14T09:00:00*10", then_wait=True, rows=rows, term=term)
     door.wait_both(MENU_TITLE, row=6)
     door.caller_types(b"7")
     door.wait_both(GOODBYE)
     door.wait_ended()
-    console, caller = door.console_rows(), door.caller_rows()
+    return door.console_rows(), door.caller_rows()
+
+
+# The run's last screen fills a terminal of 25 rows, status rows and all: it
+# scrolls by one line, so that the shell's prompt starts on a line of its own
+# below the status rows instead of on them. Where the terminal has an alternate
+# screen the door paints the last screen anew; vt100 has none.
+TERMINALS = ["tmux-256color", "vt100"]
+
+
+@pytest.mark.parametrize("term", TERMINALS)
+def test_after_a_quit_the_prompt_starts_below_the_last_screen(tmux_door, term):
+    door = tmux_door
+    console, caller = quit_and_read_the_last_screen(door, ROWS, term)
+    assert console[:22] == caller[1:23], "\n".join(console)
+    assert "Timeleft" in console[22] and console[23].strip(), "\n".join(console)
+    assert console[24] == ""
+    assert door.cursor() == (25, 1)
+
+
+@pytest.mark.parametrize("term", TERMINALS)
+def test_in_a_taller_terminal_the_last_screen_keeps_its_rows(tmux_door, term):
+    door = tmux_door
+    console, caller = quit_and_read_the_last_screen(door, 30, term)
     assert console[:23] == caller[:23], "\n".join(console)
-    assert "Timeleft" in console[23] + console[24], "\n".join(console)
+    assert "Timeleft" in console[23] and console[24].strip(), "\n".join(console)
+    assert console[25:] == [""] * 5
+    assert door.cursor() == (26, 1)
