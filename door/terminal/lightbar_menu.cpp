@@ -2,7 +2,8 @@
 // and by the cursor keys of either side (an escape sequence from the caller,
 // an extended key locally); any other sequence or extended key is ignored.
 // Each item's screen place is noted as it is written, so the bar can be drawn
-// over it later; callers clear the screen first so that nothing scrolls.
+// over it later; callers clear the screen first so that nothing scrolls. The
+// sysop's keys act as at a prompt; the keyboard time-out does not run here.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -29,21 +30,35 @@ struct ItemPlace {
 
 struct Menu {
   const std::vector<std::string>& items;
+  int centre;
   int itemColour;
   int count;
+  std::string& prompt;
+  int promptColour;
   std::vector<ItemPlace> places;  // index 1..count
   int current = 1;
   int rowBelow = 1;  // the row below the prompt
 };
 
-void ListItems(Menu& m, int centre) {
+void ListItems(Menu& m) {
   for (int i = 1; i <= m.count; ++i) {
     std::string work = m.items[i];
-    if (centre == 1) CenterText(work);
+    if (m.centre == 1) CenterText(work);
     m.places[i].column = DoorInfo.Indent > 0 ? static_cast<int>(DoorInfo.Indent) : 1;
     m.places[i].row = VideoCursorRow();
     PrintLine(work, 0, 1, m.itemColour);
   }
+}
+
+void ShowBar(Menu& m);
+
+// The items and the prompt, from the cursor down, then the bar on the current item.
+void DrawMenu(Menu& m) {
+  ListItems(m);
+  if (m.centre == 1) CenterText(m.prompt);
+  PrintLine(m.prompt, 0, 1, m.promptColour);
+  m.rowBelow = VideoCursorRow();
+  ShowBar(m);
 }
 
 // The bar wraps; on a plain remote the position is still tracked (and wrapped)
@@ -76,13 +91,42 @@ void RemoveBar(Menu& m) {
   PrintLine(m.items[m.current], 0, 0, m.itemColour);
 }
 
-// Notices at the menu (a time warning, the time-up notice) go below it on both
-// screens, never among the items.
-void NoticeBelowMenu(Menu& m, int left) {
+// Notices at the menu (a time warning, the time-up notice, the sysop's F8 and a
+// chat) go below it on both screens, never among the items.
+void GoBelowMenu(Menu& m) {
   int row = m.rowBelow, column = 1;
   GotoXY(row, column);
+}
+
+void NoticeBelowMenu(Menu& m, int left) {
+  GoBelowMenu(m);
   TimeWarnings(left);
   m.rowBelow = VideoCursorRow();
+}
+
+// A chat runs below the menu as at a prompt; the screens it scrolled are then
+// cleared and the menu drawn again on the rows it had, its bar where it was.
+void ChatAtMenu(Menu& m) {
+  GoBelowMenu(m);
+  VideoShowCursor(true);
+  InputLine("", 5, DoorInfo.ConstZero, 14);
+  ClearScreen();
+  VideoShowCursor(false);
+  NewLines(m.places[1].row - 1);
+  DrawMenu(m);
+}
+
+// The sysop's extended keys: true when the key was one (and has been acted on).
+bool TakeSysopKey(Menu& m, const std::string& key) {
+  if (key.size() < 2 || key[0] != '\0') return false;
+  if (static_cast<unsigned char>(key[1]) == ScanF10) {
+    ChatAtMenu(m);
+    return true;
+  }
+  if (!IsSysopKey(key)) return false;
+  if (static_cast<unsigned char>(key[1]) == ScanF8) GoBelowMenu(m);
+  SysopKey(key);  // F8 does not return
+  return true;
 }
 
 // The menu gives no time warnings while it waits, but it ends the run when the
@@ -144,6 +188,7 @@ std::string NextKey(Menu& m) {
     EndRunWhenTimeIsUp(m);
     int got = 0;
     PollLocalKey(got, DoorInfo.InputText);
+    if (got == 1 && TakeSysopKey(m, DoorInfo.InputText)) continue;
     if (got == 1) {
       VideoSetCursor(row, column);
       return LocalMenuKey(DoorInfo.InputText);
@@ -176,14 +221,11 @@ int LeadingNumber(const std::string& key) {
 void LightbarMenu(const std::vector<std::string>& items, int centre, int itemColour,
                   int count, std::string& prompt, int promptColour, int& choice) {
   assert(count >= 1 && count < static_cast<int>(items.size()));
-  Menu m{items, itemColour, count, std::vector<ItemPlace>(count + 1)};
+  Menu m{items, centre, itemColour, count, prompt, promptColour,
+         std::vector<ItemPlace>(count + 1)};
   VideoShowCursor(false);
-  ListItems(m, centre);
-  if (centre == 1) CenterText(prompt);
-  PrintLine(prompt, 0, 1, promptColour);
-  m.rowBelow = VideoCursorRow();
   m.current = 1;
-  ShowBar(m);
+  DrawMenu(m);
   for (;;) {
     std::string key = NextKey(m);
     int value = LeadingNumber(key);

@@ -244,4 +244,75 @@ TEST_F(LightbarMenuTest, AHangUpAtTheMenuIsNoticedBelowIt) {
   EXPECT_GT(FindOnScreen("Carrier Dropped...").first, 4) << ScreenText();
 }
 
+// The sysop's toggles act at the menu as at a prompt: the status rows show them
+// at once, the caller sees nothing of them, and the menu goes on.
+TEST_F(LightbarMenuTest, SysopTogglesAtTheMenuShowOnTheStatusRows) {
+  StartRemoteRun(1);
+  for (int scan : {ScanF4, ScanF7, ScanAltX, ScanAltN, ScanF7}) KeyboardPushExtended(scan);
+  KeyboardPush("2");
+  EXPECT_EQ(Choose(three), 2);
+  EXPECT_EQ(DoorInfo.PageBell, -1);
+  EXPECT_EQ(DoorInfo.CallerAlarm, 0);  // F7 twice
+  EXPECT_EQ(DoorInfo.SysopNextFlag, -1);
+  EXPECT_EQ(DoorInfo.ExitToDosFlag, 0);  // Alt-N cleared it
+  EXPECT_EQ(ScreenRow(24).substr(39, 3), "(B)") << ScreenRow(24);
+  EXPECT_NE(ScreenRow(25).find("12:00N12:00"), std::string::npos) << ScreenRow(25);
+  EXPECT_EQ(CallerReceived(), ListingSent);
+}
+
+// F8 sends the caller back through the exit: the notice below the menu on both
+// screens, the items left whole.
+TEST_F(LightbarMenuTest, SysopF8AtTheMenuEndsTheRunThroughTheExit) {
+  StartRemoteRun(1);
+  KeyboardPush("+");
+  KeyboardPushExtended(ScanF8);
+  EXPECT_EQ(Choose(three), -1);
+  EXPECT_EQ(ProgramEnds(), 1);
+  const char* rows[] = {"One", "Two", "Three", "Pick"};
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]);
+  EXPECT_EQ(FindOnScreen("Sysop requested you return to PCBoard."), std::make_pair(8, 1));
+  const std::string sent = CallerReceived();
+  EXPECT_NE(sent.find("\x1b[5;1f\r\n\r\n\r\n\x1b[0;1;31mSysop requested you return to PCBoard.\a"),
+            std::string::npos)
+      << sent;
+}
+
+// F10 opens a chat below the menu; when the sysop ends it, both screens are
+// cleared and the menu comes back on its rows with the bar where it was.
+TEST_F(LightbarMenuTest, SysopChatAtTheMenuThenTheMenuAgain) {
+  StartRemoteRun(1);
+  int headRows = 3, column = 1;
+  GotoXY(headRows, column);  // the menu below a head of two rows
+  KeyboardPush("+");
+  KeyboardPushExtended(ScanF10);
+  KeyboardPush("hello\x1b");
+  KeyboardPushAt(ClockAbsoluteSeconds() + 1, "\r");
+  EXPECT_EQ(Choose(three), 2);
+  const std::string sent = CallerReceived();
+  const std::size_t chat = sent.find("Sysop started chat at 12:00");
+  ASSERT_NE(chat, std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[0;1;32mh\x1b[0;1;32me\x1b[0;1;32ml", chat), std::string::npos) << sent;
+  const std::size_t ended = sent.find("Sysop ended chat at", chat);
+  ASSERT_NE(ended, std::string::npos);
+  // Drawn again from a cleared screen, on the rows it had.
+  EXPECT_NE(sent.find("\x1b[2J\x1b[H\r\n\r\n\x1b[0;1;34mOne\r\n\x1b[0;1;34mTwo\r\n"
+                      "\x1b[0;1;34mThree\r\n\x1b[0;1;32mPick\r\n\x1b[4;1f\x1b[7mTwo\x1b[0m\r\n",
+                      ended),
+            std::string::npos)
+      << sent;
+  const char* rows[] = {"", "", "One", "Two", "Three", "Pick", ""};
+  for (int row = 1; row <= 7; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]) << row;
+  EXPECT_EQ(RowAttr(4, 1), Reverse);
+  EXPECT_TRUE(Video().cursorVisible);
+}
+
+// No keyboard time-out at the menu: a caller may sit there as long as the time
+// allows.
+TEST_F(LightbarMenuTest, NoKeyboardTimeOutAtTheMenu) {
+  StartRemoteRun(1);
+  KeyboardPushAt(ClockAbsoluteSeconds() + 20 * 60, "3");
+  EXPECT_EQ(Choose(three), 3);
+  EXPECT_EQ(CallerReceived(), ListingSent);
+}
+
 }  // namespace

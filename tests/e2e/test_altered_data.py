@@ -38,12 +38,12 @@ def test_sysop_chat_and_page_bell_at_a_prompt(door):
     door.wait_for("Press Any Key To Continue!")
     door.wait_for("Timeleft", row=24)
     toggles = door.console.row(24)[39:44]
-    assert "B" not in toggles
+    assert "B" in toggles  # the shipped DOOR.SYS says Y on line 8
 
     door.key(F4)
-    door.wait_until(lambda: "B" in door.console.row(24)[39:44], "the page bell shown")
-    door.key(F4)
     door.wait_until(lambda: "B" not in door.console.row(24)[39:44], "the page bell gone")
+    door.key(F4)
+    door.wait_until(lambda: "B" in door.console.row(24)[39:44], "the page bell shown")
 
     door.key(F10)
     door.wait_for("Sysop started chat at 09:")
