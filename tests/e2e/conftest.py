@@ -4,6 +4,7 @@ rendered by another. Each test runs on a copy of the shipped data."""
 
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -257,6 +258,29 @@ def door(store_dir):
     yield from running(Door, store_dir)
 
 
+DOOR_LOG = "QUINTARO.LOG"
+LOG_LINE = re.compile(rb"(\d{4}-\d\d-\d\d) (\d\d:\d\d:\d\d) node (\d+): ([^\x00-\x1f\x7f]*)\r\n")
+
+
+def door_log(directory):
+    """The door log's events as (date, time, node, text); fails on a line that
+    is not one whole line of that form."""
+    path = directory / DOOR_LOG
+    data = path.read_bytes() if path.exists() else b""
+    events, at = [], 0
+    while at < len(data):
+        match = LOG_LINE.match(data, at)
+        assert match, "not a log line: %r" % data[at:at + 200]
+        date, clock, node, text = (group.decode("cp437") for group in match.groups())
+        events.append((date, clock, int(node), text))
+        at = match.end()
+    return events
+
+
+def logged_texts(directory):
+    return [text for _, _, _, text in door_log(directory)]
+
+
 def drop_file_lines(directory):
     """The lines of DOOR.SYS; fails when a line does not end in CR LF."""
     data = (directory / "DOOR.SYS").read_bytes()
@@ -308,9 +332,12 @@ class HandedOverDoor(Door):
         self._door_end = theirs.detach()
         return self._door_end
 
-    def start_handed_over(self, setting, clock="09:00:00*10", env=None, console=False):
+    def start_handed_over(self, setting, clock="09:00:00*10", env=None, console=False,
+                          stderr_on_line=False):
         """Starts the door with its line setting "stdio" (the door's end as its
-        standard input and output) or "fd" (passed on as DOOR_COM1=fd:N)."""
+        standard input and output) or "fd" (passed on as DOOR_COM1=fd:N).
+        stderr_on_line: standard error is the caller's line too, as a BBS that
+        runs the door on a pty gives it."""
         environment = dict(os.environ)
         for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
             environment.pop(name, None)
@@ -337,6 +364,9 @@ class HandedOverDoor(Door):
             # A session of its own with the console pty (its standard error) as
             # the controlling terminal, as a sysop's terminal would be.
             preexec = lambda: fcntl.ioctl(2, termios.TIOCSCTTY, 0)
+        elif stderr_on_line:
+            stderr = line
+            preexec = None
         else:
             stderr = open(self._stderr_path, "wb")
             preexec = None
@@ -344,7 +374,7 @@ class HandedOverDoor(Door):
             [str(BINARY), "QUINTARO.CFG"], cwd=str(self.workdir), env=environment,
             stdin=stdin, stdout=stdout, stderr=stderr, pass_fds=pass_fds,
             start_new_session=True, preexec_fn=preexec)
-        if not console:
+        if not console and not stderr_on_line:
             stderr.close()
         # Only the door holds its end now, so the line's state is the door's.
         os.close(line)

@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import BINARY, drop_file_lines, name_com1
+from conftest import BINARY, DOOR_LOG, drop_file_lines, logged_texts, name_com1
 
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MENU_TITLE = "Quintaro Main Selection Menu"
@@ -44,7 +44,7 @@ BAD_LINES = [
 
 
 @pytest.mark.parametrize("setting, speed, status, reason", BAD_LINES)
-def test_line_that_cannot_be_opened_ends_at_once_and_writes_nothing(
+def test_line_that_cannot_be_opened_ends_at_once_and_writes_only_the_log(
         store_dir, setting, speed, status, reason):
     name_com1(store_dir, speed=speed)
     before = snapshot(store_dir)
@@ -62,6 +62,10 @@ def test_line_that_cannot_be_opened_ends_at_once_and_writes_nothing(
         assert following and reason in following[0], lines
     assert result.returncode != 0
     assert result.stdout == b""
+    # The status and the reason on one line of the door log.
+    [logged] = logged_texts(store_dir)
+    assert logged.startswith(error) and (reason is None or reason in logged), logged
+    (store_dir / DOOR_LOG).unlink()
     assert snapshot(store_dir) == before
 
 

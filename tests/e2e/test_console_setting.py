@@ -11,7 +11,7 @@ import subprocess
 import termios
 import time
 
-from conftest import BINARY, COLUMNS, ROWS, WAIT, Screen, close_all, pump
+from conftest import BINARY, COLUMNS, DOOR_LOG, ROWS, WAIT, Screen, close_all, logged_texts, pump
 
 
 def snapshot(directory):
@@ -26,6 +26,8 @@ def test_an_unknown_console_setting_ends_the_start_naming_it(store_dir):
     assert result.returncode == 1
     assert b'DOOR_CONSOLE is "curses": it must be tty or none' in result.stderr
     assert b"Good Morning" not in result.stdout + result.stderr
+    assert logged_texts(store_dir) == ['DOOR_CONSOLE is "curses": it must be tty or none']
+    (store_dir / DOOR_LOG).unlink()
     assert snapshot(store_dir) == before
 
 

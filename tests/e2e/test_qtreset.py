@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import QTRESET, drop_file_lines, set_drop_file_lines
+from conftest import DOOR_LOG, QTRESET, drop_file_lines, logged_texts, set_drop_file_lines
 
 
 def snapshot(directory):
@@ -104,7 +104,7 @@ def folder_door_sys(directory):
     (short_door_sys, "Drop file ( DOOR.SYS ) is damaged: it has 12 lines, 30 are needed"),
     (folder_door_sys, "Drop file ( DOOR.SYS ) could not be read: DOOR.SYS: not a regular file"),
 ], ids=["missing", "missing, the BBS's elsewhere", "12 lines", "a folder"])
-def test_head_less_refusal_names_the_file_and_writes_nothing(store_dir, prepare, message):
+def test_head_less_refusal_names_the_file_and_writes_only_the_log(store_dir, prepare, message):
     prepare(store_dir)
     before = snapshot(store_dir)
     env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00*20")
@@ -113,6 +113,8 @@ def test_head_less_refusal_names_the_file_and_writes_nothing(store_dir, prepare,
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
     assert message in result.stderr.decode("cp437")
     assert result.returncode != 0
+    assert logged_texts(store_dir)[-1] == message
+    (store_dir / DOOR_LOG).unlink()
     assert snapshot(store_dir) == before
 
 
@@ -127,4 +129,6 @@ def test_missing_door_sys_is_shown_on_the_console(door):
     # The message is still there after the end, and nothing asked for a name.
     assert door.console.find("Could not find ( DOOR.SYS )!")
     assert door.console.find("Your Name : ") is None
+    assert logged_texts(door.workdir) == ["Could not find ( DOOR.SYS )!"]
+    (door.workdir / DOOR_LOG).unlink()
     assert snapshot(door.workdir) == before
