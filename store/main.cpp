@@ -18,7 +18,8 @@ const std::string Help = std::string(
     "CALLINFO.BBS or DORINFO1.DEF), line 2 the BBS's name, lines 3 and 4 the\n"
     "sysop's first and last name. The words after it are the command tail; one of\n"
     "DOORSYS, DOOR32, RBBS, WILDCAT, PCB121 or PCB122 there names the drop file's\n"
-    "kind. The catalogue files are read from the current directory.\n\n") +
+    "kind. The catalogue files are read from the current directory; start-up\n"
+    "failures and the faults that end a run are logged in QUINTARO.LOG there.\n\n") +
     DoorSettingsHelp + "\nSee quintarl(1).\n";
 
 }  // namespace
