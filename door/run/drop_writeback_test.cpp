@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
@@ -198,11 +200,13 @@ TEST_F(DoorRunTest, DoorSysChangedDuringTheRunIntoSomethingUnwritableIsLeftAsItI
     local[0] = "COM0:";
     ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(local)), KitReturned);
     WriteFile("DOOR.SYS", c.replacement);
+    std::filesystem::remove(DoorLogName);
     DoorInfo.ExitLine1Color = -1;
     VideoReset();
     ASSERT_EQ(ExitDoor(), 0) << c.name;
-    EXPECT_NE(FindOnScreen(std::string("Could not write back ( DOOR.SYS ): ") + c.reason).first, 0)
-        << c.name;
+    const std::string message = std::string("Could not write back ( DOOR.SYS ): ") + c.reason;
+    EXPECT_NE(FindOnScreen(message).first, 0) << c.name;
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{message}) << c.name;
     EXPECT_EQ(ReadFile("DOOR.SYS"), c.replacement) << c.name;
   }
 }
