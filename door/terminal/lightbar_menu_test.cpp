@@ -27,6 +27,11 @@ class LightbarMenuTest : public KitTest {
     return end == KitReturned ? choice : -1;
   }
   static uint8_t RowAttr(int row, int column) { return CellAttr(row, column); }
+  // The three items and the prompt on rows 1 to 4, nothing written over them.
+  static void ExpectMenuOfThreeWhole() {
+    const char* rows[] = {"One", "Two", "Three", "Pick"};
+    for (int row = 1; row <= 4; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]) << row;
+  }
 
   std::string prompt = "Pick";
   const std::vector<std::string> three = {"", "One", "Two", "Three"};
@@ -224,8 +229,7 @@ TEST_F(LightbarMenuTest, AWarningAtABarMoveComesBelowTheMenu) {
   KeyboardPushAt(ClockAbsoluteSeconds() + 60, "+");  // 5 minutes left
   KeyboardPushAt(ClockAbsoluteSeconds() + 61, "\r");
   EXPECT_EQ(Choose(three), 2);
-  const char* rows[] = {"One", "Two", "Three", "Pick"};
-  for (int row = 1; row <= 4; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]);
+  ExpectMenuOfThreeWhole();
   EXPECT_EQ(FindOnScreen("You have 5 minutes remaining."), std::make_pair(6, 1));
   const std::string sent = CallerReceived();
   EXPECT_NE(sent.find(ListingSent + "\x1b[5;1f\r\n\x1b[0;1;31mYou have 5 minutes remaining.\a"
@@ -239,8 +243,7 @@ TEST_F(LightbarMenuTest, AHangUpAtTheMenuIsNoticedBelowIt) {
   raise(SIGHUP);  // the BBS hangs up while the menu is drawn
   EXPECT_EQ(Choose(three), -1);
   EXPECT_EQ(ProgramEnds(), 1);
-  const char* rows[] = {"One", "Two", "Three", "Pick"};
-  for (int row = 1; row <= 4; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]);
+  ExpectMenuOfThreeWhole();
   EXPECT_GT(FindOnScreen("Carrier Dropped...").first, 4) << ScreenText();
 }
 
@@ -268,8 +271,7 @@ TEST_F(LightbarMenuTest, SysopF8AtTheMenuEndsTheRunThroughTheExit) {
   KeyboardPushExtended(ScanF8);
   EXPECT_EQ(Choose(three), -1);
   EXPECT_EQ(ProgramEnds(), 1);
-  const char* rows[] = {"One", "Two", "Three", "Pick"};
-  for (int row = 1; row <= 4; ++row) EXPECT_EQ(ScreenRowTrimmed(row), rows[row - 1]);
+  ExpectMenuOfThreeWhole();
   EXPECT_EQ(FindOnScreen("Sysop requested you return to PCBoard."), std::make_pair(8, 1));
   const std::string sent = CallerReceived();
   EXPECT_NE(sent.find("\x1b[5;1f\r\n\r\n\r\n\x1b[0;1;31mSysop requested you return to PCBoard.\a"),

@@ -146,6 +146,7 @@ def test_bbs_hang_up_ends_the_run_before_the_termination_signal(handed_over, set
     lines = drop_file_lines(run.workdir)
     assert lines[1] == "38400"  # kept as the BBS wrote it
     assert 990 <= int(lines[18]) <= 999
+    assert logged_texts(run.workdir) == ["Carrier lost: the run ends"]
 
 
 def unread_bytes(fd):
