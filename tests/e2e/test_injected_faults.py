@@ -16,8 +16,8 @@ import tty
 
 import pytest
 
-from conftest import (BINARY, COLUMNS, ROWS, WAIT, Screen, close_all, drop_file_lines,
-                      name_com1, pump, set_drop_file_lines)
+from conftest import (BINARY, COLUMNS, DOOR_LOG, ROWS, WAIT, Screen, close_all, door_log,
+                      drop_file_lines, name_com1, pump, set_drop_file_lines)
 
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
@@ -290,4 +290,7 @@ def test_a_file_size_limit_during_the_write_back_keeps_the_drop_file_and_says_so
     assert b"Could not write back ( DOOR.SYS ): " in result.stderr
     assert b"File too large" in result.stderr
     assert (store_dir / "DOOR.SYS").read_bytes() == before
+    # The door log under the same limit holds whole lines only (those that fit).
+    door_log(store_dir)
+    (store_dir / DOOR_LOG).unlink(missing_ok=True)
     assert sorted(os.listdir(store_dir)) == entries
