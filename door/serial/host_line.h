@@ -98,6 +98,7 @@ class HostLine : public SerialLine {
   void Configure(uint16_t divisor, uint8_t lineControl) override;
   void SetModemOutputs(uint8_t mcr) override;
   uint8_t ModemInputs() override;
+  bool TakesBytesAtOnce() const override { return ends_.kind != HostLineKind::Device; }
 
   void ReleaseAtExit();
   // UTF-8 to the caller on or off, as the terminal's answer at open says. Waits

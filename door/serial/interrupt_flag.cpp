@@ -6,11 +6,12 @@
 // thread, a device's request line never waits on another thread, and a pending
 // request is never lost.
 //
-// The state lives on the heap and is never freed: the tick thread or a line's
-// I/O thread may still deliver while the process exits.
+// The state is never destroyed: the tick thread or a line's I/O thread may
+// still deliver while the process exits.
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "door/serial/device_activity.h"
 #include "door/serial/machine.h"
@@ -39,14 +40,23 @@ struct InterruptState {
   std::atomic<uint32_t> word{0};
   std::atomic<uint64_t> pendingVectors[4] = {};  // DeliverHardwareInterrupt requests
   std::atomic<uint8_t> requests{0};               // the 8259's request register
+  // Request lines raised by the lock's holder, kept under the word: a device
+  // that raises and lowers its line while the holder has interrupts disabled
+  // (the UART in the driver's own service pass, once per byte sent) changes
+  // nothing anyone else sees. What is still raised reaches the request
+  // register when the holder lets go.
+  uint8_t heldRequests = 0;
   std::atomic<uint8_t> mask{PowerOnMask};
   std::atomic<uint32_t> endOfInterrupts{0};
 };
 
-InterruptState& State() {
-  static InterruptState* state = new InterruptState;
-  return *state;
-}
+// Constant-initialised and trivially destroyed: there from before main until the
+// process is gone, so the tick thread or a line's I/O thread may still deliver
+// while it exits, and no guard is passed on the way to it.
+constinit InterruptState interruptState;
+static_assert(std::is_trivially_destructible_v<InterruptState>);
+
+InterruptState& State() { return interruptState; }
 
 thread_local bool owning = false;  // this thread holds the lock word
 
@@ -132,6 +142,16 @@ void RunHandler(uint8_t number) {
   if (HandlerChangedDevices() && !TaskTakingInputHere()) RaiseMachineWake();
 }
 
+// The holder's raised lines go to the request register (under the mask, as
+// the 8259 latches them); true when one of them is to run now.
+bool PublishHeldRequests(InterruptState& state) {
+  if (!state.heldRequests) return false;
+  const uint8_t raised = state.heldRequests;
+  state.heldRequests = 0;
+  state.requests.fetch_or(raised, std::memory_order_acq_rel);
+  return raised & ~state.mask.load(std::memory_order_relaxed);
+}
+
 // Runs everything posted while this thread holds the word. If a handler
 // unwinds (a test's program end), the word is let go on the way out, with
 // Pending kept for the next holder, so interrupts cannot stay disabled for good.
@@ -141,6 +161,7 @@ void RunPosted(InterruptState& state) {
     bool done = false;
     ~UnwindRelease() {
       if (done) return;
+      if (PublishHeldRequests(state)) state.word.fetch_or(Pending, std::memory_order_relaxed);
       owning = false;
       uint32_t word = state.word.fetch_and(~(Held | Waiters), std::memory_order_release);
       if (word & Waiters) state.word.notify_all();
@@ -156,7 +177,7 @@ void RunPosted(InterruptState& state) {
 void RunPendingAndRelease(InterruptState& state) {
   uint32_t word = state.word.load(std::memory_order_relaxed);
   for (;;) {
-    if (word & Pending) {
+    if ((word & Pending) || PublishHeldRequests(state)) {
       RunPosted(state);
       word = state.word.load(std::memory_order_relaxed);
       continue;
@@ -211,6 +232,10 @@ void DeliverHardwareInterrupt(uint8_t number) {
 void RequestInterrupt(int irq) {
   if (irq < 0 || irq > 7) return;
   InterruptState& state = State();
+  if (InterruptsHeldHere()) {
+    state.heldRequests |= static_cast<uint8_t>(1 << irq);
+    return;
+  }
   state.requests.fetch_or(static_cast<uint8_t>(1 << irq), std::memory_order_acq_rel);
   if (state.mask.load(std::memory_order_acquire) & (1 << irq)) return;
   DeliverPosted(state);
@@ -218,7 +243,11 @@ void RequestInterrupt(int irq) {
 
 void WithdrawInterrupt(int irq) {
   if (irq < 0 || irq > 7) return;
-  State().requests.fetch_and(static_cast<uint8_t>(~(1 << irq)), std::memory_order_acq_rel);
+  InterruptState& state = State();
+  const uint8_t bit = static_cast<uint8_t>(1 << irq);
+  if (InterruptsHeldHere()) state.heldRequests &= static_cast<uint8_t>(~bit);
+  if (state.requests.load(std::memory_order_acquire) & bit)
+    state.requests.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_acq_rel);
 }
 
 uint8_t PicMask() { return State().mask.load(std::memory_order_acquire); }
@@ -229,7 +258,11 @@ void PicSetMask(uint8_t mask) {
   if (state.requests.load(std::memory_order_acquire) & ~mask) DeliverPosted(state);
 }
 
-uint8_t PicRequests() { return State().requests.load(std::memory_order_acquire); }
+uint8_t PicRequests() {
+  InterruptState& state = State();
+  const uint8_t held = InterruptsHeldHere() ? state.heldRequests : 0;
+  return state.requests.load(std::memory_order_acquire) | held;
+}
 
 void PicEndOfInterrupt() { State().endOfInterrupts.fetch_add(1, std::memory_order_relaxed); }
 

@@ -4,8 +4,7 @@
 // register blocks). Vectors and the BIOS table are atomics: interrupt sources on
 // other threads read them while task code sets them.
 #include <atomic>
-#include <mutex>
-#include <vector>
+#include <cassert>
 
 #include "door/serial/machine.h"
 #include "door/serial/pic.h"
@@ -17,48 +16,21 @@ constexpr uint16_t PicCommandPort = 0x20;
 constexpr uint16_t PicMaskPort = 0x21;
 constexpr uint8_t NonSpecificEndOfInterrupt = 0x20;
 constexpr int DeviceRegisters = 8;
-constexpr int DeviceSlots = 4;
 constexpr uint8_t FloatingBus = 0xFF;
 
 std::atomic<InterruptVector> vectorTable[256];
 std::atomic<uint16_t> biosComPorts[4];
 
-struct MappedDevice {
-  uint16_t base = 0;
-  PortDevice* device = nullptr;
-};
+// Devices decode blocks of eight ports at a base that is a multiple of eight,
+// below 400h (the ISA bus's 10-bit I/O space): one slot per block. The bus is
+// read at every port access (several per byte sent) and changed only when a
+// device is mapped, so a slot is one atomic pointer and nothing else.
+constexpr int Blocks = 0x400 / DeviceRegisters;
+constinit std::atomic<PortDevice*> blocks[Blocks] = {};
 
-struct BusMap {
-  MappedDevice slots[DeviceSlots];
-};
-
-// The bus is read at every port access (several per byte sent) and changed
-// only when a device is mapped: readers take the current map without a lock;
-// a change publishes a new map. Old maps are kept, since a reader on another
-// thread may still be looking at one (a few dozen bytes per mapping).
-// The map in use is a plain global (no guard on the way to it); the maps it has
-// pointed to live until the process ends, since any thread may still read one.
-constinit const BusMap emptyBus{};
-constinit std::atomic<const BusMap*> currentBus{&emptyBus};
-
-struct Bus {
-  std::mutex mutex;  // serialises changes
-  std::vector<const BusMap*> retired;
-};
-
-Bus& TheBus() {
-  static Bus* bus = new Bus;  // used until the process ends, by any thread
-  return *bus;
-}
-
-PortDevice* DeviceAt(uint16_t port, int& offset) {
-  const BusMap* map = currentBus.load(std::memory_order_acquire);
-  for (const MappedDevice& slot : map->slots) {
-    if (!slot.device || port < slot.base || port >= slot.base + DeviceRegisters) continue;
-    offset = port - slot.base;
-    return slot.device;
-  }
-  return nullptr;
+PortDevice* DeviceAt(uint16_t port) {
+  const unsigned block = port / DeviceRegisters;
+  return block < Blocks ? blocks[block].load(std::memory_order_acquire) : nullptr;
 }
 
 }  // namespace
@@ -80,26 +52,15 @@ void SetBiosComPortBase(int index, uint16_t base) {
 }
 
 void MapPortDevice(uint16_t base, PortDevice* device) {
-  Bus& bus = TheBus();
-  std::lock_guard<std::mutex> lock(bus.mutex);
-  const BusMap* old = currentBus.load(std::memory_order_relaxed);
-  auto* map = new BusMap(*old);
-  for (MappedDevice& slot : map->slots)
-    if (slot.device && slot.base == base) slot = MappedDevice{};
-  for (MappedDevice& slot : map->slots) {
-    if (!device || slot.device) continue;
-    slot = MappedDevice{base, device};
-    break;
-  }
-  currentBus.store(map, std::memory_order_release);
-  if (old != &emptyBus) bus.retired.push_back(old);
+  assert(base % DeviceRegisters == 0 && base / DeviceRegisters < Blocks);
+  if (base % DeviceRegisters != 0 || base / DeviceRegisters >= Blocks) return;
+  blocks[base / DeviceRegisters].store(device, std::memory_order_release);
 }
 
 uint8_t InPort(uint16_t port) {
   if (port == PicCommandPort) return PicRequests();
   if (port == PicMaskPort) return PicMask();
-  int offset = 0;
-  if (PortDevice* device = DeviceAt(port, offset)) return device->ReadRegister(offset);
+  if (PortDevice* device = DeviceAt(port)) return device->ReadRegister(port % DeviceRegisters);
   return FloatingBus;
 }
 
@@ -112,6 +73,5 @@ void OutPort(uint16_t port, uint8_t value) {
     PicSetMask(value);
     return;
   }
-  int offset = 0;
-  if (PortDevice* device = DeviceAt(port, offset)) device->WriteRegister(offset, value);
+  if (PortDevice* device = DeviceAt(port)) device->WriteRegister(port % DeviceRegisters, value);
 }

@@ -205,19 +205,25 @@ TEST_F(MachineTest, RequestFromAnotherThreadIsPostedAndRunByTheHolderAtItsReleas
 TEST_F(MachineTest, ARequestWithdrawnBeforeItIsTakenNeverRuns) {
   SetVector(TestIrqVector, CountingHandler);
   OutPort(0x21, 0xB8 & ~(1 << TestIrq));
+  // A request still raised at the release reaches the 8259 and runs, or under
+  // its mask stays latched there until unmasked.
   struct Case {
-    bool withdraw;
+    bool withdraw, masked;
     int runs;
-  } cases[] = {{true, 0}, {false, 1}};
+  } cases[] = {{true, false, 0}, {false, false, 1}, {true, true, 0}, {false, true, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.withdraw);
+    SCOPED_TRACE(testing::Message() << c.withdraw << c.masked);
     runs = 0;
+    OutPort(0x21, c.masked ? 0xB8 : 0xB8 & ~(1 << TestIrq));
     DisableInterrupts();
     RequestInterrupt(TestIrq);
     if (c.withdraw) WithdrawInterrupt(TestIrq);
     EXPECT_EQ(InPort(0x20) & (1 << TestIrq), c.withdraw ? 0 : 1 << TestIrq);
     EnableInterrupts();
     EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(InPort(0x20) & (1 << TestIrq), c.masked && !c.withdraw ? 1 << TestIrq : 0);
+    OutPort(0x21, 0xB8 & ~(1 << TestIrq));
+    EXPECT_EQ(runs, c.withdraw ? 0 : 1);
   }
 }
 

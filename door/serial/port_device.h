@@ -12,6 +12,6 @@ class PortDevice {
   virtual void WriteRegister(int offset, uint8_t value) = 0;
 };
 
-// Puts a device at base (nullptr takes whatever is there away). The device must
-// outlive its mapping.
+// Puts a device at base, a multiple of eight below 400h (nullptr takes whatever
+// is there away). The device must outlive its mapping.
 void MapPortDevice(uint16_t base, PortDevice* device);

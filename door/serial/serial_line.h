@@ -34,6 +34,10 @@ class SerialLine {
   virtual void SetModemOutputs(uint8_t mcr) = 0;
   // Modem inputs now, as MSR bits 4-7.
   virtual uint8_t ModemInputs() = 0;
+  // True when the line has no bit rate to pace it (a pty, a socket, a pipe):
+  // it takes each byte as it comes, unless full, and Send never calls back
+  // into the UART. The UART then hands over a byte written to THR directly.
+  virtual bool TakesBytesAtOnce() const { return false; }
 };
 
 // Opens the line a setting names: a device or pty path, "stdio", "fd:N",

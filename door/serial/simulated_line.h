@@ -30,6 +30,8 @@ class SimulatedLine : public SerialLine {
   void Configure(uint16_t divisor, uint8_t lineControl) override;
   void SetModemOutputs(uint8_t mcr) override;
   uint8_t ModemInputs() override;
+  // It never refuses a byte: as a pty, it takes them at once.
+  bool TakesBytesAtOnce() const override { return true; }
 
  private:
   void Flush();  // hand queued events to the UART unless held

@@ -162,8 +162,8 @@ bool TickSourceRunning() {
 void RunTimerTick() { DeliverHardwareInterrupt(TimerTickVector); }
 
 void WakeSleepingTick() {
-  TickSource& source = Source();
   if (!tickAsleep.load()) return;
+  TickSource& source = Source();
   std::lock_guard<std::mutex> lock(source.mutex);
   tickAsleep.store(false);
   source.wake.notify_all();

@@ -37,6 +37,15 @@ constexpr uint8_t IdentTransmitterEmpty = 0x02;
 constexpr uint8_t IdentModemStatus = 0x00;
 constexpr uint8_t IdentNone = 0x01;
 
+// IIR for each set of enabled pending conditions (IER's bit order): line status
+// first, then received data, transmitter empty, modem status.
+constexpr uint8_t IdentFor[16] = {
+    IdentNone,             IdentReceived, IdentTransmitterEmpty, IdentReceived,
+    IdentLineStatus,       IdentLineStatus, IdentLineStatus,     IdentLineStatus,
+    IdentModemStatus,      IdentReceived, IdentTransmitterEmpty, IdentReceived,
+    IdentLineStatus,       IdentLineStatus, IdentLineStatus,     IdentLineStatus,
+};
+
 // LSR bits
 constexpr uint8_t DataReady = 0x01;
 constexpr uint8_t Overrun = 0x02;
@@ -53,19 +62,57 @@ constexpr uint8_t DeltaCts = 0x01, DeltaDsr = 0x02, RingTrailingEdge = 0x04, Del
 
 }  // namespace
 
-Uart::Uart(SerialLine* line, int irq) : line_(line), irq_(irq) {
+Uart::Uart(SerialLine* line, int irq)
+    : line_(line), irq_(irq), atOnce_(line && line->TakesBytesAtOnce()) {
   if (line_) modemInputs_ = line_->ModemInputs() & 0xF0;
 }
 
-// A read that changed nothing leaves the interrupt line as it was (every
-// change elsewhere settles it), so most reads of a service pass end at once.
+// Register accesses come almost always from the driver's service pass, which
+// holds the interrupt lock already.
 uint8_t Uart::ReadRegister(int offset) {
+  if (InterruptsHeldHere()) return ReadHeld(offset);
   InterruptsOff off;
-  // MSR shows the pins as they are now.
-  if (offset == ModemStatus && line_) {
-    const uint8_t inputs = line_->ModemInputs() & 0xF0;
-    if (inputs != modemInputs_) ApplyModemInputs(inputs);
+  return ReadHeld(offset);
+}
+
+void Uart::WriteRegister(int offset, uint8_t value) {
+  if (InterruptsHeldHere()) return WriteHeld(offset, value);
+  InterruptsOff off;
+  WriteHeld(offset, value);
+}
+
+// The reads of a service pass mostly change nothing (LSR without errors, MSR
+// without a pin moved, IIR with nothing to acknowledge) and return at once; an
+// acknowledged transmitter-empty condition only settles the interrupt line.
+// Anything else goes the general way.
+inline uint8_t Uart::ReadHeld(int offset) {
+  switch (offset) {
+    case LineStatus:
+      if (!lineErrors_) return LineStatusBits();
+      break;
+    case ModemStatus:
+      // MSR shows the pins as they are now.
+      if (line_) {
+        const uint8_t inputs = line_->ModemInputs() & 0xF0;
+        if (inputs != modemInputs_) ApplyModemInputs(inputs);
+      }
+      if (!modemDeltas_) return modemInputs_;
+      break;
+    case InterruptIdent: {
+      const uint8_t ident = Identify();
+      if (ident != IdentTransmitterEmpty) return ident;
+      thrInterrupt_ = false;  // acknowledged
+      NoteDeviceActivity();
+      SettleInterruptLine();
+      return ident;
+    }
+    default:
+      break;
   }
+  return ReadGeneral(offset);
+}
+
+uint8_t Uart::ReadGeneral(int offset) {
   Effects effects;
   uint8_t value = ReadLocked(offset, effects);
   if (!effects.changed) return value;
@@ -74,13 +121,58 @@ uint8_t Uart::ReadRegister(int offset) {
   return value;
 }
 
-void Uart::WriteRegister(int offset, uint8_t value) {
-  InterruptsOff off;
+// A byte for the line with THR empty, no send under way, no condition waiting
+// and the pins as last read: then the general write's outcome is fixed (the
+// byte goes to the line, THR is empty again and its interrupt pending), and a
+// line that takes bytes at once gets it straight away. A line paced by a bit
+// rate, or any other state, takes the general way.
+inline void Uart::WriteHeld(int offset, uint8_t value) {
+  if (offset == DataRegister && atOnce_ && !(lcr_ & Dlab) && !thrFull_ && !sending_ &&
+      !interruptLine_ && Identify() == IdentNone &&
+      (line_->ModemInputs() & 0xF0) == modemInputs_) {
+    thrByte_ = value;
+    thrRewritten_ = readyDuringSend_ = false;
+    sending_ = true;
+    const bool taken = line_->Send(value);
+    sending_ = false;
+    NoteDeviceActivity();
+    if (taken) {
+      thrInterrupt_ = true;
+      SettleInterruptLine();
+      return;
+    }
+    // Refused: held in THR until the line is ready, as the general way leaves it.
+    thrFull_ = true;
+    if (readyDuringSend_) Transmit();
+    return;
+  }
+  WriteGeneral(offset, value);
+}
+
+void Uart::WriteGeneral(int offset, uint8_t value) {
   Effects effects;
   WriteLocked(offset, value, effects);
   NoteInterruptLine(effects);
   effects.changed = true;
   Carry(effects);
+}
+
+// The interrupt line follows the conditions at once: raised or withdrawn.
+void Uart::SettleInterruptLine() {
+  const bool high = Identify() != IdentNone && (mcr_ & Out2);
+  if (high == interruptLine_) return;
+  interruptLine_ = high;
+  if (high)
+    RequestInterrupt(irq_);
+  else
+    WithdrawInterrupt(irq_);
+}
+
+uint8_t Uart::LineStatusBits() const {
+  uint8_t status = lineErrors_;
+  if (holdingCount_ > 0) status |= DataReady;
+  if (!thrFull_) status |= HoldingEmpty | ShifterEmpty;
+  return status;
 }
 
 // A read that changes the UART (a byte taken, a condition acknowledged or
@@ -113,9 +205,7 @@ uint8_t Uart::ReadLocked(int offset, Effects& effects) {
     case ModemControl:
       return mcr_;
     case LineStatus: {
-      uint8_t status = lineErrors_;
-      if (holdingCount_ > 0) status |= DataReady;
-      if (!thrFull_) status |= HoldingEmpty | ShifterEmpty;
+      const uint8_t status = LineStatusBits();
       if (lineErrors_) effects.changed = true;
       lineErrors_ = 0;
       return status;
@@ -183,12 +273,13 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
   }
 }
 
+// The enabled conditions, each as its IER bit, give the highest-priority one.
 uint8_t Uart::Identify() const {
-  if ((ier_ & EnableLineStatus) && lineErrors_) return IdentLineStatus;
-  if ((ier_ & EnableReceived) && holdingCount_ > 0) return IdentReceived;
-  if ((ier_ & EnableTransmitterEmpty) && thrInterrupt_) return IdentTransmitterEmpty;
-  if ((ier_ & EnableModemStatus) && modemDeltas_) return IdentModemStatus;
-  return IdentNone;
+  const unsigned conditions = (lineErrors_ ? EnableLineStatus : 0) |
+                              (holdingCount_ > 0 ? EnableReceived : 0) |
+                              (thrInterrupt_ ? EnableTransmitterEmpty : 0) |
+                              (modemDeltas_ ? EnableModemStatus : 0);
+  return IdentFor[conditions & ier_];
 }
 
 void Uart::ApplyModemInputs(uint8_t msrHighBits) {

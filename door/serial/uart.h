@@ -8,7 +8,9 @@
 //
 // Line side: received bytes wait in a 16-byte holding buffer, a byte written
 // to THR goes to the line's Send, and is held in THR (THRE clear) while the
-// line refuses it. A host line has no bit rate to pace it, so while the
+// line refuses it. On a line that takes bytes at once, a THR write to a UART
+// with nothing else to settle hands the byte over without the general step
+// (the registers read the same afterwards). A host line has no bit rate to pace it, so while the
 // receiver is serviced (received-data interrupt enabled, OUT2 on) a line that
 // finds the buffer full waits for room, for a while, before the byte is lost
 // as an overrun; a thread holding the interrupt lock never waits. MSR is read from the line's modem
@@ -59,7 +61,13 @@ class Uart : public PortDevice, public UartLineEvents {
     bool changed = false;  // something the driver can see changed: the machine hears of it
   };
 
+  uint8_t ReadHeld(int offset);
+  void WriteHeld(int offset, uint8_t value);
+  [[gnu::noinline]] uint8_t ReadGeneral(int offset);
+  [[gnu::noinline]] void WriteGeneral(int offset, uint8_t value);
+  void SettleInterruptLine();
   uint8_t ReadLocked(int offset, Effects& effects);
+  uint8_t LineStatusBits() const;
   void WriteLocked(int offset, uint8_t value, Effects& effects);
   uint8_t Identify() const;
   bool ReceiverServiced() const;
@@ -80,6 +88,7 @@ class Uart : public PortDevice, public UartLineEvents {
 
   SerialLine* const line_;
   const int irq_;
+  const bool atOnce_;  // the line takes bytes as fast as they come (no bit rate)
   // A line waiting for room: the holding buffer was read from, or IER or MCR
   // written. roomChanges_ counts those; the waiter sleeps on room_ under
   // roomMutex_ with the interrupt lock let go.

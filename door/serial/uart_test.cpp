@@ -1,6 +1,9 @@
 // The UART model on its own, over a line that records and can refuse: the
 // interrupt identification order, bits cleared on read, the divisor latch, the
 // OUT2 gate on the interrupt line, overrun, and a refused byte held in THR.
+// Every case runs over a line paced like a serial device and over one that
+// takes bytes at once (the UART's short way for a THR write): the registers
+// must read the same.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,6 +24,8 @@ enum { Rbr = 0, Ier = 1, Iir = 2, Lcr = 3, Mcr = 4, Lsr = 5, Msr = 6 };
 
 class FakeLine : public SerialLine {
  public:
+  explicit FakeLine(bool atOnce) : atOnce(atOnce) {}
+  bool TakesBytesAtOnce() const override { return atOnce; }
   void Attach(UartLineEvents* uart) override { events = uart; }
   bool Send(uint8_t byte) override {
     if (refusing) return false;
@@ -35,6 +40,7 @@ class FakeLine : public SerialLine {
   void SetModemOutputs(uint8_t mcr) override { outputs = mcr; }
   uint8_t ModemInputs() override { return inputs; }
 
+  const bool atOnce;
   UartLineEvents* events = nullptr;
   bool refusing = false;
   std::string sent;
@@ -51,7 +57,7 @@ void ClearRequest() {
   OutPort(0x21, BiosMask);
 }
 
-class UartTest : public ::testing::Test {
+class UartTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     SetVector(0x08 + TestIrq, nullptr);
@@ -60,11 +66,16 @@ class UartTest : public ::testing::Test {
   }
   void TearDown() override { ClearRequest(); }
 
-  FakeLine line;
+  FakeLine line{GetParam()};
   Uart uart{&line, TestIrq};
 };
 
-TEST_F(UartTest, IdentificationFollowsThePriorityOrder) {
+INSTANTIATE_TEST_SUITE_P(Lines, UartTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TakingBytesAtOnce" : "Paced";
+                         });
+
+TEST_P(UartTest, IdentificationFollowsThePriorityOrder) {
   uart.WriteRegister(Ier, 0x0F);
   EXPECT_EQ(uart.ReadRegister(Iir), 0x02);  // THR empty, raised by enabling it
   EXPECT_EQ(uart.ReadRegister(Iir), 0x01);  // acknowledged by that read
@@ -89,7 +100,7 @@ TEST_F(UartTest, IdentificationFollowsThePriorityOrder) {
   EXPECT_EQ(line.sent, "x");
 }
 
-TEST_F(UartTest, ModemChangeFlagsIncludingTheRingsTrailingEdge) {
+TEST_P(UartTest, ModemChangeFlagsIncludingTheRingsTrailingEdge) {
   struct Row {
     uint8_t from, to, msr;
   };
@@ -111,7 +122,7 @@ TEST_F(UartTest, ModemChangeFlagsIncludingTheRingsTrailingEdge) {
   }
 }
 
-TEST_F(UartTest, DivisorLatchAndLineControlReachTheLine) {
+TEST_P(UartTest, DivisorLatchAndLineControlReachTheLine) {
   uart.WriteRegister(Lcr, 0x83);
   uart.WriteRegister(Rbr, 0x80);
   uart.WriteRegister(Ier, 0x01);
@@ -129,7 +140,7 @@ TEST_F(UartTest, DivisorLatchAndLineControlReachTheLine) {
   EXPECT_EQ(line.configures, before);
 }
 
-TEST_F(UartTest, InterruptLineNeedsOut2AndRisesOncePerCondition) {
+TEST_P(UartTest, InterruptLineNeedsOut2AndRisesOncePerCondition) {
   uart.WriteRegister(Ier, 0x01);
   uart.LineReceived('a');
   EXPECT_FALSE(RequestRaised());
@@ -145,7 +156,7 @@ TEST_F(UartTest, InterruptLineNeedsOut2AndRisesOncePerCondition) {
   EXPECT_TRUE(RequestRaised());
 }
 
-TEST_F(UartTest, RefusedByteWaitsInThrUntilTheLineIsReady) {
+TEST_P(UartTest, RefusedByteWaitsInThrUntilTheLineIsReady) {
   line.refusing = true;
   uart.WriteRegister(Rbr, 'a');
   EXPECT_EQ(uart.ReadRegister(Lsr) & 0x60, 0);  // THR and shifter busy
@@ -160,7 +171,7 @@ TEST_F(UartTest, RefusedByteWaitsInThrUntilTheLineIsReady) {
   EXPECT_EQ(line.sent, "ab");
 }
 
-TEST_F(UartTest, EmptyReceiverReadsTheLastByteAgain) {
+TEST_P(UartTest, EmptyReceiverReadsTheLastByteAgain) {
   uart.LineReceived('q');
   EXPECT_EQ(uart.ReadRegister(Rbr), 'q');
   EXPECT_EQ(uart.ReadRegister(Lsr) & 0x01, 0);
@@ -171,7 +182,7 @@ TEST_F(UartTest, EmptyReceiverReadsTheLastByteAgain) {
 
 namespace {
 
-TEST_F(UartTest, FullHoldingBufferMakesAServicedLineWaitForRoom) {
+TEST_P(UartTest, FullHoldingBufferMakesAServicedLineWaitForRoom) {
   uart.WriteRegister(Ier, 0x01);
   uart.WriteRegister(Mcr, 0x08);
   constexpr int Bytes = Uart::HoldingBytes + 8;
@@ -193,7 +204,7 @@ TEST_F(UartTest, FullHoldingBufferMakesAServicedLineWaitForRoom) {
 // is lost as an overrun before the driver reads the buffer again. The driver's
 // read comes well inside the line's wait; a line still waiting then would take
 // the room it made and keep the byte.
-TEST_F(UartTest, SwitchingTheReceiverOffReleasesALineWaitingForRoom) {
+TEST_P(UartTest, SwitchingTheReceiverOffReleasesALineWaitingForRoom) {
   struct Row {
     int offset;
     uint8_t value;

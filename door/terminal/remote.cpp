@@ -21,6 +21,8 @@ namespace {
 
 constexpr int OpenFailureExitCode = 1;
 
+bool queueSeenEmpty = false;
+
 int16_t DoorPort() { return static_cast<int16_t>(DoorInfo.ComPortNumber); }
 
 // Speeds above 32767 go to the driver as minus the speed in hundreds.
@@ -147,8 +149,16 @@ void WaitOutputDrained() {
     if (DoorInfo.OutputDropped) return;
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
-    if (status != 0 || pending == 0) return;
+    if (status != 0) return;
+    if (pending == 0) {
+      queueSeenEmpty = true;
+      return;
+    }
     RequireCarrier();
     OutputWaitPass(wait, pending);
   }
 }
+
+bool OutputQueueSeenEmpty() { return queueSeenEmpty; }
+
+void NoteOutputQueued() { queueSeenEmpty = false; }

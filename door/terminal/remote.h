@@ -8,6 +8,10 @@ void CarrierStatus(int& status);
 void RemoteCharCount(int& count);
 void ReadRemoteChar(std::string& character);
 void WaitOutputDrained();
+// The driver's send queue was last seen empty by WaitOutputDrained, and nothing
+// was queued since (NoteOutputQueued comes before every ComWrite).
+bool OutputQueueSeenEmpty();
+void NoteOutputQueued();
 void Delay(double seconds);
 // Every wait loop calls it: a hang-up or termination signal ends the run as a
 // lost carrier (also in local mode), once; so does a local run's console that

@@ -18,6 +18,9 @@ constexpr std::size_t PieceSize = PendingLimit - 1;
 
 // Waits while 4096 or more bytes are still to be sent.
 void WaitForRoom(int16_t port, OutputWait& wait) {
+  // Only SendRemote adds to the queue: drained when the last text had left,
+  // it has room now, and a listing's character need not ask.
+  if (OutputQueueSeenEmpty()) return;
   for (;;) {
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
@@ -45,6 +48,7 @@ void SendRemote(const std::string& text) {
       // The run ended while the caller took nothing: the rest is not sent.
       if (DoorInfo.OutputDropped) return;
       int16_t status = 0;
+      NoteOutputQueued();
       ComWrite(port, piece, status);
       // Full only if the ring is smaller than this driver's; wait and retry.
       if (status != -ComTransmitFull) break;
