@@ -31,26 +31,16 @@ int TimeoutMilliseconds(double moment) {
   return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-// Polls the wake event, the keys and the lines' input (which the task reads
-// itself, see MachineWatchInput: a byte read so raises no wake, the caller looks
-// at everything again after this return); true when one of them was ready.
+// Polls the wake event and the keys; true when one of them was ready.
 bool PollEvents(int timeoutMs, bool keys) {
-  constexpr int MaxLineFds = 4;
-  pollfd fds[2 + MaxLineFds];
+  pollfd fds[2];
   int count = 0;
   int wakeFd = MachineWakeFd();
   if (wakeFd >= 0) fds[count++] = {wakeFd, POLLIN, 0};
   int keyFd = keys ? ConsoleInputFd() : -1;
   if (keyFd >= 0) fds[count++] = {keyFd, POLLIN, 0};
-  const int lines = count;
-  count += MachineWatchInput(fds + lines, MaxLineFds);
   int ready = poll(fds, count, timeoutMs);
-  if (ready < 0) {
-    for (int i = lines; i < count; ++i) fds[i].revents = 0;
-    MachineInputWatched(fds + lines, count - lines);
-    return errno == EINTR;  // a signal: look again
-  }
-  MachineInputWatched(fds + lines, count - lines);
+  if (ready < 0) return errno == EINTR;  // a signal: look again
   if (ready == 0) return false;
   if (wakeFd >= 0 && fds[0].revents) ClearMachineWake();
   return true;

@@ -7,6 +7,8 @@
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/serial/machine.h"
+#include "door/serial/serial_line.h"
+#include "door/serial/serial_platform.h"
 
 namespace {
 
@@ -75,22 +77,31 @@ TEST_F(WaitTest, AWakeRaisedOnEveryPassCannotHoldAFrozenClockStill) {
 }
 
 // A pause reads no keys: a waiting key must not make it return (and spin).
-int halts = 0;
-void CountHalt() { ++halts; }
+// A line of the serial platform that counts the halts it hears of.
+class HaltCountingLine : public SerialLine {
+ public:
+  void Attach(UartLineEvents*) override {}
+  bool Send(uint8_t) override { return true; }
+  void Configure(uint16_t, uint8_t) override {}
+  void SetModemOutputs(uint8_t) override {}
+  uint8_t ModemInputs() override { return 0; }
+  void TaskHalting() override { ++halts; }
+  int halts = 0;
+};
 
 // Every wait halts the machine first, so a line that gathers output writes it
 // before the door sleeps: with a key waiting, with a deadline, without one.
 TEST_F(WaitTest, EveryWaitHaltsTheMachineFirst) {
-  halts = 0;
-  SetMachineHaltHook(CountHalt);
+  HaltCountingLine line;
+  AddSerialPlatformLine(&line);
   WaitForEvent(start_ + 5);
   WaitForLineEvent(start_ + 10);
   KeyboardPush("x");
   WaitForEvent(0);
-  SetMachineHaltHook(nullptr);
-  EXPECT_EQ(halts, 3);
-  MachineHalting();  // no hook: nothing happens
-  EXPECT_EQ(halts, 3);
+  RemoveSerialPlatformLine(&line);
+  EXPECT_EQ(line.halts, 3);
+  MachineHalting();  // out of the platform's list: it hears nothing more
+  EXPECT_EQ(line.halts, 3);
 }
 
 TEST_F(WaitTest, LineWaitIgnoresWaitingAndTimedKeys) {

@@ -16,28 +16,12 @@ std::atomic<bool> handlerActivity{false};
 // tick sees the change before it sleeps.
 std::atomic<bool> tickActivity{false};
 
-thread_local bool holdingTickWakes = false;
-thread_local bool tickWakeOwed = false;
-
 }  // namespace
 
 void NoteDeviceActivity() {
   handlerActivity.store(true, std::memory_order_relaxed);
   // A second note before the tick has taken the first adds nothing.
   if (!tickActivity.load(std::memory_order_relaxed)) tickActivity.store(true);
-  if (holdingTickWakes) {
-    tickWakeOwed = true;
-    return;
-  }
-  WakeSleepingTick();
-}
-
-void HoldTickWakesHere() { holdingTickWakes = true; }
-
-void ReleaseTickWakesHere() {
-  holdingTickWakes = false;
-  if (!tickWakeOwed) return;
-  tickWakeOwed = false;
   WakeSleepingTick();
 }
 

@@ -7,20 +7,9 @@
 
 OutgoingBuffer::OutgoingBuffer(size_t capacity) : bytes_(capacity) {}
 
-// Both counts are read in sequential order: the line's idle and refused marks
-// are stored, then the size looked at again, on the other side of each store
-// of a count (host_line.cpp).
-size_t OutgoingBuffer::Size() const {
-  // Consumed first: read the other way round, a consume in between could make
-  // the difference negative.
-  const size_t consumed = consumed_.load(std::memory_order_seq_cst);
-  return pushed_.load(std::memory_order_seq_cst) - consumed;
-}
-
 void OutgoingBuffer::Push(const uint8_t* bytes, size_t count) {
-  const size_t pushed = pushed_.load(std::memory_order_relaxed);
-  assert(count <= Capacity() - (pushed - consumed_.load(std::memory_order_acquire)));
-  const size_t at = pushed % Capacity();
+  assert(count <= Room());
+  const size_t at = pushed_ % Capacity();
   if (count == 1) {
     bytes_[at] = bytes[0];  // the UART hands over one byte at a time
   } else {
@@ -28,15 +17,13 @@ void OutgoingBuffer::Push(const uint8_t* bytes, size_t count) {
     std::memcpy(bytes_.data() + at, bytes, first);
     std::memcpy(bytes_.data(), bytes + first, count - first);
   }
-  // Sequentially ordered against the consumer's idle mark (host_line.cpp).
-  pushed_.store(pushed + count, std::memory_order_seq_cst);
+  pushed_ += count;
 }
 
 int OutgoingBuffer::Peek(iovec spans[2]) const {
-  const size_t consumed = consumed_.load(std::memory_order_relaxed);
-  const size_t size = pushed_.load(std::memory_order_acquire) - consumed;
+  const size_t size = Size();
   if (size == 0) return 0;
-  const size_t at = consumed % Capacity();
+  const size_t at = consumed_ % Capacity();
   const size_t first = std::min(size, Capacity() - at);
   // The ring's bytes are not changed through these spans; iovec wants them writable.
   uint8_t* base = const_cast<uint8_t*>(bytes_.data());
@@ -47,11 +34,6 @@ int OutgoingBuffer::Peek(iovec spans[2]) const {
 }
 
 void OutgoingBuffer::Consume(size_t count) {
-  const size_t consumed = consumed_.load(std::memory_order_relaxed);
-  assert(count <= pushed_.load(std::memory_order_acquire) - consumed);
-  consumed_.store(consumed + count, std::memory_order_seq_cst);
-}
-
-void OutgoingBuffer::Clear() {
-  consumed_.store(pushed_.load(std::memory_order_acquire), std::memory_order_release);
+  assert(count <= Size());
+  consumed_ += count;
 }

@@ -65,7 +65,7 @@ TEST(HostLineConnect, CarriesPlainBytesBothWaysUntilTheBbsCloses) {
   ASSERT_GE(peer, 0);
   line->Attach(&uart);
   SendToLine(*line, "Welcome\r\n\xDB\xFF");
-  FlushHostLines();
+  line->TaskHalting();
   EXPECT_EQ(ReadFor(peer, 11), "Welcome\r\n\xDB\xFF");
   ASSERT_TRUE(WritePeer(peer, "7\xFF\xFB\x01"));
   EXPECT_EQ(uart.Keys(4), "7\xFF\xFB\x01");
@@ -84,7 +84,7 @@ TEST(HostLineConnect, TelnetWrittenOpensTheNegotiation) {
   const int peer = bbs.Accept();
   line->Attach(&uart);
   SendToLine(*line, "\xFF");
-  FlushHostLines();
+  line->TaskHalting();
   EXPECT_EQ(ReadFor(peer, 8), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFF");
 }
 

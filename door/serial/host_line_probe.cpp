@@ -52,13 +52,13 @@ class AnswerCollector : public UartLineEvents {
 };
 
 // As the UART hands bytes over: with the interrupt lock held, then written out
-// at once, since no task halts to flush them.
+// at once, as at the task's halt.
 void SendNow(HostLine& line, const std::string& bytes) {
   {
     InterruptsOff off;
     for (char c : bytes) line.Send(static_cast<uint8_t>(c));
   }
-  line.FlushGathered();
+  line.TaskHalting();
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(HostLineProbe, TheTerminalsAnswerSetsUtf8BothWaysAndIsNoKey) {
 
     line->Attach(&uart);
     SendToLine(*line, "\xDB");
-    FlushHostLines();
+    line->TaskHalting();
     EXPECT_EQ(ReadFor(terminal.peer(), c.utf8 ? 3 : 1), c.utf8 ? "\xE2\x96\x88" : "\xDB");
     ASSERT_TRUE(WritePeer(terminal.peer(), "k\xC3\xA4"));
     const std::string keys = c.utf8 ? "k\x84" : "k\xC3\xA4";
@@ -96,7 +96,7 @@ TEST(HostLineProbe, OnATelnetSocketTheOfferComesFirst) {
   EXPECT_EQ(ReadFor(terminal.peer(), CharsetProbeErase().size()), CharsetProbeErase());
   line->Attach(&uart);
   SendToLine(*line, "\xDB");
-  FlushHostLines();
+  line->TaskHalting();
   EXPECT_EQ(ReadFor(terminal.peer(), 3), "\xE2\x96\x88");
   ASSERT_TRUE(WritePeer(terminal.peer(), "k"));
   EXPECT_EQ(uart.Keys(1), "k");

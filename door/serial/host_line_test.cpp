@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -175,9 +176,8 @@ std::unique_ptr<SerialLine> Open(const std::string& setting) {
   return line;
 }
 
-// A host line on a fresh pty, attached to its recording UART, for the tests
-// that count what the line does at its descriptor. Members go in reverse: the
-// line (and its I/O thread) before the UART it reports to.
+// A host line on a fresh pty, attached to its recording UART. Members go in
+// reverse: the line (and its I/O thread) before the UART it reports to.
 struct AttachedPty {
   AttachedPty() {
     if (line) line->Attach(&uart);
@@ -185,8 +185,13 @@ struct AttachedPty {
   PtyPair pty;
   RecordingUart uart;
   std::unique_ptr<SerialLine> line = Open(pty.slavePath);
-  HostLine* host = dynamic_cast<HostLine*>(line.get());
 };
+
+// Sends as the UART does, with the interrupt lock held.
+void SendAsTheUart(SerialLine& line, const std::string& bytes) {
+  InterruptsOff off;
+  for (char c : bytes) ASSERT_TRUE(line.Send(static_cast<uint8_t>(c)));
+}
 
 TEST(HostLinePty, BytesFromTheCallerArriveUnchangedEvenBeforeAttach) {
   PtyPair pty;
@@ -210,118 +215,80 @@ TEST(HostLinePty, SentBytesLeaveUntranslated) {
   EXPECT_EQ(ReadFor(pty.master, sent.size()), sent);
 }
 
-// The UART hands bytes over one at a time; a write() for each would cap the
-// line far below what the descriptor takes. A lone byte still leaves by itself
-// (after the short gathering time) without waiting for company.
-TEST(HostLinePty, ABurstLeavesInChunksAndALoneByteAtOnce) {
+// Output reaches the caller whole and in order whether the task halts after it
+// (the usual case: the halt has it written at once), computes on without
+// halting (written after a short gathering), or sends more than a chunk.
+TEST(HostLinePty, OutputArrivesWithAndWithoutTheTaskHalting) {
   AttachedPty a;
-  ASSERT_TRUE(a.host);
-
-  ASSERT_TRUE(a.line->Send('k'));
-  EXPECT_EQ(ReadFor(a.pty.master, 1), "k") << "nothing more follows: the byte must not wait for company";
-
+  ASSERT_TRUE(a.line);
   std::string burst;
-  for (int i = 0; i < 4000; ++i) burst += static_cast<char>('a' + i % 26);
-  const uint64_t before = a.host->WriteCalls();
-  SendAll(*a.line, burst);
-  EXPECT_EQ(ReadFor(a.pty.master, burst.size()), burst);
-  const uint64_t writes = a.host->WriteCalls() - before;
-  EXPECT_GE(writes, 1u);
-  EXPECT_LT(writes, burst.size() / 4) << "a burst must leave in chunks, not byte by byte";
-}
-
-// A door that sends a character at a time is slower than the I/O thread, which
-// used to write each one alone. Bytes now gather until the task halts (the
-// machine's halt flushes every line), so they leave in one write.
-TEST(HostLinePty, BytesSentOneByOneGatherUntilTheTaskHalts) {
-  AttachedPty a;
-  ASSERT_TRUE(a.host);
-  const uint64_t before = a.host->WriteCalls();
-  const auto start = std::chrono::steady_clock::now();
-  for (char c : std::string("abcd")) {
-    ASSERT_TRUE(a.line->Send(static_cast<uint8_t>(c)));
-    std::this_thread::sleep_for(100us);
+  for (int i = 0; i < 40000; ++i) burst += static_cast<char>('a' + i % 26);
+  const struct {
+    std::string bytes;
+    bool halt;
+  } rows[] = {{"k", false}, {"echo", true}, {burst, false}, {burst, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.bytes.size() << (row.halt ? " halted" : ""));
+    SendAsTheUart(*a.line, row.bytes);
+    if (row.halt) a.line->TaskHalting();
+    EXPECT_EQ(ReadFor(a.pty.master, row.bytes.size()), row.bytes);
   }
-  const auto took = std::chrono::steady_clock::now() - start;
-  MachineHalting();
-  EXPECT_EQ(ReadFor(a.pty.master, 4), "abcd");
-  // One write; one more for each gathering time (2 ms) that a loaded machine
-  // let pass before the halt, and at least two allowed.
-  const uint64_t gatherings = static_cast<uint64_t>(took / 2ms);
-  EXPECT_LE(a.host->WriteCalls() - before, std::max<uint64_t>(2, 1 + gatherings));
 }
 
-// The answer to a key (its echo) wakes no other thread: its first byte is left
-// for the task's next halt, which writes it. A byte after it is output like any
-// other and leaves without a halt.
-TEST(HostLinePty, TheFirstByteAfterAKeyWaitsForTheHaltAndWakesNoOne) {
+// After a key the I/O thread waits for the task's answer; the answer, a key
+// with no answer, and a key whose answer never ends in a halt all leave the
+// line reading and writing: each round's key arrives and its answer follows.
+TEST(HostLinePty, EachKeysAnswerReachesTheCallerAndTheNextKeyIsRead) {
   AttachedPty a;
-  ASSERT_TRUE(a.host);
-  for (int round = 0; round < 3; ++round) {
+  ASSERT_TRUE(a.line);
+  std::string keys;
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
-    const char key = static_cast<char>('a' + round);
-    const std::string answer(1, static_cast<char>(key - 32));
-    WriteAll(a.pty.master, std::string(1, key));
-    ASSERT_TRUE(a.uart.WaitForBytes(round + 1));
-    const uint64_t wakes = a.host->WakeCalls();
-    {
-      InterruptsOff off;  // as the UART sends
-      ASSERT_TRUE(a.line->Send(static_cast<uint8_t>(answer[0])));
-    }
-    EXPECT_EQ(a.host->WakeCalls(), wakes) << "the answer's first byte woke the I/O thread";
-    if (round == 1) {
-      {
-        InterruptsOff off;
-        ASSERT_TRUE(a.line->Send('.'));
-      }
-      EXPECT_EQ(ReadFor(a.pty.master, 2), answer + ".") << "the second byte is output as usual";
-    } else {
-      MachineHalting();
+    const std::string key(1, static_cast<char>('a' + round));
+    WriteAll(a.pty.master, key);
+    keys += key;
+    ASSERT_TRUE(a.uart.WaitForBytes(keys.size()));
+    EXPECT_EQ(a.uart.Received(), keys);
+    const std::string answer = round % 3 == 1 ? "" : std::string(1, static_cast<char>('A' + round));
+    SendAsTheUart(*a.line, answer);
+    if (round % 3 != 2) a.line->TaskHalting();
+    if (!answer.empty()) {
       EXPECT_EQ(ReadFor(a.pty.master, 1), answer);
     }
   }
 }
 
-// A key reaches a waiting task with no hand-off: the task polls the line's
-// input itself and the bytes reach the UART on its thread. Once the task is
-// busy (it sends output, or a tick passes) the I/O thread reads, so a key typed
-// then still arrives; until then it stays out, so an echo wakes no one.
-TEST(HostLinePty, AWaitingTaskReadsTheCallersBytesItselfAndGivesTheInputBack) {
-  PtyPair pty;
-  RecordingUart uart;
-  auto line = Open(pty.slavePath);
-  ASSERT_TRUE(line);
-  line->Attach(&uart);
-  std::string expected;
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    pollfd fds[4];
-    const int count = MachineWatchInput(fds, 4);
-    ASSERT_EQ(count, 1);
-    const std::string key = std::string(1, static_cast<char>('a' + round));
-    WriteAll(pty.master, key);
-    ASSERT_EQ(poll(fds, count, 1000), 1);
-    MachineInputWatched(fds, count);
-    expected += key;
-    EXPECT_EQ(uart.Received(), expected) << "read by the task as it woke";
-    EXPECT_EQ(uart.ReceivedOn(), std::this_thread::get_id());
-
-    const std::string busy = std::string(1, static_cast<char>('A' + round));
-    WriteAll(pty.master, busy);
-    expected += busy;
-    if (round % 2 == 0) {
-      // Output: the first byte leaves at once, the next one gives the input back.
-      InterruptsOff off;
-      EXPECT_TRUE(line->Send('x'));
-      EXPECT_TRUE(line->Send('y'));
-    } else {
-      MachineTicked();
+// A listing goes on while the caller types: the key (the blank that stops it)
+// reaches the UART while the output is still coming, not after it.
+TEST(HostLinePty, AKeyTypedDuringALongOutputArrivesWhileItStreams) {
+  AttachedPty a;
+  ASSERT_TRUE(a.line);
+  std::atomic<bool> keySeen{false};
+  std::string got;
+  std::thread caller([&] {
+    got = ReadFor(a.pty.master, 1000);
+    WriteAll(a.pty.master, " ");
+    while (!keySeen) {
+      pollfd in = {a.pty.master, POLLIN, 0};
+      if (poll(&in, 1, 1000) <= 0) break;
+      char chunk[4096];
+      const ssize_t n = read(a.pty.master, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<size_t>(n));
     }
-    ASSERT_TRUE(uart.WaitForBytes(expected.size())) << "the I/O thread reads while the task is busy";
-    EXPECT_EQ(uart.Received(), expected);
-    EXPECT_NE(uart.ReceivedOn(), std::this_thread::get_id());
+  });
+  size_t sent = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (a.uart.Received().empty() && std::chrono::steady_clock::now() < deadline) {
+    InterruptsOff off;
+    if (a.line->Send(static_cast<uint8_t>('0' + sent % 10))) ++sent;
   }
-  MachineHalting();  // the task waits again: nothing it held back stays held
+  keySeen = true;
+  caller.join();
+  EXPECT_EQ(a.uart.Received(), " ");
+  EXPECT_GT(sent, 1000u);
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], static_cast<char>('0' + i % 10)) << "byte " << i;
 }
 
 TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {
@@ -669,7 +636,7 @@ TEST(HostLineStdio, ReleaseAtExitRestoresTheTerminalOfALiveLine) {
     if (!opened) return;
     line->Attach(&uart);
     for (char c : kDoorOutput) line->Send(static_cast<uint8_t>(c));
-    ReleaseHostLinesAtExit();
+    line->ReleaseAtExit();
     tcgetattr(STDIN_FILENO, &released);
     flagsReleased = fcntl(STDOUT_FILENO, F_GETFL);
   });

@@ -139,7 +139,7 @@ void RunHandler(uint8_t number) {
     CpuRegisters regs;
     if (handler) handler(regs);
   }
-  if (HandlerChangedDevices() && !TaskTakingInputHere()) RaiseMachineWake();
+  if (HandlerChangedDevices()) RaiseMachineWake();
 }
 
 // The holder's raised lines go to the request register (under the mask, as

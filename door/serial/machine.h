@@ -110,23 +110,6 @@ void RaiseMachineWake();
 void ClearMachineWake();
 
 // The HLT: a task about to block until the wake event or a time-out calls it
-// first. A line back-end that gathers output for its descriptor sets the hook
-// and writes what it holds then. One hook; setting it again replaces it.
+// first; every line of the serial platform hears of it (one that gathers
+// output has it written now).
 void MachineHalting();
-void SetMachineHaltHook(void (*hook)());
-
-// After each timer tick the tick source calls this hook (on its own thread, no
-// lock held): a line that holds something back until the task is busy, or for
-// at most a tick, lets it go there. One hook; setting it again replaces it.
-void MachineTicked();
-void SetMachineTickHook(void (*hook)());
-
-// The halted task watches the lines' input itself, so a caller's byte reaches
-// it without a hand-off to another thread: before it blocks it asks for the
-// descriptors to add to its poll (at most max; the count is returned), and
-// after the poll it hands them back with their revents, whatever woke it (the
-// back-end reads what arrived, on the task's thread). One pair of hooks.
-struct pollfd;
-int MachineWatchInput(pollfd* fds, int max);
-void MachineInputWatched(const pollfd* fds, int count);
-void SetMachineInputHooks(int (*watch)(pollfd*, int), void (*watched)(const pollfd*, int));

@@ -2,7 +2,6 @@
 // platform's signal handlers) make readable, so a task blocked in poll() sees a
 // byte, a drained transmitter or a carrier change at once. It is made before
 // main, so raising it from a signal handler is a plain write and nothing else.
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -10,8 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "door/serial/device_activity.h"
 #include "door/serial/machine.h"
+#include "door/serial/serial_line.h"
+#include "door/serial/serial_platform.h"
 
 namespace {
 
@@ -22,13 +22,6 @@ const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 // may test and set it.
 std::atomic<bool> raised{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-std::atomic<void (*)()> haltHook{nullptr};
-std::atomic<void (*)()> tickHook{nullptr};
-std::atomic<int (*)(pollfd*, int)> watchHook{nullptr};
-std::atomic<void (*)(const pollfd*, int)> watchedHook{nullptr};
-// Set on the task's thread while the line reads what its poll found: an
-// interrupt it runs then has no one to wake, the task looks again right after.
-thread_local bool takingInput = false;
 
 }  // namespace
 
@@ -57,36 +50,5 @@ void ClearMachineWake() {
 }
 
 void MachineHalting() {
-  if (auto hook = haltHook.load()) hook();
-  ReleaseTickWakesHere();
-}
-
-void SetMachineHaltHook(void (*hook)()) { haltHook.store(hook); }
-
-void MachineTicked() {
-  if (auto hook = tickHook.load()) hook();
-}
-
-void SetMachineTickHook(void (*hook)()) { tickHook.store(hook); }
-
-int MachineWatchInput(pollfd* fds, int max) {
-  ReleaseTickWakesHere();
-  auto hook = watchHook.load();
-  return hook ? hook(fds, max) : 0;
-}
-
-void MachineInputWatched(const pollfd* fds, int count) {
-  auto hook = watchedHook.load();
-  if (!hook) return;
-  takingInput = true;
-  HoldTickWakesHere();
-  hook(fds, count);
-  takingInput = false;
-}
-
-bool TaskTakingInputHere() { return takingInput; }
-
-void SetMachineInputHooks(int (*watch)(pollfd*, int), void (*watched)(const pollfd*, int)) {
-  watchHook.store(watch);
-  watchedHook.store(watched);
+  for (SerialLine* line : SerialPlatformLines()) line->TaskHalting();
 }

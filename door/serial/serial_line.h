@@ -38,6 +38,12 @@ class SerialLine {
   // it takes each byte as it comes, unless full, and Send never calls back
   // into the UART. The UART then hands over a byte written to THR directly.
   virtual bool TakesBytesAtOnce() const { return false; }
+  // The task is about to block until an event: a line that gathers output
+  // writes what it holds now.
+  virtual void TaskHalting() {}
+  // The program ends without destructors: what the line changed on the host
+  // (terminal settings) is put back, after a bounded moment for queued output.
+  virtual void ReleaseAtExit() {}
 };
 
 // Opens the line a setting names: a device or pty path, "stdio", "fd:N",

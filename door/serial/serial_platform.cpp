@@ -6,6 +6,8 @@
 #include <fcntl.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "door/serial/com_ports.h"
 #include "door/serial/host_line.h"
@@ -18,6 +20,13 @@ namespace {
 constexpr const char* LineSettings[2] = {"DOOR_COM1", "DOOR_COM2"};
 
 std::string lineErrors[2];
+// The lines the machine tells when the task halts and when the program ends.
+std::vector<SerialLine*> lines;
+
+void InstallLine(int port, std::unique_ptr<SerialLine> line) {
+  lines.push_back(line.get());
+  InstallComPort(port, line.release());
+}
 
 void StartPort(int port) {
   const char* name = LineSettings[port - 1];
@@ -35,7 +44,7 @@ void StartPort(int port) {
     return;
   }
   lineErrors[port - 1].clear();
-  InstallComPort(port, line.release());
+  InstallLine(port, std::move(line));
 }
 
 }  // namespace
@@ -71,7 +80,7 @@ void StartDropFileLine(int port, const std::string& setting, bool socket,
     return;
   }
   reason.clear();
-  InstallComPort(port, line.release());
+  InstallLine(port, std::move(line));
 }
 
 void NoDropFileLine(int port, const std::string& reason) {
@@ -94,4 +103,12 @@ std::string SerialPlatformError(int port) {
   return lineErrors[port - 1];
 }
 
-void StopSerialPlatform() { ReleaseHostLinesAtExit(); }
+void StopSerialPlatform() {
+  for (SerialLine* line : lines) line->ReleaseAtExit();
+}
+
+const std::vector<SerialLine*>& SerialPlatformLines() { return lines; }
+
+void AddSerialPlatformLine(SerialLine* line) { lines.push_back(line); }
+
+void RemoveSerialPlatformLine(SerialLine* line) { std::erase(lines, line); }

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+class SerialLine;
 
 // Once, at the PC platform's start.
 void StartSerialPlatform();
@@ -28,6 +31,12 @@ void NoDropFileLine(int port, const std::string& reason);
 // ("listen:", "connect:"), whether or not it could: the call is on that port
 // whatever a drop file says, and a line that failed is the start's failure.
 bool SerialPortBringsCaller(int port);
+// The lines the platform opened, in the order opened: the machine tells them
+// when the task halts (MachineHalting). The task's thread alone uses the list.
+const std::vector<SerialLine*>& SerialPlatformLines();
+// For tests: a line of their own in the list, and out of it again.
+void AddSerialPlatformLine(SerialLine* line);
+void RemoveSerialPlatformLine(SerialLine* line);
 // Why port 1 or 2 has no line ("" when it has one), to show beside the driver's
 // "Error -1 opening comm port".
 std::string SerialPlatformError(int port);

@@ -59,7 +59,6 @@ TickSource& Source() {
 bool Deliver(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned generation) {
   lock.unlock();
   DeliverHardwareInterrupt(TimerTickVector);
-  MachineTicked();
   lock.lock();
   return source.generation == generation;
 }
