@@ -1,6 +1,7 @@
 // Device activity: two flags that every change of a device sets, one read
 // around each interrupt handler, one by the tick source once per tick; and a
-// sleeping tick is woken by the change that gives it work.
+// sleeping tick is woken by the change that gives it work (at once, or when the
+// interrupt lock it was made under is let go).
 #include "door/serial/device_activity.h"
 
 #include <atomic>
@@ -22,7 +23,13 @@ void NoteDeviceActivity() {
   handlerActivity.store(true, std::memory_order_relaxed);
   // A second note before the tick has taken the first adds nothing.
   if (!tickActivity.load(std::memory_order_relaxed)) tickActivity.store(true);
-  WakeSleepingTick();
+  // Under the interrupt lock the wake waits for the lock's release, after the
+  // handler's own wake of the task: the change is handled first.
+  if (!InterruptsHeldHere()) WakeSleepingTick();
+}
+
+void WakeTickAfterChange() {
+  if (tickActivity.load()) WakeSleepingTick();
 }
 
 void BeginHandlerActivity() { handlerActivity.store(false, std::memory_order_relaxed); }

@@ -10,3 +10,6 @@ bool HandlerChangedDevices();
 
 // For the tick source: true when a device changed since the last call.
 bool TakeTickActivity();
+// At the interrupt lock's release: a tick asleep is woken if a device changed
+// (changes under the lock leave the wake to here).
+void WakeTickAfterChange();

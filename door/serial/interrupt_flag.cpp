@@ -186,6 +186,7 @@ void RunPendingAndRelease(InterruptState& state) {
                                          std::memory_order_relaxed)) {
       owning = false;
       if (word & Waiters) state.word.notify_all();
+      WakeTickAfterChange();
       return;
     }
   }

@@ -12,8 +12,9 @@ LineEngine::Wake LineEngine::WakeIo() {
   return io_ == Io::Polling ? Wake::Event : Wake::Signal;
 }
 
-// The first byte of a burst wakes a waiting I/O side, which then times the
-// gathering; a chunk gathered wakes it to write at once.
+// The first byte of a burst wakes a polling I/O side, which then times the
+// gathering (one waiting for the task's answer looks again at its halt or
+// its deadline); a chunk gathered wakes it to write at once.
 bool LineEngine::Send(const uint8_t* bytes, size_t count, Wake& wake) {
   wake = Wake::None;
   if (down_) return true;  // no one is there; the byte goes nowhere, as on a dead line
@@ -23,7 +24,10 @@ bool LineEngine::Send(const uint8_t* bytes, size_t count, Wake& wake) {
   }
   const size_t before = outgoing_.Size();
   outgoing_.Push(bytes, count);
-  if (before == 0 || (before < chunk_ && before + count >= chunk_)) wake = WakeIo();
+  if (before < chunk_ && before + count >= chunk_)
+    wake = WakeIo();
+  else if (before == 0 && io_ == Io::Polling)
+    wake = WakeIo();
   return true;
 }
 
@@ -101,6 +105,7 @@ LineEngine::Step LineEngine::Decide(Time now) {
       step.kind = Step::AwaitTask;
       step.readInput = false;
       earliest(*answerSince_ + AnswerWait);
+      if (now < *answerSince_ + AnswerSpin) step.spinUntil = *answerSince_ + AnswerSpin;
       return step;
     }
     answerSince_.reset();

@@ -175,13 +175,13 @@ TEST(LineEngineTest, OutputGathersIntoFewWritesAndNeverWaitsLong) {
          s.Advance(5ms);
        },
        {{2, "abcd"}}},
-      {"the same after a key",
+      {"the same after a key: after the wait for the answer and the gathering",
        [](Simulation& s, const std::string&, const std::string&) {
          s.Keys();
          s.Send("abc");
-         s.Advance(10ms);
+         s.Advance(30ms);
        },
-       {{2, "abc"}}},
+       {{22, "abc"}}},
       {"a chunk leaves at once, the rest at the halt",
        [](Simulation& s, const std::string&, const std::string& chunk) {
          s.Send(chunk);

@@ -6,11 +6,11 @@
 // No tick without work: once two ticks in a row have passed with no device
 // changing (so the driver's watchdog has run on a quiet line and found nothing),
 // a further tick could only count up and repeat that empty pass. The thread then
-// sleeps until a device changes, and delivers the ticks it slept through at once,
-// in order, before anything else is ticked: the driver's tick counts and its
-// watchdog end up as if no tick had been skipped. A change (a byte in or out, a
-// modem line) wakes it at once, so the watchdog is never further behind a
-// change than while ticking.
+// sleeps until a device changes, and delivers the ticks it slept through at the
+// next tick's time, in order, before anything else is ticked: the driver's tick
+// counts and its watchdog end up as if no tick had been skipped. A change (a
+// byte in or out, a modem line) wakes it at once, so the watchdog is never
+// further behind a change than while ticking.
 //
 // Its state is on the heap and never freed, and the thread is never joined at
 // exit: the process may end while a tick is being delivered.
@@ -89,8 +89,13 @@ void TickLoop(unsigned generation) {
     quiet = TakeTickActivity() ? 0 : quiet + 1;
     if (quiet < QuietTicksBeforeSleep) continue;
     if (!SleepUntilWork(source, lock, generation)) return;
-    // The ticks that fell due while asleep, at once and in order.
+    // The ticks that fell due while asleep, in order, at the next tick's time:
+    // the change that woke the thread (a key, say) is handled first, without
+    // the ticks' service passes in its way.
     auto slept = (Clock::now() - last) / TickPeriod;
+    if (source.wake.wait_until(lock, last + (slept + 1) * TickPeriod,
+                               [&] { return source.generation != generation; }))
+      return;
     for (decltype(slept) i = 0; i < slept; ++i)
       if (!Deliver(source, lock, generation)) return;
     last += slept * TickPeriod;
