@@ -63,12 +63,6 @@ int TimeoutMs(const std::optional<Clock::time_point>& deadline, Clock::time_poin
 
 uint32_t* FutexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
 
-// A hint to the CPU inside a loop that waits for another thread.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -260,12 +254,6 @@ void HostLine::WriteOnce(iovec* spans, int count) {
 }
 
 void HostLine::AwaitTask(uint32_t seen, const LineEngine::Step& step) {
-  if (step.spinUntil) {
-    while (Clock::now() < *step.spinUntil) {
-      if (signal_.load() != seen) return;
-      CpuRelax();
-    }
-  }
   timespec timeout{};
   timespec* until = nullptr;
   if (step.deadline) {

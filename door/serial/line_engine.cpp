@@ -105,7 +105,6 @@ LineEngine::Step LineEngine::Decide(Time now) {
       step.kind = Step::AwaitTask;
       step.readInput = false;
       earliest(*answerSince_ + AnswerWait);
-      if (now < *answerSince_ + AnswerSpin) step.spinUntil = *answerSince_ + AnswerSpin;
       return step;
     }
     answerSince_.reset();

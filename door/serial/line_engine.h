@@ -13,8 +13,7 @@
 // gathered, or when the oldest has waited a couple of milliseconds (a task
 // that computes on without waiting). After keys from the caller, the I/O side
 // waits for the task's answer instead of polling, and the task's halt wakes it
-// without a write of its own (and mostly finds it still awake); any other
-// wake is the I/O side's event.
+// without a write of its own; any other wake is the I/O side's event.
 #pragma once
 
 #include <sys/types.h>
@@ -47,9 +46,6 @@ class LineEngine {
     bool readInput = false;
     bool writable = false;
     std::optional<Time> deadline;  // none: until an event
-    // AwaitTask: look at the word without sleeping until then (the answer to a
-    // key usually comes sooner than a sleeping thread wakes).
-    std::optional<Time> spinUntil;
   };
 
   // What a write, a hang-up or modem lines that changed mean for the UART.
@@ -104,8 +100,6 @@ class LineEngine {
   // After keys, how long the I/O side waits for the task before it polls the
   // input again (and writes what has gathered) although the task has not halted.
   static constexpr auto AnswerWait = std::chrono::milliseconds(20);
-  // How long of that it stays awake, right after the keys.
-  static constexpr auto AnswerSpin = std::chrono::microseconds(100);
 
  private:
   enum class Io { Busy, Polling, AwaitingTask };
