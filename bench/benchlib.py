@@ -98,6 +98,9 @@ class Door:
             env["DOOR_CONSOLE"] = "none"
         if clock:
             env["DOOR_CLOCK"] = clock
+        # False: the console's bytes are kept but not drawn (a long stream would
+        # make the drawing, not the door, the thing measured).
+        self.draw_console = True
         self.screen = pyte.Screen(COLUMNS, ROWS)
         self.stream = pyte.ByteStream(self.screen)
         self.console_bytes = bytearray()
@@ -152,7 +155,8 @@ class Door:
                 continue
             if fd == self.console_master:
                 self.console_bytes += data
-                self.stream.feed(data)
+                if self.draw_console:
+                    self.stream.feed(data)
             else:
                 self.caller_bytes += data
         return bool(ready)
