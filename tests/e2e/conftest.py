@@ -30,6 +30,28 @@ ROWS, COLUMNS = 25, 80
 WAIT = 10.0  # seconds a helper waits for a text before failing with the screen
 
 
+def readme_section(title):
+    """README's section that starts with the heading "### title", up to the next
+    heading of any level."""
+    readme = (REPO / "README.md").read_text()
+    start = readme.index("\n### " + title) + 1
+    end = readme.find("\n#", start)
+    return readme[start:] if end < 0 else readme[start:end]
+
+
+def readme_blocks(section):
+    """The indented blocks of a README text (commands, files, settings), in
+    order, each as its lines without the indent."""
+    blocks, block = [], []
+    for line in section.splitlines() + [""]:
+        if line.startswith("    "):
+            block.append(line[4:])
+        elif block:
+            blocks.append(block)
+            block = []
+    return blocks
+
+
 class AnsiBbsScreen(pyte.Screen):
     """A caller's ANSI-BBS terminal: clearing the whole screen also homes the
     cursor, as ANSI.SYS and the BBS terminal programs do (a VT100 leaves it)."""

@@ -1,21 +1,29 @@
-"""The door as today's BBSs launch it, with callers on today's terminals: stdio on
-a pty that the BBS hangs up with SIGHUP, an inherited telnet socket named by
-DOOR32.SYS, and the listener with a telnet client that negotiates window size
-and terminal type at connect. The caller's terminal is an xterm-like emulator
-(a clear does not home the cursor there); the telnet client answers the door's
-negotiation and keeps commands off its screen, as a real client does."""
+"""The door as today's BBSs launch it, with callers on today's terminals: README's
+sections for Synchronet (standard I/O on a pty that the BBS hangs up with
+SIGHUP, or the caller's telnet socket named by DOOR32.SYS) and Mystic (a pty
+that closes at a hang-up) followed as printed, and the listener with a telnet
+client that negotiates window size and terminal type at connect. The caller's
+terminal is an xterm-like emulator (a clear does not home the cursor there);
+the telnet client answers the door's negotiation and keeps commands off its
+screen, as a real client does."""
 
+import fcntl
 import os
+import re
 import shutil
 import signal
 import socket
+import struct
 import subprocess
+import termios
 import time
+from pathlib import Path
 
 import pyte
 import pytest
 
-from conftest import BINARY, WAIT, Screen, drop_file_lines, name_com1, pump
+from conftest import (BINARY, DATA, WAIT, Screen, drop_file_lines, logged_texts, name_com1, pump,
+                      readme_blocks, readme_section)
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
@@ -29,9 +37,10 @@ ECHO, SGA, TTYPE, NAWS = 1, 3, 24, 31
 
 class XtermScreen(Screen):
     """A caller on xterm, PuTTY or a Linux console: ESC [2J clears without
-    homing the cursor, and the text may be CP437 or UTF-8."""
+    homing the cursor, and the text may be CP437 or UTF-8; with answers, the
+    terminal answers the door's questions on its descriptor."""
 
-    def __init__(self, name, encoding):
+    def __init__(self, name, encoding, answers=False):
         super().__init__(name, encoding)
         self.screen = pyte.Screen(80, 25)
         self.stream = pyte.Stream(self.screen)
@@ -39,6 +48,8 @@ class XtermScreen(Screen):
         if encoding == "utf-8":
             import codecs
             self._decoder = codecs.getincrementaldecoder("utf-8")("strict")
+        if answers:  # the cursor-position request, as xterm, PuTTY and SyncTERM answer it
+            self.screen.write_process_input = lambda text: os.write(self.fd, text.encode("ascii"))
 
     def feed(self, data):
         self.raw += data
@@ -50,8 +61,8 @@ class TelnetScreen(XtermScreen):
     stock client would, reports its window size and terminal type, and shows
     only the data bytes. Every command the door sent is kept in order."""
 
-    def __init__(self, name, encoding):
-        super().__init__(name, encoding)
+    def __init__(self, name, encoding, answers=False):
+        super().__init__(name, encoding, answers)
         self.commands = []
         self._pending = b""
 
@@ -108,19 +119,28 @@ class BbsLaunch:
         self._keep = []
 
     def start(self, env, pass_fds=(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-              clock="09:00:00*10"):
+              clock="09:00:00*10", command=None, cwd=None, stderr=None, terminal=False):
+        """Starts the store head-less with the settings of env. Given a command
+        (the program and its arguments as a BBS runs them), that from cwd (the
+        store's folder unless given), and the door's settings are only what
+        env and the command set. stderr: standard error's descriptor (kept in
+        a file for the checks unless given); terminal: standard input becomes
+        the door's controlling terminal, as the pty a BBS starts a door on."""
         environment = dict(os.environ)
         for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
             environment.pop(name, None)
         environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
-                            "DOOR_CONSOLE": "none",
                             "DOOR_LPT1": str(self.workdir / "printer.out")})
+        if command is None:
+            command = [str(BINARY), "QUINTARO.CFG"]
+            environment["DOOR_CONSOLE"] = "none"
         environment.update(env)
-        with open(self._stderr, "wb") as stderr:
+        take_terminal = (lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if terminal else None
+        with open(self._stderr, "wb") as kept:
             self.process = subprocess.Popen(
-                [str(BINARY), "QUINTARO.CFG"], cwd=str(self.workdir), env=environment,
-                stdin=stdin, stdout=stdout, stderr=stderr, pass_fds=pass_fds,
-                start_new_session=True)
+                command, cwd=str(cwd or self.workdir), env=environment,
+                stdin=stdin, stdout=stdout, stderr=kept if stderr is None else stderr,
+                pass_fds=pass_fds, start_new_session=True, preexec_fn=take_terminal)
 
     def stderr(self):
         return self._stderr.read_bytes().decode("cp437", "replace") if self._stderr.exists() else ""
@@ -223,61 +243,6 @@ def assert_no_negotiation_on_screen(screen):
     text = screen.text()
     for garbage in ("\u00ff", "\ufffd", "XTERM"):
         assert garbage not in text, screen.dump()
-
-
-def test_stdio_on_a_pty_runs_an_item_and_a_hang_up_ends_it(bbs):
-    name_com1(bbs.workdir)
-    original = (bbs.workdir / "DOOR.SYS").read_bytes()
-    master, slave = os.openpty()
-    bbs.caller = XtermScreen("caller", "cp437")
-    bbs.caller.fd = master
-    bbs.start({"DOOR_COM1": "stdio"}, stdin=slave, stdout=slave)
-    os.close(slave)
-    # An xterm caller: the clear homes the cursor, so the greeting is on row 2.
-    bbs.wait_for("Good Morning, Martin Keele", row=2)
-    use_help_and_quit(bbs)
-    assert bbs.wait_exit() == 0
-
-    # A second call, hung up by the BBS at the menu: the exit still writes the
-    # drop file back.
-    assert (bbs.workdir / "DOOR.SYS").read_bytes() != original
-    (bbs.workdir / "DOOR.SYS").write_bytes(original)
-    os.close(master)
-    master, slave = os.openpty()
-    bbs.caller = XtermScreen("caller", "cp437")
-    bbs.caller.fd = master
-    bbs.start({"DOOR_COM1": "stdio"}, stdin=slave, stdout=slave)
-    os.close(slave)
-    bbs.wait_for(MENU_TITLE, row=6)
-    bbs.settle(0.2)
-    hung_up = time.monotonic()
-    bbs.process.send_signal(signal.SIGHUP)
-    assert bbs.wait_exit(timeout=5) == 0
-    assert time.monotonic() - hung_up < 3
-    assert (bbs.workdir / "DOOR.SYS").read_bytes() != original
-    assert len(drop_file_lines(bbs.workdir)) == 30
-
-
-def test_inherited_telnet_socket_named_by_door32_sys(bbs):
-    ours, theirs = socket.socketpair()
-    handle = theirs.fileno()
-    write_door32(bbs.workdir, 2, handle)
-    before = (bbs.workdir / "DOOR32.SYS").read_bytes()
-    bbs.caller = TelnetScreen("caller", "cp437")
-    bbs.caller.fd = ours.detach()
-    bbs.start({}, pass_fds=(handle,))
-    theirs.close()
-    # A client that reports its size the moment it is connected: none of it is a key.
-    bbs.types(bbs.caller.connect_report())
-    bbs.wait_for("Good Morning, Martin Keele", row=2)
-    bbs.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
-    assert bbs.caller.commands[:2] == [(WILL, ECHO), (WILL, SGA)]
-    assert (DONT, NAWS) in bbs.caller.commands and (DONT, TTYPE) in bbs.caller.commands
-    use_help_and_quit(bbs)
-    assert bbs.wait_exit() == 0
-    assert_no_negotiation_on_screen(bbs.caller)
-    assert (bbs.workdir / "DOOR32.SYS").read_bytes() == before  # the BBS reads nothing back
-    assert bbs.stderr() == ""
 
 
 def test_door32_handle_that_is_no_socket_is_refused_with_the_reason(bbs):
@@ -411,3 +376,285 @@ def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
     assert bbs.process.wait(timeout=5) == 1
     assert time.monotonic() - sent < 2
     assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
+
+
+# README's sections for Synchronet and Mystic, followed as printed: its install
+# paths are a machine below the test's own folder, and each BBS writes its drop
+# file and starts the command line as it does for a call on node 1.
+
+INSTALL_PATH = re.compile(r"/usr/local/bin/quintarl|/sbbs/|/mystic/")
+SCFG_SETTING = re.compile(r"(\S.*?) {2,}(\S.*)")
+HANG_UP_LOGGED = "Carrier lost: the run ends"
+
+
+def installed(text, machine):
+    """README's text with the built program for /usr/local/bin/quintarl and the
+    machine's folders for /sbbs/ and /mystic/."""
+    return INSTALL_PATH.sub(
+        lambda found: str(BINARY) if found.group() == "/usr/local/bin/quintarl"
+        else str(machine) + found.group(), text)
+
+
+def scfg_settings(block):
+    """A block of SCFG settings, one "Label    value" a line; None for another block."""
+    found = [SCFG_SETTING.fullmatch(line) for line in block]
+    return dict(match.groups() for match in found) if all(found) else None
+
+
+def percent_codes(command, codes):
+    """The command line with a BBS's %-codes replaced; an unknown code fails."""
+    def code(found):
+        if found.group(1) not in codes:
+            pytest.fail("%%%s in %r is no code of this BBS" % (found.group(1), command))
+        return codes[found.group(1)]
+    return re.sub(r"%(.)", code, command)
+
+
+def lf_lines(lines):
+    return "".join(line + "\n" for line in lines).encode("cp437")
+
+
+def synchronet_door_sys(node_directory):
+    """DOOR.SYS as Synchronet writes it for a native door: 52 lines ending in LF,
+    COM1 for every caller, the flags as letters, 45 minutes and 30 seconds."""
+    return lf_lines([
+        "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Martin Keele",
+        "Springdale, AR", "501-555-0123", "501-555-0123", "SECRET", "50", "12", "03/13/26",
+        "2730", "45", "GR", "24", "N", "", "0", "01/01/70", "1", "90", "0", "0", "0", "0",
+        "01/01/80", node_directory, "/sbbs/data/", "Dale Harrow", "mkeele", "00:00", "Y",
+        "N", "Y", "7", "0", "03/14/26", "09:00", "20:15", "999", "0", "0", "0", "", "0", "0"])
+
+
+def synchronet_door32_sys(handle):
+    return lf_lines(["2", str(handle), "38400", "Synchronet BBS for Linux Version 3.20a", "12",
+                     "Martin Keele", "mkeele", "50", "45", "1", "1"])
+
+
+def mystic_door_sys():
+    """DOOR.SYS as Mystic on Linux writes it: 52 lines ending in LF, COM1 for a
+    caller, the whole minutes left in seconds on line 18."""
+    return lf_lines([
+        "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "Martin Keele",
+        "Springdale, AR", "501-555-0123", "501-555-0199", "SECRET", "50", "12", "03/13/26",
+        "2700", "45", "GR", "24", "N", "", "", "", "1", "", "0", "0", "0", "0", "0",
+        "/mystic/data/", "/mystic/msgs/", "Dale Harrow", "mkeele", "00:00", "Y", "N", "Y",
+        "3", "0", "00/00/00", "20:15", "20:15", "32768", "0", "0", "0", "", "0", "0"])
+
+
+class ReadmeNode:
+    """Node 1 of a BBS set up as README says: the store's folder a copy of the
+    shipped files, its configuration file as printed. The caller's line and the
+    hang-up are the BBS's own."""
+
+    def __init__(self, machine, title):
+        self.machine = machine
+        self.section = readme_section(title)
+        self.blocks = readme_blocks(self.section)
+        store = re.search(r"store's folder, here `(/[^`]+)`", self.section)
+        assert store, "README names no folder for the store\n" + self.section
+        self.store = Path(installed(store.group(1), machine))
+        shutil.copytree(DATA, self.store)
+        self.run = BbsLaunch(self.store)
+
+    def configuration_file(self, drop_file):
+        """NODE1.CFG as printed, its first line naming the drop file given."""
+        [lines] = [block for block in self.blocks
+                   if len(block) == 4 and block[0].endswith("/DOOR.SYS")]
+        lines = [installed(drop_file, self.machine)] + lines[1:]
+        (self.store / "NODE1.CFG").write_text("".join(line + "\n" for line in lines))
+        return Path(lines[0])
+
+    def caller_on_a_pty(self, caller):
+        """The node's pty, the door's standard input and output; the caller
+        reads and types at its other end."""
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.run.caller = caller
+        caller.fd = master
+        return slave
+
+    def caller_hangs_up(self):
+        os.close(self.run.caller.fd)
+        self.run.caller.fd = None
+        self.run.caller.closed = True
+        return self.run.wait_exit(timeout=5)
+
+
+class SynchronetNode(ReadmeNode):
+    """Synchronet: it writes the drop file into the node's directory and starts
+    the command line in the start-up directory, through /bin/sh when "Use Shell
+    or New Context" is set or the line holds a shell character, else cut at
+    each blank and run as it is. On standard I/O the caller is on a pty of the
+    door's own, its terminal; on the socket the door inherits the caller's
+    socket, named in DOOR32.SYS, and /dev/null is its standard input and output.
+    Standard error goes to the BBS's log. A hang-up on standard I/O is SIGHUP,
+    and SIGTERM five seconds later; on the socket, the socket closing."""
+
+    NODE_DIRECTORY = "/sbbs/node1/"
+
+    def __init__(self, machine, io):
+        super().__init__(machine, "Synchronet")
+        self.io = io
+        changes = [found for found in map(scfg_settings, self.blocks) if found]
+        self.settings = dict(changes[0])
+        if io != "standard":
+            self.settings.update(changes[1])
+        if io == "socket with auto":
+            self.settings.update(changes[2])
+        for label, value in (("Native Executable/Script", "Yes"),
+                             ("I/O Method", "Standard" if io == "standard" else "Socket"),
+                             ("Place Drop File In", "Node Directory")):
+            assert self.settings.get(label) == value, (label, self.settings)
+        drop_file = self.NODE_DIRECTORY + self.settings["BBS Drop File Type"]
+        if drop_file.endswith("DOOR32.SYS"):
+            assert "`%s`" % drop_file in self.section, "README names no " + drop_file
+        (machine / "sbbs" / "node1").mkdir(parents=True)
+        self.drop_file = self.configuration_file(drop_file)
+
+    def argv(self, codes):
+        line = percent_codes(self.settings["Command Line"], dict(codes, **{"#": "1", "%": "%"}))
+        line = installed(line, self.machine)
+        if self.settings.get("Use Shell or New Context") == "Yes" or set(line) & set('<>|;"'):
+            return ["/bin/sh", "-c", line]
+        return line.split(" ")
+
+    def start(self, caller):
+        cwd = installed(self.settings["Start-up Directory"], self.machine)
+        if self.io == "standard":
+            self.drop_file.write_bytes(synchronet_door_sys(self.NODE_DIRECTORY))
+            slave = self.caller_on_a_pty(caller)
+            self.run.start({}, command=self.argv({}), cwd=cwd, stdin=slave, stdout=slave,
+                           terminal=True, clock=CALL_CLOCK)
+            os.close(slave)
+            return
+        ours, theirs = socket.socketpair()
+        handle = theirs.fileno()
+        self.drop_file.write_bytes(synchronet_door32_sys(handle))
+        self.run.caller = caller
+        caller.fd = ours.detach()
+        self.run.start({}, command=self.argv({"H": str(handle)}), cwd=cwd, pass_fds=(handle,),
+                       clock=CALL_CLOCK)
+        theirs.close()
+
+    def hang_up(self):
+        if self.io != "standard":
+            return self.caller_hangs_up()
+        # Synchronet stops relaying the door's output and signals it.
+        self.run.process.send_signal(signal.SIGHUP)
+        try:
+            return self.run.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.run.process.send_signal(signal.SIGTERM)
+            pytest.fail("the door still ran when Synchronet sends SIGTERM, 5 s after the SIGHUP")
+
+
+class MysticNode(ReadmeNode):
+    """Mystic on Linux: it writes DOOR.SYS into the node's temporary folder and
+    runs the menu command's data with /bin/sh from its own folder (%3 and %N the
+    node, %P the temporary folder); the node's pty is the door's standard input,
+    output and error and its terminal. A hang-up closes the pty."""
+
+    TEMPORARY_FOLDER = "/mystic/temp1/"
+
+    def __init__(self, machine, io):
+        super().__init__(machine, "Mystic")
+        [self.data] = [block[0] for block in self.blocks if len(block) == 1 and
+                       "quintarl" in block[0] and ("stdio,auto" in block[0]) == (io == "auto")]
+        (machine / "mystic" / "temp1").mkdir(parents=True)
+        self.drop_file = self.configuration_file(self.TEMPORARY_FOLDER + "DOOR.SYS")
+
+    def start(self, caller):
+        self.drop_file.write_bytes(mystic_door_sys())
+        folder = installed(self.TEMPORARY_FOLDER, self.machine)
+        line = installed(percent_codes(self.data, {"3": "1", "N": "1", "P": folder}), self.machine)
+        slave = self.caller_on_a_pty(caller)
+        self.run.start({}, command=["/bin/sh", "-c", line], cwd=self.machine / "mystic",
+                       stdin=slave, stdout=slave, stderr=slave, terminal=True, clock=CALL_CLOCK)
+        os.close(slave)
+
+    def hang_up(self):
+        return self.caller_hangs_up()
+
+
+CALL_CLOCK = "09:00:00*60"  # a minute a second: the minutes the door writes back go down
+README_NODES = {"Synchronet": SynchronetNode, "Mystic": MysticNode}
+
+
+@pytest.fixture
+def node(request, tmp_path):
+    bbs, io = request.param
+    made = README_NODES[bbs](tmp_path / "machine", io)
+    yield made
+    made.run.stop()
+
+
+def assert_drop_file_back(node, before):
+    """DOOR32.SYS as the BBS wrote it; DOOR.SYS with the minutes left written
+    back and every other line, and its line ends, as the BBS wrote them."""
+    after = node.drop_file.read_bytes()
+    if node.drop_file.name == "DOOR32.SYS":
+        assert after == before
+        return
+    lines, old = after.split(b"\n"), before.split(b"\n")
+    assert len(lines) == len(old) == 53 and lines[-1] == b"" and b"\r" not in after, after
+    assert lines[:17] + lines[19:] == old[:17] + old[19:]
+    minutes = int(lines[18])
+    assert minutes < int(old[18]) and int(lines[17]) == 60 * minutes, lines[17:19]
+
+
+CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
+         pytest.param(("Synchronet", "socket"), id="Synchronet socket"),
+         pytest.param(("Mystic", "standard"), id="Mystic")]
+
+
+@pytest.mark.parametrize("ending", ["quits", "hangs up"])
+@pytest.mark.parametrize("node", CALLS, indirect=True)
+def test_readme_bbs_section_runs_the_door_for_a_call(node, ending):
+    run = node.run
+    caller = TelnetScreen("caller", "cp437") if node.drop_file.name == "DOOR32.SYS" \
+        else XtermScreen("caller", "cp437")
+    node.start(caller)
+    before = node.drop_file.read_bytes()
+    # An xterm caller: the clear homes no cursor, so the greeting is on row 2.
+    run.wait_for("Good Morning, Martin Keele", row=2)
+    run.wait_for(MENU_TITLE, row=6)
+    run.settle(1.5)  # a minute and a half on the door's clock
+    if ending == "quits":
+        use_help_and_quit(run)
+        assert run.wait_exit() == 0
+    else:
+        assert node.hang_up() == 0
+    assert_drop_file_back(node, before)
+    assert logged_texts(node.store) == ([] if ending == "quits" else [HANG_UP_LOGGED])
+    assert (node.store / "DOOR.SYS").read_bytes() == (DATA / "DOOR.SYS").read_bytes()
+
+
+@pytest.mark.parametrize("node", [("Synchronet", "socket")], indirect=True)
+def test_readme_synchronet_socket_speaks_telnet_to_the_caller(node):
+    run = node.run
+    node.start(TelnetScreen("caller", "cp437"))
+    # A client that reports its size the moment it is connected: none of it is a key.
+    run.types(run.caller.connect_report())
+    run.wait_for("Good Morning, Martin Keele", row=2)
+    run.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
+    assert run.caller.commands[:2] == [(WILL, ECHO), (WILL, SGA)]
+    assert (DONT, NAWS) in run.caller.commands and (DONT, TTYPE) in run.caller.commands
+    use_help_and_quit(run)
+    assert run.wait_exit() == 0
+    assert_no_negotiation_on_screen(run.caller)
+    assert run.stderr() == ""
+
+
+@pytest.mark.parametrize("node", [pytest.param(("Synchronet", "socket with auto"), id="Synchronet"),
+                                  pytest.param(("Mystic", "auto"), id="Mystic")], indirect=True)
+def test_readme_auto_shows_a_utf8_caller_the_art(node):
+    run = node.run
+    answering = TelnetScreen if node.drop_file.name == "DOOR32.SYS" else XtermScreen
+    node.start(answering("caller", "utf-8", answers=True))
+    run.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
+    run.wait_for(MENU_TITLE, row=6)
+    run.settle(0.3)
+    run.types(b"7")
+    run.wait_for(GOODBYE)
+    assert run.wait_exit() == 0
+    run.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8

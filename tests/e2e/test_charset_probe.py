@@ -6,8 +6,6 @@ never answers. Each must see the banner's blocks as blocks, and no byte of an
 answer may act as a key: each terminal's cursor stands on row 7 when it is
 asked, so an answer taken as keys would start with 7, the quit item."""
 
-import os
-
 import pytest
 
 from conftest import WAIT, name_com1
@@ -23,13 +21,8 @@ class Caller(TelnetScreen):
     request (or, with answers=False, ignores it)."""
 
     def __init__(self, encoding, answers):
-        super().__init__("caller", encoding)
+        super().__init__("caller", encoding, answers)
         self.stream.feed("\r\n" * 6)  # the cursor on row 7, where a call leaves it
-        if answers:
-            self.screen.write_process_input = self.answer
-
-    def answer(self, text):
-        os.write(self.fd, text.encode("ascii"))
 
 
 @pytest.fixture

@@ -6,13 +6,11 @@ of telnet crosses the connection. README's wrapper for that BBS is run as its
 menu entry starts it, in both I/O modes."""
 
 import os
-import re
 import socket
-import subprocess
 
 import pytest
 
-from conftest import BINARY, REPO, WAIT, name_com1
+from conftest import BINARY, WAIT, name_com1, readme_blocks, readme_section
 from test_bbs_lines import (GOODBYE, MENU_TITLE, BbsLaunch, XtermScreen, free_port,
                             use_help_and_quit, write_door32)
 
@@ -98,10 +96,8 @@ def test_door32_without_a_handle_or_a_setting_names_connect(bbs):
 def readme_wrapper(store_dir):
     """README's wrapper script for ENiGMA½, with the store's folder and the
     program of the tree under test where it names the installed ones."""
-    readme = (REPO / "README.md").read_text()
-    section = readme[readme.index("### ENiGMA"):readme.index("### A local run")]
-    script = re.search(r"\n((?:    .*\n)*?    #!/bin/sh\n(?:    .*\n)+)", section).group(1)
-    lines = [line[4:] for line in script.splitlines() if line.startswith("    ")]
+    [lines] = [block for block in readme_blocks(readme_section("ENiGMA"))
+               if block[0] == "#!/bin/sh"]
     text = "\n".join(lines) + "\n"
     assert "cd /opt/quintaro" in text and "/usr/local/bin/quintarl" in text, text
     text = text.replace("/opt/quintaro", str(store_dir))
@@ -110,16 +106,6 @@ def readme_wrapper(store_dir):
     path.write_text(text)
     path.chmod(0o755)
     return path
-
-
-def start_wrapper(run, wrapper, args, **io):
-    environment = {k: v for k, v in os.environ.items()
-                   if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2")}
-    environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": "09:00:00*10",
-                        "DOOR_LPT1": str(run.workdir / "printer.out")})
-    with open(run.workdir.parent / "door-stderr.txt", "wb") as stderr:
-        run.process = subprocess.Popen([str(wrapper)] + args, env=environment, stderr=stderr,
-                                       start_new_session=True, **io)
 
 
 @pytest.mark.parametrize("io", ["socket", "stdio"])
@@ -133,13 +119,14 @@ def test_readme_wrapper_runs_the_door_as_the_menu_entry_starts_it(bbs, io):
     bbs.caller = XtermScreen("caller", "cp437")
     if io == "socket":
         listening = ListeningBbs()
-        start_wrapper(bbs, wrapper, [drop_file, "1", str(listening.port)],
-                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        bbs.start({}, command=[str(wrapper), drop_file, "1", str(listening.port)],
+                  cwd=bbs.workdir.parent)
         listening.take_door(bbs)
     else:
         master, slave = os.openpty()
         bbs.caller.fd = master
-        start_wrapper(bbs, wrapper, [drop_file, "1"], stdin=slave, stdout=slave)
+        bbs.start({}, command=[str(wrapper), drop_file, "1"], cwd=bbs.workdir.parent,
+                  stdin=slave, stdout=slave)
         os.close(slave)
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for(MENU_TITLE, row=6)

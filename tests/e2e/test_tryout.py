@@ -13,7 +13,7 @@ import time
 import pexpect
 import pytest
 
-from conftest import BINARY, REPO, WAIT, Screen, pump
+from conftest import BINARY, REPO, WAIT, Screen, pump, readme_section
 from test_bbs_lines import GOODBYE, MENU_TITLE, XtermScreen
 
 BANNER = "\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580"
@@ -22,8 +22,7 @@ README_PORT = 2323
 
 def readme_tryout():
     """The two commands of README's try-out: the door's and the caller's."""
-    readme = (REPO / "README.md").read_text()
-    section = readme[readme.index("### A local run"):readme.index("### Sysop keys")]
+    section = readme_section("A local run")
     door = re.search(r"^    (DOOR_COM1=listen:\S+ quintarl QUINTARO\.CFG)$", section, re.M).group(1)
     caller = re.search(r"^    (telnet [^#\n]*?)\s*(#.*)?$", section, re.M).group(1)
     return door, caller
@@ -36,14 +35,6 @@ def port_taken(port):
         except OSError:
             return True
     return False
-
-
-class AnsweringTerminal(XtermScreen):
-    """A UTF-8 terminal that answers the cursor-position request on its pty."""
-
-    def __init__(self):
-        super().__init__("caller", "utf-8")
-        self.screen.write_process_input = lambda text: os.write(self.fd, text.encode("ascii"))
 
 
 def wait_for(screens, screen, text):
@@ -88,7 +79,7 @@ def test_readme_tryout_on_the_shipped_files(tmp_path):
     store = shipped_store(tmp_path)
     environment = door_environment(tmp_path)
     console = Screen("console", "utf-8")
-    caller = AnsweringTerminal()
+    caller = XtermScreen("caller", "utf-8", answers=True)  # a UTF-8 terminal on its pty
     door = pexpect.spawn("/bin/sh", ["-c", door_command], cwd=str(store), env=environment,
                          dimensions=(25, 80))
     telnet = None
