@@ -629,7 +629,8 @@ def test_readme_bbs_section_runs_the_door_for_a_call(node, ending):
     assert (node.store / "DOOR.SYS").read_bytes() == (DATA / "DOOR.SYS").read_bytes()
 
 
-@pytest.mark.parametrize("node", [("Synchronet", "socket")], indirect=True)
+@pytest.mark.parametrize("node", [pytest.param(("Synchronet", "socket"), id="Synchronet socket")],
+                         indirect=True)
 def test_readme_synchronet_socket_speaks_telnet_to_the_caller(node):
     run = node.run
     node.start(TelnetScreen("caller", "cp437"))
