@@ -10,6 +10,8 @@
 #include "store/catalog_reader.h"
 #include "store/keyword_match.h"
 
+namespace {
+
 long PeakResidentKib() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -17,6 +19,8 @@ long PeakResidentKib() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -94,6 +94,8 @@ TEST_F(DoorRunTest, Pcb12WriteBackGivesSecondsLeftAndTheCredit) {
   }
 }
 
+namespace {
+
 // A 52-line DOOR.SYS as today's BBSs write it: lines from 21 on sit one line
 // later than in the 30-line layout, and the BBS reads some back after the door.
 std::string FiftyTwoLineDoorSys(const std::string& minutesLine) {
@@ -108,6 +110,8 @@ std::string FiftyTwoLineDoorSys(const std::string& minutesLine) {
   text.pop_back();  // the last line without its end
   return text;
 }
+
+}  // namespace
 
 TEST_F(DoorRunTest, DoorSysWriteBackChangesOnlyTheRunsLines) {
   ClockSetManual(12 * 3600);

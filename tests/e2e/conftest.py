@@ -26,6 +26,13 @@ BINARY = Path(os.environ.get("QUINTARL", REPO / "build" / "quintarl"))
 # The local set-up utility of the same tree; QTRESET points elsewhere.
 QTRESET = Path(os.environ.get("QTRESET", REPO / "build" / "qtreset"))
 
+
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "pace: needs the door at full speed; ./test leaves it out of the "
+        "thread-sanitizer run, which slows the door several times")
+
+
 ROWS, COLUMNS = 25, 80
 WAIT = 10.0  # seconds a helper waits for a text before failing with the screen
 

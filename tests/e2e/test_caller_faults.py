@@ -153,6 +153,7 @@ def unread_bytes(fd):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
+@pytest.mark.pace  # the output stalls only when the door outruns the line
 def test_bbs_hang_up_ends_a_run_whose_caller_stopped_reading(handed_over):
     # A caller whose link stalled: the door's sends wait for room on the line
     # when the BBS hangs up.

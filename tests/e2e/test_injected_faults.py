@@ -261,6 +261,7 @@ def test_a_caller_who_stops_reading_is_still_stopped_at_time_up(door):
     assert lines[17:19] == [" 0 ", " 0 "]
 
 
+@pytest.mark.pace  # F8 comes before the time-up only at full speed
 def test_the_sysops_f8_ends_a_run_whose_caller_stopped_reading(door):
     stalled_caller_run(door, "09:00:00*10")
     door.settle(1.0)
