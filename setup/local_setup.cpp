@@ -8,8 +8,8 @@
 
 #include "door/dos/program_end.h"
 #include "door/run/door_exit.h"
-#include "door/run/door_info.h"
 #include "door/run/door_start.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 #include "setup/local_door_sys.h"

@@ -4,7 +4,7 @@
 // reason and asked again.
 #include "setup/name_dialogue.h"
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "door/dos/clock.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"

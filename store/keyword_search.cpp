@@ -3,7 +3,7 @@
 // stays open while the caller asks for more, so the quit registers its closer.
 #include "store/keyword_search.h"
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"

@@ -6,7 +6,7 @@
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"
 #include "door/terminal/status.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "store/enter_message.h"
 #include "store/keyword_search.h"
 #include "store/print_menu.h"

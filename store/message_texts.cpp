@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // shipped, greets the caller once and runs the main menu until the caller quits.
 #include "store/store_main.h"
 
-#include "door/run/door_info.h"
 #include "door/run/door_start.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "store/catalog_check.h"
 #include "store/main_menu.h"

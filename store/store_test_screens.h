@@ -16,8 +16,8 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/video.h"
-#include "door/run/door_info.h"
 #include "door/serial/simulated_line.h"
+#include "door/terminal/door_info.h"
 
 // The caller's colour sequences (ANSI callers only).
 inline std::string SentColour(int colour) {

@@ -4,7 +4,7 @@
 // is due is decided under the lock by the file's length alone: an empty file,
 // whoever created it and whenever (a run killed before its first write leaves
 // one), gets the head; a file with bytes gets none.
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/dos/dos_files.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/input.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "door/dos/clock.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "store/vendor_settings.h"
 
 namespace {

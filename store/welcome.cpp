@@ -8,7 +8,7 @@
 #include <string>
 
 #include "door/dos/clock.h"
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 #include "store/vendor_settings.h"

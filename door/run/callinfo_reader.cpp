@@ -1,10 +1,10 @@
 // CALLINFO.BBS as Wildcat writes it: the first 29 lines. Line 2 is a speed code,
 // not a speed; later Wildcat versions added codes for faster lines and local calls.
-#include "door/run/door_info.h"
 #include "door/run/drop_lines.h"
 #include "door/run/drop_reader_frame.h"
 #include "door/run/drop_readers.h"
-#include "door/run/number_value.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_value.h"
 
 namespace {
 

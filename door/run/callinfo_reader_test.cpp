@@ -1,7 +1,7 @@
 // CALLINFO.BBS reader: 29 lines, speed codes as Wildcat and later BBSs write them.
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/terminal/door_info.h"
 
 TEST_F(DoorRunTest, CallinfoReadsEveryField) {
   ConnectCom1();

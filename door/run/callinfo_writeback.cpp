@@ -1,11 +1,11 @@
 // CALLINFO.BBS write-back: the speed code of line 2 as the file holds it, then
 // 28 lines; the port line and any later lines are not written again.
-#include "door/run/door_info.h"
 #include "door/run/drop_lines.h"
 #include "door/run/drop_writebacks.h"
-#include "door/run/number_text.h"
-#include "door/run/number_value.h"
 #include "door/run/writeback_file.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_text.h"
+#include "door/terminal/number_value.h"
 
 namespace {
 

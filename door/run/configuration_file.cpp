@@ -4,10 +4,10 @@
 #include "door/run/configuration_file.h"
 
 #include "door/dos/dos_files.h"
-#include "door/run/door_info.h"
 #include "door/run/door_start.h"
 #include "door/run/drop_lines.h"
 #include "door/run/local_message.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 bool configurationOpen = false;

@@ -7,12 +7,12 @@
 // and reads nothing back, so the exit leaves this file as it is.
 #include <string>
 
-#include "door/run/door_info.h"
 #include "door/run/drop_lines.h"
 #include "door/run/drop_reader_frame.h"
 #include "door/run/drop_readers.h"
-#include "door/run/number_value.h"
 #include "door/serial/serial_platform.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_value.h"
 
 namespace {
 

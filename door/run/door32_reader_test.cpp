@@ -6,13 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_kind.h"
 #include "door/serial/com.h"
 #include "door/serial/com_ports.h"
 #include "door/serial/machine.h"
 #include "door/serial/serial_platform.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The door exit: good-bye text, port closing, program end, and a lost carrier
 // during its own good-bye.
 #include "door/dos/clock.h"
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
 #include "door/serial/com.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "door/dos/dos_files.h"
 #include "door/dos/test_processes.h"
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
 #include "door/run/local_message.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 

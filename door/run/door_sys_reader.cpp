@@ -1,10 +1,10 @@
 // DOOR.SYS: the first 30 lines, one value per line; later lines (newer BBSs
 // write 52) are not read. Line 1 names the port with or without its colon.
-#include "door/run/door_info.h"
 #include "door/run/drop_lines.h"
 #include "door/run/drop_reader_frame.h"
 #include "door/run/drop_readers.h"
-#include "door/run/number_value.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_value.h"
 
 namespace {
 

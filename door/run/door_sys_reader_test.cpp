@@ -1,7 +1,7 @@
 // DOOR.SYS reader: 30 lines, as BBSs on DOS and on Linux write them.
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/terminal/door_info.h"
 
 TEST_F(DoorRunTest, DoorSysReadsEveryFieldWithEitherLineEnd) {
   for (const char* end : {"\r\n", "\n"}) {

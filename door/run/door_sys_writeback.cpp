@@ -4,10 +4,10 @@
 // Today's BBSs write 52 lines, laid out differently from line 21 on, and read
 // some of them back after the door; every other line therefore stays byte for
 // byte as the BBS wrote it, line ends and the lines after the 30th included.
-#include "door/run/door_info.h"
 #include "door/run/drop_writebacks.h"
-#include "door/run/number_text.h"
 #include "door/run/writeback_file.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_text.h"
 
 namespace {
 

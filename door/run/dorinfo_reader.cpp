@@ -1,11 +1,11 @@
 // DORINFO1.DEF as RBBS and its followers write it: the first 12 lines. The speed
 // line is "2400 BAUD,N,8,1" in the textbook form; BBSs also write a bare number
 // or other words after the blank, so the data bits are 8 unless it says 7.
-#include "door/run/door_info.h"
 #include "door/run/drop_lines.h"
 #include "door/run/drop_reader_frame.h"
 #include "door/run/drop_readers.h"
-#include "door/run/number_value.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_value.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // DORINFO1.DEF reader: 12 lines; speed-line and graphics forms of real BBSs.
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/terminal/door_info.h"
 
 TEST_F(DoorRunTest, DorinfoReadsEveryField) {
   ConnectCom1();

@@ -1,11 +1,11 @@
 // DORINFO1.DEF write-back: lines 1-9 as the file holds them (the city from the
 // record), line 10's graphics value back into the record, then 12 lines.
-#include "door/run/door_info.h"
 #include "door/run/drop_lines.h"
 #include "door/run/drop_writebacks.h"
-#include "door/run/number_text.h"
-#include "door/run/number_value.h"
 #include "door/run/writeback_file.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_text.h"
+#include "door/terminal/number_value.h"
 
 void WriteBackDorinfo() {
   DropLines file;

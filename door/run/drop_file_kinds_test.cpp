@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
 #include "door/run/local_message.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 

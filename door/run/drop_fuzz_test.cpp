@@ -3,9 +3,9 @@
 // the sanitizer build this also catches any out-of-range access.
 #include <random>
 
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Whole lines and items of a text drop file.
 #include "door/run/drop_lines.h"
 
-#include "door/run/number_value.h"
+#include "door/terminal/number_value.h"
 
 namespace {
 

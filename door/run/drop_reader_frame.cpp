@@ -6,12 +6,12 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/dos_files.h"
-#include "door/run/door_info.h"
 #include "door/run/door_start.h"
 #include "door/run/drop_kind.h"
 #include "door/run/local_message.h"
 #include "door/run/record_fields.h"
 #include "door/serial/serial_platform.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/status.h"
 

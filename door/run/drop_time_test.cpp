@@ -1,9 +1,9 @@
 // The caller's time limit set by the readers: minute of the day across midnight,
 // an allowance of a day or more, and an allowance below zero.
 #include "door/dos/clock.h"
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/status.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/status.h"
 
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "door/run/door_info.h"
 #include "door/run/trailing_blanks.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 

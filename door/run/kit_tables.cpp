@@ -1,7 +1,7 @@
 // Tables the start-up builds before any output.
 #include "door/run/kit_tables.h"
 
-#include "door/run/door_info.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 
 namespace {

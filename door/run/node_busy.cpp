@@ -3,9 +3,9 @@
 // a file this node made.
 #include "door/dos/dos_files.h"
 #include "door/run/door_exit.h"
-#include "door/run/door_info.h"
 #include "door/run/door_start.h"
 #include "door/run/local_message.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 
 void NodeBusyCheck() {

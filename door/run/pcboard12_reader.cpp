@@ -2,12 +2,12 @@
 // not in the record; the kind word says it (PCB121 COM1, PCB122 COM2).
 #include <cmath>
 
-#include "door/run/door_info.h"
 #include "door/run/drop_reader_frame.h"
 #include "door/run/drop_readers.h"
-#include "door/run/number_value.h"
 #include "door/run/record_fields.h"
 #include "door/run/trailing_blanks.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_value.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // record 1 goes back into the file.
 #include <algorithm>
 
-#include "door/run/door_info.h"
 #include "door/run/drop_writebacks.h"
 #include "door/run/pcboard_writeback_fields.h"
 #include "door/run/record_fields.h"
 #include "door/run/writeback_file.h"
+#include "door/terminal/door_info.h"
 
 void WriteBackPcBoard12() {
   std::string record;

@@ -1,7 +1,7 @@
 // PCBOARD.SYS readers, PCBoard 14 and 12: the first 128-byte record.
-#include "door/run/door_info.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/terminal/door_info.h"
 
 TEST_F(DoorRunTest, Pcb14ReadsEveryFieldOfALocalCall) {
   ASSERT_EQ(StartWithDropFile("PCBOARD.SYS", Pcb14Record()), KitReturned);

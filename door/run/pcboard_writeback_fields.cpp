@@ -1,9 +1,9 @@
 // Shared fields of the PCBOARD.SYS write-backs.
 #include "door/run/pcboard_writeback_fields.h"
 
-#include "door/run/door_info.h"
 #include "door/run/record_fields.h"
 #include "door/run/writeback_file.h"
+#include "door/terminal/door_info.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "door/run/number_value.h"
+#include "door/terminal/number_value.h"
 
 std::string RecordText(const std::string& record, std::size_t offset, std::size_t size) {
   std::string text = record.substr(offset, size);

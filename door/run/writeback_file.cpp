@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "door/dos/dos_files.h"
-#include "door/run/door_info.h"
 #include "door/run/local_message.h"
-#include "door/run/number_text.h"
 #include "door/run/record_fields.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/number_text.h"
 #include "door/terminal/status.h"
 
 namespace {

@@ -1,5 +1,0 @@
-// Fixed-width texts is kept by the terminal layer, which every layer above it uses;
-// this name stays for the includes of the run layer and the programs.
-#pragma once
-
-#include "door/terminal/fixed_text.h"
