@@ -16,7 +16,7 @@ double ClockSeconds();                    // seconds since midnight, 0 <= s < 86
 double ClockAbsoluteSeconds();            // seconds since an epoch, across days
 std::string ClockTimeText();              // "hh:mm:ss"
 std::string ClockDateText();              // "mm-dd-yyyy"
-int ClockHour();
+int ClockHour();                          // 0 .. 23
 int ClockWeekday();                       // 0 Sunday .. 6 Saturday
 double ClockSpeed();                      // door seconds per real second
 // Real seconds until the door clock reaches absolute door second t (0 if passed).

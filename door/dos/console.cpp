@@ -39,11 +39,6 @@ std::string Setting(const char* name) {
   return value ? value : "";
 }
 
-// A descriptor that is our controlling terminal (the one /dev/tty opens).
-bool IsControllingTerminal(int fd) {
-  return isatty(fd) && tcgetsid(fd) == getsid(0);
-}
-
 // The device number of the controlling terminal (field 7 of /proc/self/stat).
 dev_t ControllingTerminalDevice() {
   std::ifstream stat("/proc/self/stat");
@@ -57,22 +52,33 @@ dev_t ControllingTerminalDevice() {
   return static_cast<dev_t>(terminal);
 }
 
-// The caller's line (a setting "stdio", "fd:N" or a device path) is the
-// controlling terminal.
-bool LineIsTerminal(const std::string& lineSetting) {
+// A terminal on the descriptor, of this device number.
+bool TerminalOn(int fd, dev_t device) {
+  struct stat info {};
+  return isatty(fd) && fstat(fd, &info) == 0 && info.st_rdev == device;
+}
+
+// The caller's line (a setting "stdio", "fd:N" or a device path, options after
+// commas) is the terminal of this device number. A device path is compared by
+// device number, never opened: opening and closing a modem's port could drop
+// the caller.
+bool LineOnTerminal(const std::string& lineSetting, dev_t device) {
   const std::string setting = LineSettingLine(lineSetting);  // "stdio" of "stdio,utf8"
   if (setting.empty()) return false;
   if (setting == "stdio")
-    return IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
+    return TerminalOn(STDIN_FILENO, device) || TerminalOn(STDOUT_FILENO, device);
   if (setting.rfind("fd:", 0) == 0) {
     int fd = -1;  // read as the line reads it: what it would refuse is no terminal of ours
-    return ParseLineDescriptor(setting, fd) && IsControllingTerminal(fd);
+    return ParseLineDescriptor(setting, fd) && TerminalOn(fd, device);
   }
-  // A device path is compared by device number, never opened: opening and
-  // closing a modem's port could drop the caller.
   struct stat info {};
-  return stat(setting.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
-         info.st_rdev == ControllingTerminalDevice();
+  return stat(setting.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device;
+}
+
+// Either caller's line is the terminal of this device number.
+bool CallersTerminal(dev_t device) {
+  return LineOnTerminal(Setting("DOOR_COM1"), device) ||
+         LineOnTerminal(Setting("DOOR_COM2"), device);
 }
 
 // The controlling terminal, when it is a terminal and not the caller's line.
@@ -81,20 +87,7 @@ bool TerminalUsable() {
   if (fd < 0) return false;
   bool usable = isatty(fd);
   close(fd);
-  return usable && !LineIsTerminal(Setting("DOOR_COM1")) && !LineIsTerminal(Setting("DOOR_COM2"));
-}
-
-// A line setting that could be the terminal of this device number: standard
-// I/O, a descriptor or a device path on it.
-bool LineMayBeDevice(const std::string& setting, dev_t device) {
-  if (setting.empty()) return false;
-  struct stat info {};
-  if (setting == "stdio") return true;
-  if (setting.rfind("fd:", 0) == 0) {
-    int fd = -1;
-    return ParseLineDescriptor(setting, fd) && fstat(fd, &info) == 0 && info.st_rdev == device;
-  }
-  return stat(setting.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device;
+  return usable && !CallersTerminal(ControllingTerminalDevice());
 }
 
 // With no controlling terminal (started by a service, or from setsid), the
@@ -104,8 +97,7 @@ std::string StandardTerminal(std::string& why) {
     struct stat info {};
     const char* name = isatty(fd) ? ttyname(fd) : nullptr;
     if (!name || fstat(fd, &info) != 0) continue;
-    if (LineMayBeDevice(Setting("DOOR_COM1"), info.st_rdev) ||
-        LineMayBeDevice(Setting("DOOR_COM2"), info.st_rdev)) {
+    if (CallersTerminal(info.st_rdev)) {
       why = std::string(name) + " is the caller's line";
       return "";
     }

@@ -11,7 +11,7 @@ bool ConsoleSettingValid(std::string& error);
 void ConsoleStop();              // host terminal restored, last screen left visible
 void ConsoleRefresh();           // draw now (the door waits or time passed)
 void ConsoleOutputHappened();    // bounded-rate redraw during long output
-bool ConsoleIsHeadless();
+bool ConsoleIsHeadless();        // no screen and no keys
 int ConsoleInputFd();            // descriptor to wait on for keys, -1 when none
 // The next key typed at the console, as the keyboard gives it ("" when none).
 std::string ConsoleReadKey();

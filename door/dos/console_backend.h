@@ -24,6 +24,7 @@ class ConsoleBackend {
   virtual void Bell() = 0;  // the terminal's bell, or a flash where it has none
 };
 
+// The head-less console: draws nothing, gives no keys.
 std::unique_ptr<ConsoleBackend> MakeHeadlessConsole();
 // The ncurses console on the terminal device; empty and a reason when it cannot start.
 std::unique_ptr<ConsoleBackend> MakeCursesConsole(const std::string& device, std::string& error);

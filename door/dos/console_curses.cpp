@@ -57,6 +57,12 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+// A string capability of the terminal, "" when it has none (0) or cancels it (-1).
+std::string Capability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return s && s != reinterpret_cast<char*>(-1) ? s : "";
+}
+
 class CursesConsole : public ConsoleBackend {
  public:
   ~CursesConsole() override;
@@ -135,9 +141,7 @@ bool CursesConsole::Start(const std::string& device, std::string& error) {
     return false;
   }
   set_term(screen_);
-  const char* enterAlternate = tigetstr(const_cast<char*>("smcup"));
-  alternateScreen_ = enterAlternate && enterAlternate != reinterpret_cast<char*>(-1) &&
-                     *enterAlternate;
+  alternateScreen_ = !Capability("smcup").empty();
   raw();
   noecho();
   nonl();
@@ -146,10 +150,7 @@ bool CursesConsole::Start(const std::string& device, std::string& error) {
   set_escdelay(EscapeDelayMs);
   leaveok(stdscr, FALSE);
   SetUpColours();
-  for (const char* cap : {"sgr0", "cnorm"}) {
-    const char* s = tigetstr(const_cast<char*>(cap));
-    if (s && s != reinterpret_cast<char*>(-1)) crashReset_ += s;
-  }
+  for (const char* cap : {"sgr0", "cnorm"}) crashReset_ += Capability(cap);
   crashReset_ += "\r\n";
   return true;
 }
@@ -401,18 +402,12 @@ int CursesConsole::UsedRows() const {
 // The last row gets no line end: on a terminal of 25 rows it would scroll.
 void CursesConsole::PaintOnNormalScreen(int usedRows) {
   std::string text;
-  auto capability = [](const char* name) -> std::string {
-    const char* s = tigetstr(const_cast<char*>(name));
-    return s && s != reinterpret_cast<char*>(-1) ? s : "";
-  };
-  std::string normal = capability("sgr0");
-  const char* setForeground = tigetstr(const_cast<char*>("setaf"));
-  const char* setBackground = tigetstr(const_cast<char*>("setab"));
-  bool canColour = colours_ && setForeground && setForeground != reinterpret_cast<char*>(-1) &&
-                   setBackground && setBackground != reinterpret_cast<char*>(-1);
-  std::string bold = capability("bold"), blink = capability("blink");
+  const std::string normal = Capability("sgr0");
+  const std::string setForeground = Capability("setaf"), setBackground = Capability("setab");
+  const bool canColour = colours_ && !setForeground.empty() && !setBackground.empty();
+  const std::string bold = Capability("bold"), blink = Capability("blink");
   int width = std::min(COLS > 0 ? COLS : ScreenColumns, ScreenColumns);
-  text += capability("clear");
+  text += Capability("clear");
   for (int row = 0; row < usedRows; ++row) {
     int last = width;
     while (last > 0 && drawn_.cells[row][last - 1] == ScreenCell{}) --last;
@@ -425,8 +420,8 @@ void CursesConsole::PaintOnNormalScreen(int usedRows) {
         int foreground = cell.attr & 0x0F, background = (cell.attr >> 4) & 0x07;
         if (canColour) {
           int bright = sixteenColours_ ? (foreground & 8) : 0;
-          text += tiparm(setForeground, PcToCursesColour[foreground & 7] + bright);
-          text += tiparm(setBackground, PcToCursesColour[background]);
+          text += tiparm(setForeground.c_str(), PcToCursesColour[foreground & 7] + bright);
+          text += tiparm(setBackground.c_str(), PcToCursesColour[background]);
         }
         if ((foreground & 8) && !(canColour && sixteenColours_)) text += bold;
         if (cell.attr & 0x80) text += blink;

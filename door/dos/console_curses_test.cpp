@@ -96,7 +96,7 @@ TEST(CursesConsoleTest, TheLocalBellRingsTheTerminal) {
 
 // The sysop's terminal hangs up, and no SIGHUP comes (the door is not the
 // session leader that would get it): the console is gone after one look, and
-// waiting for a key no longer wakes at once for ever.
+// waiting for a key does not go on waking at once.
 TEST(CursesConsoleTest, ATerminalThatHangsUpIsGoneAndNoLongerWakesTheDoor) {
   int master = -1;
   winsize size{25, 80, 0, 0};

@@ -10,4 +10,5 @@
 
 #include <cstdint>
 
+// The printable ASCII character drawn for byte.
 char AsciiStandInForCp437(uint8_t byte);

@@ -34,8 +34,8 @@ int DosFindEntries(const std::string& pattern, uint8_t attributes,
 // Sharing retry: how often a locked open is retried and the pause between tries
 // (delay counts DOS pause loops; one loop is taken as 50 ms here).
 void SetSharingRetry(int retries, int delay);
-int SharingRetries();
-int SharingDelay();
+int SharingRetries();  // the retry count set last
+int SharingDelay();    // the delay set last, in pause loops
 
 // Whole-file reads and writes through the DOS name, each under a record lock
 // (shared for reads, exclusive for writes) retried per the sharing settings.
@@ -73,5 +73,7 @@ bool DosAppendFile(const std::string& dosName, const std::string& contents,
 bool DosAppendFileBuilt(const std::string& dosName,
                         const std::function<std::string(long lengthBefore)>& build,
                         std::string& error);
+// Removes the file the DOS name means.
 bool DosDeleteFile(const std::string& dosName, std::string& error);
+// The length in bytes of the file the DOS name means.
 bool DosFileLength(const std::string& dosName, long& length, std::string& error);

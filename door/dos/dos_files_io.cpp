@@ -43,10 +43,15 @@ bool WriteAllTo(int fd, const std::string& bytes) {
 
 bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, struct stat& st,
                      std::string& error) {
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  file.fd = open(ResolveDosName(dosName).c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  return OpenRegularPath(dosName, ResolveDosName(dosName), flags, "cannot open", file, st, error);
+}
+
+bool OpenRegularPath(const std::string& dosName, const std::string& path, int flags,
+                     const char* failure, UniqueFd& file, struct stat& st, std::string& error) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for its other end.
+  file.fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (!file.Valid()) {
-    error = FileError(dosName, "cannot open");
+    error = FileError(dosName, failure);
     return false;
   }
   if (fstat(file.fd, &st) != 0) {
@@ -59,7 +64,7 @@ bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, stru
   }
   int status = fcntl(file.fd, F_GETFL);
   if (status < 0 || fcntl(file.fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    error = FileError(dosName, "cannot open");
+    error = FileError(dosName, failure);
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+// A descriptor closed when it goes out of scope (-1 for none).
 struct UniqueFd {
   int fd = -1;
   explicit UniqueFd(int descriptor) : fd(descriptor) {}
@@ -25,6 +26,10 @@ struct UniqueFd {
 // describes the file opened.
 bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, struct stat& st,
                      std::string& error);
+// The same for a path already resolved (any open flags); failure is what an
+// error says could not be done ("cannot write").
+bool OpenRegularPath(const std::string& dosName, const std::string& path, int flags,
+                     const char* failure, UniqueFd& file, struct stat& st, std::string& error);
 
 // Opens a file to write (flags: O_WRONLY or O_RDWR, with O_APPEND if wanted),
 // creating it when missing; created tells whether this open made it. Only a
@@ -35,8 +40,9 @@ bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, stru
 bool OpenOrCreateRegularFile(const std::string& dosName, int flags, UniqueFd& file,
                              bool& created, std::string& error);
 
-// false with errno set on failure.
+// Reads fd to its end into contents; false with errno set on failure.
 bool ReadAllFrom(int fd, std::string& contents);
+// Writes all of bytes to fd; false with errno set on failure.
 bool WriteAllTo(int fd, const std::string& bytes);
 
 // Locks the whole file, F_RDLCK or F_WRLCK, trying again SharingRetries() times

@@ -162,25 +162,8 @@ bool FollowLink(const std::string& dosName, const std::string& path, std::string
 // would block the open or take the contents somewhere else.
 bool OpenOldFile(const std::string& dosName, const std::string& path, UniqueFd& file,
                  struct stat& old, std::string& error) {
-  file.fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (!file.Valid()) {
-    error = FileError(dosName, "cannot write");
-    return false;
-  }
-  if (fstat(file.fd, &old) != 0) {
-    error = FileError(dosName, "cannot examine");
-    return false;
-  }
-  if (!S_ISREG(old.st_mode)) {
-    error = dosName + ": not a regular file";
-    return false;
-  }
-  int flags = fcntl(file.fd, F_GETFL);
-  if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = FileError(dosName, "cannot write");
-    return false;
-  }
-  return LockWholeFile(file.fd, F_WRLCK, dosName, error);
+  return OpenRegularPath(dosName, path, O_WRONLY, "cannot write", file, old, error) &&
+         LockWholeFile(file.fd, F_WRLCK, dosName, error);
 }
 
 }  // namespace

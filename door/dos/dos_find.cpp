@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "door/dos/dos_files.h"
-#include "door/dos/dos_files_entry.h"
+#include "door/dos/dos_find_entries.h"
 #include "door/dos/dos_services.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "door/dos/dos_files.h"
-#include "door/dos/dos_files_entry.h"
+#include "door/dos/dos_find_entries.h"
 
 namespace {
 

@@ -14,8 +14,7 @@
 constexpr uint16_t DosHandlerSegment = 0xF000;
 
 void InstallDosKernel();  // vectors 20h, 21h; no-op handlers on 1Ch and 28h
-// The handle that names a handler in DS:DX or ES:BX, and back.
+// The handle that names a handler in DS:DX or ES:BX.
 uint16_t DosHandlerHandle(InterruptVector handler);
+// The handler a handle names (nullptr for 0 or an unknown handle).
 InterruptVector DosHandlerFromHandle(uint16_t handle);
-// The kernel's own end of a program (after every hook saw the request).
-void DosKernelTerminate(int exitCode);

@@ -12,10 +12,12 @@ std::string KeyboardRead();
 // Tests: keys the head-less keyboard will give. A text of several bytes is that
 // many keys in order; a 0 byte and the byte after it are one extended key.
 void KeyboardPush(const std::string& key);
+// Tests: an extended key (code 0, then scanCode) the head-less keyboard will give.
 void KeyboardPushExtended(int scanCode);
 // Tests: a key that becomes available when the door clock reaches the absolute
 // door second (ClockAbsoluteSeconds); a waiting door is woken then.
 void KeyboardPushAt(double absoluteDoorSeconds, const std::string& key);
+// Tests: every pushed and timed key dropped.
 void KeyboardClear();
 // The first waiting key that matches, taken out of its turn ("" when none); keys
 // typed at the console meanwhile are queued first, the others keep their order.

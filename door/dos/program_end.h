@@ -10,10 +10,16 @@
 // handlers (hang-up and termination count as a lost carrier). Called first.
 void PcPlatformStart();
 
+// Ends the program with exitCode through DOS's terminate request.
 [[noreturn]] void DosTerminate(int exitCode);
+
+// The kernel's own end of a program (after every hook saw the request): the
+// serial lines and the host terminal restored, then the program-end hook.
+void DosKernelTerminate(int exitCode);
 
 // Tests replace the final step (default: restore the terminal, _exit).
 using ProgramEndHook = std::function<void(int exitCode)>;
+// An empty hook puts the default back.
 void SetProgramEndHook(ProgramEndHook hook);
 
 // Set by the signal handlers; the kit's carrier check treats it as a lost carrier.

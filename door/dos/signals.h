@@ -10,5 +10,6 @@ void HoldSignalsUntilHandled();
 // Installs the handlers, then lets the held signals in: one that came meanwhile
 // is delivered now and ends the run through the door exit.
 void InstallSignalHandlers();
+// A hang-up or termination signal came since the start (or ForgetHangupSignal).
 bool HangupSignalCaught();
 void ForgetHangupSignal();  // tests

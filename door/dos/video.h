@@ -32,13 +32,13 @@ void VideoReset();  // blank screen, cursor home, window 1-25, colour 7
 
 // Current text colour (foreground 0-15 on background 0-7; 16-31 blink).
 void VideoSetColor(int foreground, int background);
-void VideoSetAttribute(uint8_t attr);
+void VideoSetAttribute(uint8_t attr);  // the same as one attribute byte
 
 // Cursor (clamped to the screen).
 void VideoSetCursor(int row, int column);
-int VideoCursorRow();
-int VideoCursorColumn();
-void VideoShowCursor(bool visible);
+int VideoCursorRow();                // 1 .. 25
+int VideoCursorColumn();             // 1 .. 80
+void VideoShowCursor(bool visible);  // the cursor drawn or hidden
 
 // The scrolling window: rows top..bottom; text output wraps and scrolls inside it.
 void VideoSetWindow(int top, int bottom);
@@ -47,7 +47,7 @@ void VideoSetWindow(int top, int bottom);
 void VideoScrollUp(int top, int left, int bottom, int right, int lines, uint8_t attr);
 // BIOS read of the character and attribute at the cursor.
 ScreenCell VideoReadCell();
-ScreenCell VideoCellAt(int row, int column);
+ScreenCell VideoCellAt(int row, int column);  // the cell at row, column
 std::string VideoRowText(int row);  // the 80 bytes of a row
 // BIOS teletype: writes the byte at the cursor in the cell's current attribute,
 // handles CR, LF, BS and BEL, advances and scrolls the window.

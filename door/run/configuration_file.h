@@ -7,4 +7,5 @@
 // Reads the four lines into the door record; a file that cannot be read or has
 // fewer than four lines is a start-up failure.
 void ReadConfigurationFile(const std::string& name);
+// True from a successful read until CloseConfigurationFile.
 bool ConfigurationFileOpen();

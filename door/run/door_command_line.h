@@ -3,4 +3,5 @@
 
 #include <string>
 
+// The words after the program name as SetDoorCommandLine stored them.
 const std::string& DoorCommandLine();

@@ -17,6 +17,7 @@
 #include "door/run/local_message.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
+#include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
 

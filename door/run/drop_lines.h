@@ -17,7 +17,11 @@ struct DropLines {
   bool ranOut = false;         // a read found no line left
 };
 
+// The file's lines, without their line ends, ready to read from the first.
 DropLines SplitDropLines(const std::string& contents);
+// The next whole line (or the rest of the line an item left).
 std::string ReadDropWholeLine(DropLines& file);
+// The next item: up to a comma or the line end, or between quotes.
 std::string ReadDropItem(DropLines& file);
+// The numeric value of the next item (0 when it spells none).
 double ReadDropNumber(DropLines& file);

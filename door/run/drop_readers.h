@@ -5,6 +5,7 @@
 
 #include <string>
 
+// Runs the reader of the kind (PCB121, PCB122, PCB14, DOORSYS, WILDCAT, RBBS, DOOR32).
 void RunDropReader(const std::string& kind);
 
 void ReadPcBoard12();  // kinds "PCB121", "PCB122"

@@ -2,4 +2,5 @@
 // sequences, the colour numbers, the 256 character codes and the shared texts.
 #pragma once
 
+// Fills them; the start-up calls it before the first output.
 void FillKitTables();

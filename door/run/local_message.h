@@ -15,7 +15,9 @@ struct LocalMessageLine {
 // Exit code of every start-up failure.
 constexpr int StartFailureExitCode = 1;
 
+// Shows the line on the local screen, and on standard error when head-less.
 void ShowLocalMessage(const LocalMessageLine& line);
 // The lines shown as ShowLocalMessage shows them, and the door log's line for them.
 void ShowLocalFailure(const std::vector<LocalMessageLine>& lines);
+// Shows the lines, then ends the program with StartFailureExitCode.
 [[noreturn]] void StartFailure(const std::vector<LocalMessageLine>& lines);

@@ -9,8 +9,11 @@
 
 constexpr std::size_t PcbRecordSize = 128;
 
+// The character field (NUL read as blank).
 std::string RecordText(const std::string& record, std::size_t offset, std::size_t size);
+// The 2-byte integer at offset.
 int16_t RecordInt16(const std::string& record, std::size_t offset);
+// The 4-byte real at offset.
 float RecordFloat(const std::string& record, std::size_t offset);
 // The numeric value of a character field.
 double RecordNumber(const std::string& record, std::size_t offset, std::size_t size);

@@ -16,10 +16,13 @@ bool ReadLinesForWriteBack(std::size_t lines, DropLines& file);
 bool ReadWholeForWriteBack(std::string& contents);
 // The first record's bytes (fewer when the file is short).
 bool ReadRecordBytesForWriteBack(std::string& record);
+// The drop file replaced whole by contents (a failure is shown).
 void ReplaceForWriteBack(const std::string& contents);
 // The record over the file's first bytes; every later byte stays as it was.
 void WriteRecordBack(const std::string& record);
+// "Could not write back ( PATH ): reason" on the local console.
 void ReportWriteBackFailure(const std::string& reason);
+// The lines joined, each ended by CR LF.
 std::string CrLfLines(const std::vector<std::string>& lines);
 // The time written back: the minutes left now, 0 once the time has run out.
 int WriteBackMinutesLeft();

@@ -24,7 +24,8 @@ struct OpenSettings {
   uint8_t parityBits = 0;
 };
 
-// Steps 1-7: the checks, in order; 0 or the error code.
+// The checks, in order: port, its base in the BIOS table, speed, parity, stop
+// bits, data bits, buffers set; 0 or the error code of the first that fails.
 int16_t CheckOpen(int16_t port, int16_t speed, int16_t parity, int16_t stopBits,
                   int16_t dataBits, OpenSettings& settings) {
   if (!ComPortValid(port)) return ComBadPort;
@@ -48,7 +49,8 @@ void StoreRegisterAddresses(PortState& port, uint16_t base) {
   port.msrPort = base + 6;
 }
 
-// Steps 9-10.
+// Saves the UART's modem control, interrupt enable, line control and divisor
+// (for the close to put back), then sets the divisor and the line control.
 void ProgramLine(PortState& port, uint16_t divisor, uint8_t lineControl) {
   port.savedMcr = InPort(port.mcrPort);
   port.savedIer = InPort(port.ierPort);
@@ -61,7 +63,7 @@ void ProgramLine(PortState& port, uint16_t divisor, uint8_t lineControl) {
   OutPort(port.lcrPort, lineControl);
 }
 
-// Steps 11-12: the first open keeps the vector it found, and gives up one byte
+// Points the port's interrupt vector at the driver; the first open keeps the vector it found, and gives up one byte
 // of each ring.
 void HookPortVector(int index) {
   PortState& port = ComState().ports[index];
@@ -74,7 +76,8 @@ void HookPortVector(int index) {
   SetVector(PortVector[index], PortEntry[index]);
 }
 
-// Step 13.
+// Hooks the timer tick, the terminate request, the DOS services and the DOS
+// idle call, keeping the vectors found there at the first open.
 void HookSystemVectors() {
   ComDriverState& state = ComState();
   if (!state.systemVectorsSaved) {
@@ -90,7 +93,7 @@ void HookSystemVectors() {
   SetVector(DosIdleVector, ComIdleHook);
 }
 
-// Step 15: read away whatever the UART has pending.
+// Reads away whatever the UART has pending: line status, modem status, data.
 void DrainPending(PortState& port) {
   do {
     port.lineStatus = InPort(port.lsrPort);
@@ -99,7 +102,7 @@ void DrainPending(PortState& port) {
   } while (!(InPort(port.iirPort) & NoInterruptPending));
 }
 
-// Step 17.
+// Empties both rings and reads away a byte that came meanwhile.
 void EmptyRings(PortState& port) {
   port.transmitCount = 0;
   port.transmitRead = port.transmitWrite = port.transmitStart;

@@ -4,7 +4,6 @@
 
 #include "door/serial/machine.h"
 #include "door/serial/port_device.h"
-#include "door/serial/simulated_line.h"
 #include "door/serial/tick_source.h"
 #include "door/serial/uart.h"
 

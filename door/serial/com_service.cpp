@@ -14,7 +14,7 @@ constexpr uint8_t TransmitterEmpty = 0x20;
 constexpr uint8_t NoInterruptPending = 0x01;
 constexpr uint16_t WatchdogTicks = 2;
 
-// Step 3: one byte from the transmit ring to the UART.
+// One byte from the transmit ring to the UART.
 void SendOneByte(PortState& port, uint8_t* area) {
   uint8_t byte = area[port.transmitRead];
   port.transmitRead = RingAdvance(port.transmitRead, port.transmitStart, port.transmitLast);
@@ -23,7 +23,7 @@ void SendOneByte(PortState& port, uint8_t* area) {
   ++port.sent;
 }
 
-// Step 4: one byte from the UART to the receive ring, dropped when it is full.
+// One byte from the UART to the receive ring, dropped when it is full.
 void ReceiveOneByte(PortState& port, uint8_t* area) {
   uint8_t byte = InPort(port.base);
   if (port.receiveCount >= port.receiveSize) return;
@@ -42,7 +42,8 @@ void PortInterrupt(int index) {
   OutPort(PicCommand, EndOfInterrupt);
 }
 
-// Step 3 of the tick handler for one port.
+// The tick's watchdog for one port: an end of interrupt still owed is given at
+// the outermost tick, and a port not serviced for WatchdogTicks ticks is serviced.
 void TickPort(int index) {
   ComDriverState& state = ComState();
   PortTimer& timer = state.timers[index];

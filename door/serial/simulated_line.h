@@ -47,12 +47,3 @@ class SimulatedLine : public SerialLine {
   bool inputsChanged_ = false;
   bool flushing_ = false;  // one thread hands events over at a time, in order
 };
-
-// Puts a UART at COM port (1 or 2, base 3F8h / 2F8h, IRQ 4 / 3) with this line and
-// lists it in the BIOS table; the line stays owned by the caller. Port 0 entry
-// removed with RemoveUart. A test's UART gets its ticks from RunTimerTick only:
-// installing one switches the real 18.2 Hz source off.
-void InstallUart(int port, SerialLine* line);
-void RemoveUart(int port);
-// Runs one timer tick (vector 1Ch) at once, as the 18.2 Hz source would.
-void RunTimerTick();

@@ -25,7 +25,6 @@
 
 #include "door/serial/device_activity.h"
 #include "door/serial/machine.h"
-#include "door/serial/simulated_line.h"
 
 namespace {
 

@@ -14,3 +14,5 @@ bool TickSourceRunning();
 void WakeSleepingTick();
 // True while the running source sleeps for want of work.
 bool TickSourceAsleep();
+// Tests: one timer tick (vector 1Ch) at once, as the 18.2 Hz source would.
+void RunTimerTick();

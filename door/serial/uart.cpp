@@ -53,12 +53,12 @@ constexpr uint8_t HoldingEmpty = 0x20;  // THRE
 constexpr uint8_t ShifterEmpty = 0x40;  // TEMT
 
 // MSR: inputs in bits 4-7, their change flags in bits 0-3
+constexpr uint8_t Cts = 0x10, Dsr = 0x20, Ring = 0x40, Dcd = 0x80;
+constexpr uint8_t DeltaCts = 0x01, DeltaDsr = 0x02, RingTrailingEdge = 0x04, DeltaDcd = 0x08;
+
 // How long a line waits for the driver to make room: longer than the two ticks
 // after which the watchdog services a port whose interrupt got lost.
 constexpr auto RoomWait = std::chrono::milliseconds(500);
-
-constexpr uint8_t Cts = 0x10, Dsr = 0x20, Ring = 0x40, Dcd = 0x80;
-constexpr uint8_t DeltaCts = 0x01, DeltaDsr = 0x02, RingTrailingEdge = 0x04, DeltaDcd = 0x08;
 
 }  // namespace
 

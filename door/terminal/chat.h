@@ -12,5 +12,8 @@ struct ChatState {
   std::string savedText;
 };
 
+// The chat's banner and greeting; the caller's length limit is lifted and the
+// text typed so far kept.
 void ChatStart(ChatState& chat, int& lengthLimit);
+// The closing banner; the chat's minutes are credited, the limit and text given back.
 void ChatEnd(ChatState& chat, int& lengthLimit);

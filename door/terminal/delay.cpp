@@ -8,7 +8,7 @@
 #include "door/terminal/remote.h"
 
 void Delay(double seconds) {
-  // Counted from the whole second the pause began, as the door always did; the
+  // Counted from the whole second the pause began, as the kit counts pauses; the
   // absolute clock makes a pause across midnight need no special case.
   const double deadline = std::floor(ClockAbsoluteSeconds()) + seconds;
   for (;;) {

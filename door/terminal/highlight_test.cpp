@@ -2,6 +2,7 @@
 #include <string>
 
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 
 namespace {

@@ -72,7 +72,7 @@ void SetEchoColour() {
   SendRemote(code);
 }
 
-// Steps 4-6: the prompt, the echo colour, and the text typed so far.
+// The prompt (its own line in mode 1), the echo colour, and the text typed so far.
 void ShowPrompt(const std::string& prompt, int mode, int colour) {
   PrintLine(prompt, 0, 0, colour);
   if (mode == 1) NewLines(1);

@@ -8,6 +8,7 @@
 #include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/local_screen.h"
 
 namespace {
 

@@ -28,7 +28,9 @@ void SplitWords(std::string& delimiter, std::string& text, std::vector<std::stri
 void RandomRange(int& low, int& high, int& result);
 // "h:m" on a 12-hour clock; an hour above 12 loses 12 in the caller's variable too.
 void FormatClock(int& hour, int& minute, std::string& out);
-void DayOfWeek(int& result);  // 1 Sunday .. 7 Saturday
+// Today's weekday: 1 Sunday .. 7 Saturday.
+void DayOfWeek(int& result);
 // Codes 0 to 255 become the program's exit code; other values are ignored.
 void SetExitCode(int16_t& code);
+// Reverses text in place.
 void ReverseText(std::string& text);

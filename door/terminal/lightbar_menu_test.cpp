@@ -8,6 +8,7 @@
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/local_screen.h"
 #include "door/terminal/menu.h"
 #include "door/terminal/status.h"
 

@@ -3,7 +3,6 @@
 #include "door/terminal/local_screen.h"
 
 #include "door/dos/video.h"
-#include "door/terminal/output.h"
 
 void EnsureTextWindow() {
   const VideoState& video = Video();

@@ -6,6 +6,8 @@
 
 constexpr int TextAreaTop = 1, TextAreaBottom = 23;
 
+// The kit's start-up of the local screen: the text window is rows 1-23.
+void TerminalStart();
 // Makes rows 1-23 the scrolling window when nothing has set one yet.
 void EnsureTextWindow();
 // Text at the cursor in the current colour, without a line end.

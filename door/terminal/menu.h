@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
-// items[1..count]; items[0] unused.
+// Lists items[1..count] (items[0] unused), centred when centre is 1, then the
+// prompt, and puts the choice in choice: a number typed, or the bar (moved with
+// + and - or the cursor keys) and Enter.
 void LightbarMenu(const std::vector<std::string>& items, int centre, int itemColour,
                   int count, std::string& prompt, int promptColour, int& choice);
+// A framed box of style over rows top..bottom-1 and columns left..right-1 with
+// a shadow, lines inside; drawn locally and sent as whole rows.
 void DrawBox(int& top, int& left, int& bottom, int& right, int& frameFg, int& frameBg,
              int& fillFg, int& fillBg, int& style, int& ignored,
              const std::vector<std::string>& lines);
+// The ANSI sequence of foreground on background into code; background becomes
+// its ANSI code (40-47) in the caller's variable.
 void AnsiColorPair(int& foreground, int& background, std::string& code);

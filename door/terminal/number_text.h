@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// Up to 7 significant digits.
 std::string NumberText(float value);
+// Up to 16 significant digits.
 std::string NumberText(double value);
+// All digits.
 std::string NumberText(int32_t value);

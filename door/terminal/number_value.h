@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// The number text spells after its leading blanks (an exponent in E or D), 0 when none.
 double LeadingNumber(const std::string& text);
 // Rounded as the kit rounds (halves to the even number), capped to the range.
 int16_t RoundToInt16(double value);
+// The same for a 32-bit field.
 int32_t RoundToInt32(double value);
 // A value for a number field: not-a-number and infinities become 0.
 float ToNumberField(double value);

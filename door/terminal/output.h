@@ -4,23 +4,42 @@
 
 #include <string>
 
+// Shows text locally (unless RemoteOnly) and sends it, in colour (-5 keeps the
+// current one) after the time check of a line; beep 1 rings the caller's bell,
+// newline 1 ends the line.
 void PrintLine(const std::string& text, int beep, int newline, int colour);
+// Sends text to the caller (nothing in a local run); returns once it has left
+// the port, keeping the run's limits while the caller takes nothing.
 void SendRemote(const std::string& text);
+// Makes colour (0 means 7) the local colour and puts its ANSI sequence in code
+// (empty for a plain caller); -5 and numbers outside 0-15 change nothing.
 void SetColor(std::string& code, int& colour);
+// Ends count lines on both screens.
 void NewLines(int count);
+// Trims text's blanks and sets Indent so that the next PrintLine centres it.
 void CenterText(std::string& text);
+// The blanks from the cursor up to Indent (0 when the cursor is past it).
 void IndentRemaining(int& result);
+// Clears the local text area and the caller's screen, then redraws the status rows.
 void ClearScreen();
+// Erases the current line back to column 1 on both screens.
 void EraseLine();
+// Erases backwards on both screens until the cursor stands at column.
 void EraseToColumn(int column);
+// Puts the cursor at row and column for an ANSI caller (a plain caller gets
+// nothing); the local cursor stays inside rows 1-23 and columns 1-80.
 void GotoXY(int& row, int& column);
+// Rings the caller's bell; the local speaker stays silent.
 void Beep();
+// Sends ESC [ music form feed to an ANSI caller when enable is not 0, with the
+// local bell while the page bell is on.
 void PlayTune(const std::string& music, int enable);
+// Shows text with a colour per class of character (brackets, punctuation,
+// capitals, small letters, digits), avoiding avoidColour where it can.
 void PrintHighlighted(const std::string& text, int avoidColour, int newline);
+// Removes the leading and trailing blanks.
 void TrimBoth(std::string& text);
 // Carrier gone: "Carrier Dropped..." locally, local mode, door exit.
 [[noreturn]] void CarrierLost();
-// The kit's start-up of the local screen: the text window is rows 1-23.
-void TerminalStart();
 // The colour table that DoorStart copies into AnsiCodes.
 const char* AnsiColorSequence(int colour);

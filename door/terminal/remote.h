@@ -3,15 +3,24 @@
 
 #include <string>
 
+// Opens the run's port at its speed, 8N1 (7E1 for 7 data bits); a refusal ends
+// the program with "Error N opening comm port" and the reason.
 void OpenComPort();
+// 1 while the caller's carrier is present (always in a local run), else 0.
 void CarrierStatus(int& status);
+// How many of the caller's characters wait to be read; a telnet line end's LF
+// or NUL after a CR is not counted.
 void RemoteCharCount(int& count);
+// The caller's next character, or character left as it was when none waits.
 void ReadRemoteChar(std::string& character);
+// Returns once everything sent has left the port, or the run's end dropped it.
 void WaitOutputDrained();
 // The driver's send queue was last seen empty by WaitOutputDrained, and nothing
 // was queued since (NoteOutputQueued comes before every ComWrite).
 bool OutputQueueSeenEmpty();
+// Output is about to be queued: the queue is no longer known to be empty.
 void NoteOutputQueued();
+// Pauses for seconds on the door clock, watching the carrier.
 void Delay(double seconds);
 // Every wait loop calls it: a hang-up or termination signal ends the run as a
 // lost carrier (also in local mode), once; so does a local run's console that

@@ -12,6 +12,7 @@
 #include "door/dos/keyboard.h"
 #include "door/dos/program_end.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 
@@ -256,7 +257,7 @@ TEST_F(RemoteTest, DelayWaitsOnTheDoorClockAcrossMidnight) {
 }
 
 // A key pressed during a pause is kept for the next prompt, and the pause
-// still ends on time (it used to return at once on every pass while it waited).
+// still ends on time: a key waiting does not end each of its waits at once.
 TEST_F(RemoteTest, DelayKeepsAKeyPressedMeanwhile) {
   StartLocalRun();
   KeyboardPush("k");

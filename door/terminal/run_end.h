@@ -5,6 +5,7 @@
 
 using RunEndHandler = void (*)();
 
+// Installs the run layer's exit.
 void SetRunEndHandler(RunEndHandler handler);
 // The installed exit; with none installed the program ends through the
 // platform's program-end request, exit code 0.

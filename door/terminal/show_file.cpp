@@ -29,7 +29,7 @@ bool Exists(const std::string& name) {
   return DoorInfo.CommandResult == "Y";
 }
 
-// Step 1: the ANSI version for an ANSI caller when asked for and present.
+// The ANSI version (NAME + "G.") for an ANSI caller when asked for and present.
 // Empty when neither file exists.
 std::string ChooseFile(const std::string& fileName, int ansiVariant) {
   if (ansiVariant != 0 && DoorInfo.GraphicsMode == 1 && Exists(fileName + "G."))
@@ -45,7 +45,7 @@ void ShowCharacter(char c) {
   if (DoorInfo.BaudRate != 1) SendRemote(character);
 }
 
-// Step 3.4: a key waiting on either side is taken; true when it is a blank.
+// After each line: a key waiting on either side is taken; true when it is a blank.
 bool BlankPressed() {
   if (DoorInfo.BaudRate != 1) {
     int waiting = 0;
@@ -62,7 +62,8 @@ bool BlankPressed() {
   return got == 1 && key == " ";
 }
 
-// Step 3.5: false when the caller answers N to the paging question.
+// Counts a line; after a page, the paging question (without paging, none ever
+// again). False when the caller answers N.
 bool NextPage(int& lineCount, int paging) {
   if (++lineCount != PageLines) return true;
   if (paging == 0) {

@@ -1,5 +1,6 @@
 // The file viewer on the simulated line and the virtual screen: paging, the
 // blank from either side, the ANSI variant, a missing file and an empty one.
+#include "door/terminal/local_screen.h"
 #include "door/terminal/show_file.h"
 
 #include <fstream>

@@ -1,5 +1,6 @@
 // The string commands: the table of text commands, the file test, and the two
 // prompts byte for byte on the caller's side and cell by cell on the console.
+#include "door/terminal/local_screen.h"
 #include "door/terminal/string_command.h"
 
 #include <fstream>

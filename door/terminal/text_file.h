@@ -22,6 +22,7 @@ bool TextFileAtEnd(TextFile& file);
 // Calls show(c) for each character as it is read, so the line is never held whole.
 template <typename Show>
 bool TextFileEachOfLine(TextFile& file, Show show);
+// Closes the file; a second close does nothing.
 void TextFileClose(TextFile& file);
 
 // Closes the file when the listing ends, on every path.

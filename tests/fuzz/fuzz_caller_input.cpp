@@ -12,6 +12,7 @@
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/serial/com.h"
+#include "door/serial/com_ports.h"
 #include "door/serial/simulated_line.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/input.h"

@@ -16,6 +16,7 @@
 #include "door/run/door_exit.h"
 #include "door/run/kit_tables.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
 #include "tests/fuzz/fuzz_target.h"

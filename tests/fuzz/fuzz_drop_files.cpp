@@ -11,6 +11,7 @@
 #include "door/run/door_exit.h"
 #include "door/run/door_start.h"
 #include "door/serial/com.h"
+#include "door/serial/com_ports.h"
 #include "door/serial/simulated_line.h"
 #include "door/terminal/door_info.h"
 #include "tests/fuzz/fuzz_door_kit.h"

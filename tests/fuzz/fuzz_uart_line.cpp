@@ -10,6 +10,7 @@
 #include <string>
 
 #include "door/serial/com.h"
+#include "door/serial/com_ports.h"
 #include "door/serial/com_state.h"
 #include "door/serial/machine.h"
 #include "door/serial/simulated_line.h"
