@@ -1,4 +1,4 @@
-// DoorExit: its steps in order. ExitStep records the step in progress; a call
+// DoorExit: its steps in order. exitStep records the step in progress; a call
 // while the exit runs (a lost carrier during the good-bye) cannot return, so it
 // finishes the good-bye and goes on with the steps after the interrupted one.
 #include "door/run/door_exit.h"
@@ -43,15 +43,19 @@ void ClosePort() {
 }
 
 using ExitStepFunction = void (*)();
-// ExitStep n runs ExitSteps[n - 1]; the program end follows the last.
+// Step n runs ExitSteps[n - 1]; the program end follows the last.
 constexpr ExitStepFunction ExitSteps[] = {DeleteBusyFile, ShowGoodbye, WriteBack,
                                           RestoreShareRetry, ClosePort};
 constexpr int GoodbyeStep = 2;
 constexpr int StepCount = sizeof ExitSteps / sizeof ExitSteps[0];
 
+// The step in progress while the run state is Exiting: a re-entry goes on with
+// the next one.
+int exitStep = 0;
+
 void RunStepsFrom(int first) {
   for (int step = first; step <= StepCount; ++step) {
-    DoorInfo.ExitStep = step;
+    exitStep = step;
     ExitSteps[step - 1]();
   }
 }
@@ -61,15 +65,15 @@ void RunStepsFrom(int first) {
 void KeepDropFileAsItStands() { keepDropFile = true; }
 
 void DoorExit() {
-  if (!DoorInfo.ExitRunning) {
-    DoorInfo.ExitRunning = true;
+  if (DoorInfo.Run != RunState::Exiting) {
+    RaiseRunState(RunState::Exiting);
     RunStepsFrom(1);
-  } else if (DoorInfo.ExitStep == GoodbyeStep) {
+  } else if (exitStep == GoodbyeStep) {
     ResumeGoodbye();
     RunStepsFrom(GoodbyeStep + 1);
   } else {
-    RunStepsFrom(DoorInfo.ExitStep + 1);
+    RunStepsFrom(exitStep + 1);
   }
-  DoorInfo.ExitStep = StepCount + 1;
+  exitStep = StepCount + 1;
   DosTerminate(0);
 }

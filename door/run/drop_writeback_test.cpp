@@ -305,7 +305,7 @@ TEST_F(DoorRunTest, TimeGonePastTheLimitIsWrittenBackAsNone) {
     ASSERT_EQ(StartWithDropFile(c.name, Lines(c.lines)), KitReturned) << c.name;
     ClockAdvance((c.minutesAllowed + 3) * 60);
     DoorInfo.ExitLine1Color = -1;
-    DoorInfo.TimeUpNoticed = true;  // as when the run ends from a stalled send
+    DoorInfo.Run = RunState::TimeUp;  // as when the run ends from a stalled send
     ASSERT_EQ(ExitDoor(), 0);
     std::vector<std::string> written;
     std::istringstream file(ReadFile(c.name));

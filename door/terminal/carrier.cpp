@@ -9,7 +9,7 @@
 
 void CarrierLost() {
   // A loss during the exit ends nothing the log has not been told of already.
-  if (!DoorInfo.ExitRunning) LogDoorEvent("Carrier lost: the run ends");
+  if (DoorInfo.Run != RunState::Exiting) LogDoorEvent("Carrier lost: the run ends");
   VideoSetColor(12, 0);
   if (VideoCursorColumn() != 1) LocalNewLine();  // end a line the cut-off output left open
   LocalNewLine();

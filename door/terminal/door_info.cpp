@@ -1,6 +1,16 @@
 // The one door record of the program and its reset to the state of program load.
 #include "door/terminal/door_info.h"
 
+#include "door/terminal/remote.h"
+
 DoorInfoRecord DoorInfo;
 
-void ResetDoorInfo() { DoorInfo = DoorInfoRecord(); }
+void RaiseRunState(RunState state) {
+  if (state > DoorInfo.Run) DoorInfo.Run = state;
+}
+
+void ResetDoorInfo() {
+  DoorInfo = DoorInfoRecord();
+  ResetRemoteInput();
+  ResetOutputDropped();
+}

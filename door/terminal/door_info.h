@@ -9,6 +9,13 @@
 
 #include "door/terminal/fixed_text.h"
 
+// The run's way out, in order; each stage holds the ones before it. Ending:
+// the sysop's F8 or the keyboard time-out ends the run, so an output wait that
+// stalls gives up instead of holding the end back. TimeUp: the time-up notice
+// was given (it comes once). Exiting: the exit has begun; the time checks of its
+// own output return at once, and a signal does not start it again.
+enum class RunState { Running, Ending, TimeUp, Exiting };
+
 struct DoorInfoRecord {
   // configuration and drop-file choice
   std::string DropFilePath, BbsName, SysopFirstName, SysopLastName, SysopName;
@@ -75,22 +82,15 @@ struct DoorInfoRecord {
   float HighlightColor = 0, HighlightLast = 0, InBrackets = 0;
   std::string HighlightCode;
   float TimeWarningStage = 0, NoNewlineAfterInput = 0;
-  // the caller's last byte was a CR; a byte read after it that was no LF/NUL
-  // tail and waits to be taken (-1 none)
-  bool RemoteAfterReturn = false;
-  int RemoteHeldBack = -1;
-  // set once the exit has begun: the time checks of its own output return at once
-  bool ExitRunning = false, TimeUpNoticed = false;
-  // the step of the exit in progress: a re-entry goes on with the next one
-  int ExitStep = 0;
-  // the sysop's F8 or the keyboard time-out is ending the run: an output wait
-  // that stalls now gives up instead of holding the end back
-  bool RunEnding = false;
-  // the run ended while the caller took no output: nothing more is sent
-  bool OutputDropped = false;
+
+  // how far the run is on its way out; it only moves on (RaiseRunState)
+  RunState Run = RunState::Running;
 };
 
 // The one record of the program.
 extern DoorInfoRecord DoorInfo;
-// Tests: back to the zeroed state of program load.
+// Moves the run state on to state; a state already past it stays.
+void RaiseRunState(RunState state);
+// Tests: the record, and the state the kit keeps beside it in its own files
+// (the caller's line end, the output dropped), back to program load.
 void ResetDoorInfo();

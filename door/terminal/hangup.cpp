@@ -10,6 +10,6 @@
 #include "door/terminal/remote.h"
 
 void CheckHangupSignal() {
-  if (DoorInfo.ExitRunning) return;
+  if (DoorInfo.Run == RunState::Exiting) return;
   if (HangupSignalled() || (DoorInfo.BaudRate == 1 && ConsoleGone())) CarrierLost();
 }

@@ -25,7 +25,7 @@
 const std::string KeyboardExpiredText = "Sorry, but your keyboard time has expired!";
 
 void EndRunAtKeyboardTimeout() {
-  DoorInfo.RunEnding = true;
+  RaiseRunState(RunState::Ending);
   LogDoorEvent("Keyboard time-out: five minutes without a key, the run ends");
   PrintLine(KeyboardExpiredText, 1, 1, 12);
   EndDoorRun();

@@ -23,9 +23,7 @@ constexpr double StalledSeconds = 5;
 // As at a prompt: five minutes in which the caller took nothing.
 constexpr double KeyboardTimeoutSeconds = 300;
 
-bool RunEnding() {
-  return DoorInfo.ExitRunning || DoorInfo.TimeUpNoticed || DoorInfo.RunEnding;
-}
+bool outputDropped = false;
 
 double NextClockMinute(double now) {
   return now + std::max(60.0 - std::fmod(ClockSeconds(), 60.0), 0.01);
@@ -36,23 +34,27 @@ double NextClockMinute(double now) {
 void EndStalledRunWhenDue(double stalledFor) {
   std::string key = KeyboardTakeFirst(IsSysopKey);
   if (!key.empty()) {
-    if (key[1] == ScanF8) DoorInfo.OutputDropped = true;
+    if (key[1] == ScanF8) outputDropped = true;
     SysopKey(key);
   }
   int left = 0;
   MinutesLeft(left);
   DoorInfo.TimeLeft = static_cast<float>(left);
   if (left <= 0) {
-    DoorInfo.OutputDropped = true;
+    outputDropped = true;
     TimeWarnings(left);
   }
   if (stalledFor >= KeyboardTimeoutSeconds) {
-    DoorInfo.OutputDropped = true;
+    outputDropped = true;
     EndRunAtKeyboardTimeout();
   }
 }
 
 }  // namespace
+
+bool OutputDropped() { return outputDropped; }
+
+void ResetOutputDropped() { outputDropped = false; }
 
 void OutputWaitPass(OutputWait& wait, int pending) {
   const double now = ClockAbsoluteSeconds();
@@ -66,8 +68,8 @@ void OutputWaitPass(OutputWait& wait, int pending) {
     WaitForLineEvent(wait.since + StalledSeconds);
     return;
   }
-  if (RunEnding()) {
-    DoorInfo.OutputDropped = true;
+  if (DoorInfo.Run != RunState::Running) {
+    outputDropped = true;
     return;
   }
   EndStalledRunWhenDue(stalledFor);

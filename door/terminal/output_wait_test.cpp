@@ -46,7 +46,7 @@ TEST_F(OutputWaitTest, TheCallersTimeRunningOutEndsAStalledRun) {
   // At the minute the time ran out, not later.
   EXPECT_GE(Elapsed(), 3 * 60);
   EXPECT_LT(Elapsed(), 3 * 60 + 5);
-  EXPECT_TRUE(DoorInfo.OutputDropped);
+  EXPECT_TRUE(OutputDropped());
 }
 
 TEST_F(OutputWaitTest, TheSysopsF8EndsAStalledRunAndOtherKeysStayQueued) {
@@ -79,7 +79,7 @@ TEST_F(OutputWaitTest, AnExitWhoseGoodbyeStallsEndsAll) {
   DoorInfo.ExitLine2 = std::string(4000, 'h');
   DoorInfo.ExitLine2Color = 9;
   EXPECT_EQ(RunUntilEnd([] { DoorExit(); }), 0);
-  EXPECT_TRUE(DoorInfo.OutputDropped);
+  EXPECT_TRUE(OutputDropped());
   EXPECT_LT(Elapsed(), 10);
   EXPECT_TRUE(ScreenContains(std::string(80, 'h')));  // the console still shows it
 }
@@ -88,7 +88,7 @@ TEST_F(OutputWaitTest, AnExitWhoseGoodbyeStallsEndsAll) {
 TEST_F(OutputWaitTest, OutputThatFlowsIsNotCut) {
   StartRemoteRun(1, 2400, &stalling_);
   PrintLine(std::string(5000, 'y'), 0, 1, 11);
-  EXPECT_FALSE(DoorInfo.OutputDropped);
+  EXPECT_FALSE(OutputDropped());
   EXPECT_NE(stalling_.TakeSent().find(std::string(5000, 'y') + "\r\n"), std::string::npos);
 }
 

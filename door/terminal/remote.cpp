@@ -21,7 +21,13 @@ namespace {
 
 constexpr int OpenFailureExitCode = 1;
 
+// WaitOutputDrained saw the send queue empty, and nothing was queued since.
 bool queueSeenEmpty = false;
+
+// The caller's line end: the last byte read was a CR, and a byte read after it
+// that was no LF/NUL tail waits to be taken (-1 none).
+bool afterReturn = false;
+int heldBack = -1;
 
 int16_t DoorPort() { return static_cast<int16_t>(DoorInfo.ComPortNumber); }
 
@@ -56,6 +62,11 @@ bool IsReturnTail(char c) { return c == '\n' || c == '\0'; }
 }
 
 }  // namespace
+
+void ResetRemoteInput() {
+  afterReturn = false;
+  heldBack = -1;
+}
 
 void RequireCarrier() {
   CheckHangupSignal();
@@ -98,8 +109,6 @@ void RemoteCharCount(int& count) {
   RequireCarrier();
   int16_t port = DoorPort(), waiting = 0, status = 0;
   ComRxCount(port, waiting, status);
-  bool& afterReturn = DoorInfo.RemoteAfterReturn;
-  int& heldBack = DoorInfo.RemoteHeldBack;
   if (waiting > 0 && afterReturn && heldBack < 0) {
     // Look at the byte after a CR now, so the count never includes a line-end
     // tail that the next read would drop.
@@ -116,8 +125,6 @@ void RemoteCharCount(int& count) {
 void ReadRemoteChar(std::string& character) {
   if (DoorInfo.BaudRate == 1) return;
   RequireCarrier();
-  bool& afterReturn = DoorInfo.RemoteAfterReturn;
-  int& heldBack = DoorInfo.RemoteHeldBack;
   if (heldBack >= 0) {
     character = std::string(1, static_cast<char>(heldBack));
     heldBack = -1;
@@ -146,7 +153,7 @@ void WaitOutputDrained() {
   OutputWait wait;
   for (;;) {
     CheckHangupSignal();
-    if (DoorInfo.OutputDropped) return;
+    if (OutputDropped()) return;
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
     if (status != 0) return;

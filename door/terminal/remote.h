@@ -38,6 +38,12 @@ struct OutputWait {
   double since = 0;  // absolute door second of the last byte taken
 };
 void OutputWaitPass(OutputWait& wait, int pending);
+// The run ended while the caller took no output: nothing more is sent.
+bool OutputDropped();
+// Tests: output is sent again.
+void ResetOutputDropped();
+// Tests: no CR just read, no byte held back after one.
+void ResetRemoteInput();
 // A hang-up signal or a carrier gone: the carrier-loss handling (once the exit
 // runs, a signal no longer restarts it).
 void RequireCarrier();

@@ -40,7 +40,7 @@ void ExpectCarrierDroppedMessage() {
   EXPECT_EQ(KitTest::CellColour(row, column), 12);
   EXPECT_EQ(KitTest::ScreenRowTrimmed(row - 1), "");  // after an empty line
   EXPECT_EQ(DoorInfo.BaudRate, 1);
-  EXPECT_TRUE(DoorInfo.ExitRunning);
+  EXPECT_EQ(DoorInfo.Run, RunState::Exiting);
 }
 
 TEST_F(RemoteTest, CarrierStatusFollowsTheLine) {
@@ -192,7 +192,7 @@ TEST_F(RemoteTest, LineEndTailsAfterACarriageReturnAreDropped) {
   StartRemoteRun(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DoorInfo.RemoteAfterReturn = false;
+    ResetRemoteInput();
     line.Type(c.typed);
     EXPECT_EQ(ReadAllFromCaller(), c.read);
   }
@@ -351,7 +351,7 @@ TEST_F(RemoteTest, OpenComPortFailureEndsTheProgramWithoutTheExit) {
     EXPECT_EQ(CellColour(1, 1), 12);
     EXPECT_EQ(ScreenRowTrimmed(2).empty(), !c.reasonFollows) << ScreenRowTrimmed(2);
     EXPECT_FALSE(ScreenContains("Closing Door"));
-    EXPECT_FALSE(DoorInfo.ExitRunning);
+    EXPECT_EQ(DoorInfo.Run, RunState::Running);
   }
 }
 

@@ -26,7 +26,7 @@ void WaitForRoom(int16_t port, OutputWait& wait) {
     ComTxStatus(port, sent, pending, status);
     if (status != 0 || pending < PendingLimit) return;
     OutputWaitPass(wait, pending);
-    if (DoorInfo.OutputDropped) return;
+    if (OutputDropped()) return;
     RequireCarrier();
   }
 }
@@ -46,7 +46,7 @@ void SendRemote(const std::string& text) {
     for (;;) {
       WaitForRoom(port, wait);
       // The run ended while the caller took nothing: the rest is not sent.
-      if (DoorInfo.OutputDropped) return;
+      if (OutputDropped()) return;
       int16_t status = 0;
       NoteOutputQueued();
       ComWrite(port, piece, status);

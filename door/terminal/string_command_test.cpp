@@ -184,8 +184,7 @@ TEST_F(StringCommandTest, MoreAndPressOnTheConsoleInTheirColours) {
     SCOPED_TRACE(c.word);
     VideoReset();
     TerminalStart();
-    DoorInfo.ExitRunning = false;
-    DoorInfo.ExitStep = 0;
+    DoorInfo.Run = RunState::Running;
     EXPECT_NE(RunUntilEnd([&] { Run(c.word, ""); }), KitReturned);
     int column = 1;
     for (const Piece& piece : c.pieces) {

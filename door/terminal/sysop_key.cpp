@@ -38,7 +38,7 @@ void SysopKey(const std::string& key) {
   if (key.size() < 2 || key[0] != '\0') return;
   switch (static_cast<unsigned char>(key[1])) {
     case ScanF8:
-      DoorInfo.RunEnding = true;
+      RaiseRunState(RunState::Ending);
       NewLines(3);
       PrintLine("Sysop requested you return to PCBoard.", 1, 1, 12);
       EndDoorRun();

@@ -62,7 +62,7 @@ void MinutesLeft(int& result) {
 
 void TimeWarnings(int minutesLeft) {
   // The time-up notice and the exit's own output come back here: act once.
-  if (DoorInfo.TimeUpNoticed || DoorInfo.ExitRunning) return;
+  if (DoorInfo.Run >= RunState::TimeUp) return;
   for (const TimeWarning& warning : Warnings) {
     if (minutesLeft != warning.minutes || DoorInfo.TimeWarningStage == warning.minutes)
       continue;
@@ -71,7 +71,7 @@ void TimeWarnings(int minutesLeft) {
     PrintLine(warning.text, 1, 1, 12);
   }
   if (minutesLeft <= 0) {
-    DoorInfo.TimeUpNoticed = true;
+    RaiseRunState(RunState::TimeUp);
     LogDoorEvent("Time up: the caller's time ran out, the run ends");
     NewLines(2);
     PrintLine("Sorry, but your time is up!", 1, 1, 12);
@@ -80,7 +80,7 @@ void TimeWarnings(int minutesLeft) {
 }
 
 bool TimeWarningDue(int minutesLeft) {
-  if (DoorInfo.TimeUpNoticed || DoorInfo.ExitRunning) return false;
+  if (DoorInfo.Run >= RunState::TimeUp) return false;
   if (minutesLeft <= 0) return true;
   for (const TimeWarning& warning : Warnings)
     if (minutesLeft == warning.minutes && DoorInfo.TimeWarningStage != warning.minutes)

@@ -144,7 +144,7 @@ TEST_F(TimeLeftTest, TimeUpEndsTheRunOnce) {
   const std::string screen = ScreenText();
   EXPECT_EQ(Occurrences(screen, "Sorry, but your time is up!"), 1);
   EXPECT_TRUE(ScreenContains("Click!"));
-  EXPECT_TRUE(DoorInfo.TimeUpNoticed);
+  EXPECT_GE(DoorInfo.Run, RunState::TimeUp);
   const std::string received = CallerReceived();
   EXPECT_EQ(Occurrences(received, "Sorry, but your time is up!"), 1);
   EXPECT_NE(received.find("Sorry, but your time is up!\a\r\n"), std::string::npos);
@@ -152,7 +152,7 @@ TEST_F(TimeLeftTest, TimeUpEndsTheRunOnce) {
 
 TEST_F(TimeLeftTest, NoWarningsOnceTheExitRuns) {
   StartLocalRun();
-  DoorInfo.ExitRunning = true;
+  DoorInfo.Run = RunState::Exiting;
   for (int minutes : {5, 3, 1, 0, -4}) {
     int ended = RunUntilEnd([&] { TimeWarnings(minutes); });
     EXPECT_EQ(ended, KitReturned) << minutes;
