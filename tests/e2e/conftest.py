@@ -30,7 +30,7 @@ QTRESET = Path(os.environ.get("QTRESET", REPO / "build" / "qtreset"))
 def pytest_configure(config):
     config.addinivalue_line(
         "markers", "pace: needs the door at full speed; ./test leaves it out of the "
-        "thread-sanitizer run, which slows the door several times")
+        "sanitizer runs, which slow the door several times")
 
 
 ROWS, COLUMNS = 25, 80
