@@ -107,9 +107,7 @@ void StartDropTimes() {
   ServeCallerOfOwnLine();
   if (DoorInfo.BaudRate != 1) OpenComPort();
   ComputeTimeUpMinute();
-  int left = 0;
-  MinutesLeft(left);
-  DoorInfo.TimeLeft = static_cast<float>(left);
+  RefreshTimeLeft();
   DoorInfo.TimeIn = ClockTimeText().substr(0, 5);
 }
 

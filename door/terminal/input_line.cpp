@@ -1,22 +1,20 @@
-// InputLine: one answer from the local keyboard and the caller at once. Each
-// pass of its loop applies the time limit and the five-minute keyboard time-out,
-// keeps the status rows current, passes sysop keys on and runs the sysop chat;
-// between passes it sleeps in the platform until a key, a byte from the line or
-// the next clock deadline.
+// InputLine: one answer from the local keyboard and the caller at once. It takes
+// each key through the terminal's key wait (NextKey), which before every look
+// applies the time limit and the five-minute keyboard time-out and keeps the
+// status rows current; it passes sysop keys on and runs the sysop chat.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
-#include "door/dos/wait.h"
 #include "door/terminal/run_end.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/chat.h"
 #include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
+#include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/status.h"
@@ -33,7 +31,6 @@ void EndRunAtKeyboardTimeout() {
 
 namespace {
 
-constexpr double KeyboardTimeoutSeconds = 300;
 constexpr char Enter = 13, Backspace = 8, Escape = 27;
 
 struct InputSession {
@@ -82,9 +79,7 @@ void ShowPrompt(const std::string& prompt, int mode, int colour) {
 
 // A warning is printed in light red; the answer goes on in the echo colour.
 void CheckTime() {
-  int left = 0;
-  MinutesLeft(left);
-  DoorInfo.TimeLeft = left;
+  const int left = RefreshTimeLeft();
   const float stage = DoorInfo.TimeWarningStage;
   TimeWarnings(left);
   if (DoorInfo.TimeWarningStage != stage) SetEchoColour();
@@ -198,44 +193,35 @@ Pass TakeLocalKey(InputSession& s, const std::string& key) {
   return TakeCharacter(s, key, 10);
 }
 
-// The earliest moment a pass can have something new to do without a key or a
-// byte: the keyboard time-out, or the next clock minute (status rows, time limit).
-double NextDeadline(const InputSession& s) {
-  double intoMinute = std::fmod(ClockSeconds(), 60.0);
-  double nextMinute = Now() + std::max(60.0 - intoMinute, 0.01);
-  return std::min(s.keyboardDeadline, nextMinute);
-}
-
-Pass OnePass(InputSession& s) {
-  CheckHangupSignal();
+// Before each look for a key: the time limit, the keyboard time-out, a chat
+// line that reached column 80 begun anew, the status rows kept current.
+void BeforeEachLook(InputSession& s) {
   CheckTime();
   CheckKeyboardTimeout(s);
   if (s.chat.active && VideoCursorColumn() == ScreenColumns) {
     DoorInfo.InputText.clear();
     NewLines(1);
-    return Pass::Again;
   }
   RedrawStatusWhenChanged(s);
+}
 
-  int got = 0;
-  std::string key;
-  PollLocalKey(got, key);
-  if (got == 1) return TakeLocalKey(s, key);
+Pass TakeCallerKey(InputSession& s, const std::string& character) {
+  if (s.textOnly && !s.chat.active) return TakeCallerText(s, character);
+  if (character == "\x1b") return TakeRemoteEscape(s);
+  return TakeCharacter(s, character, 11);
+}
 
-  if (DoorInfo.BaudRate != 1) {
-    int count = 0;
-    RemoteCharCount(count);
-    if (count > 0) {
-      std::string character;
-      ReadRemoteChar(character);
-      if (s.textOnly && !s.chat.active && !character.empty()) return TakeCallerText(s, character);
-      // Most of today's terminals send DEL for their backspace key.
-      if (character == "\x7f") character = std::string(1, Backspace);
-      if (character == "\x1b") return TakeRemoteEscape(s);
-      if (!character.empty()) return TakeCharacter(s, character, 11);
-    }
+// One key from either side, waiting until the keyboard time-out at the latest.
+Pass OnePass(InputSession& s) {
+  const KeyPress key = NextKey(s.keyboardDeadline, [&s] { BeforeEachLook(s); });
+  switch (key.from) {
+    case KeySide::Local:
+      return TakeLocalKey(s, key.text);
+    case KeySide::Remote:
+      return TakeCallerKey(s, key.text);
+    case KeySide::None:
+      break;  // the time-out: the next look ends the run
   }
-  WaitForEvent(NextDeadline(s));
   return Pass::Again;
 }
 

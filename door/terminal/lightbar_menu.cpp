@@ -4,20 +4,18 @@
 // Each item's screen place is noted as it is written, so the bar can be drawn
 // over it later; callers clear the screen first so that nothing scrolls. The
 // sysop's keys act as at a prompt; the keyboard time-out does not run here.
-#include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <vector>
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
-#include "door/dos/wait.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/menu.h"
+#include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/status.h"
@@ -134,9 +132,7 @@ bool TakeSysopKey(Menu& m, const std::string& key) {
 // Each wake (one a minute at least) also redraws the sysop's status rows, so
 // the clock and the time left do not stand still while the caller sits here.
 void EndRunWhenTimeIsUp(Menu& m) {
-  int left = 0;
-  MinutesLeft(left);
-  DoorInfo.TimeLeft = left;
+  const int left = RefreshTimeLeft();
   if (left <= 0) NoticeBelowMenu(m, left);
   StatusLine();
   VideoShowCursor(false);
@@ -145,16 +141,8 @@ void EndRunWhenTimeIsUp(Menu& m) {
 // A bar move prints the items again, and that output may raise a warning: it is
 // given below the menu first.
 void WarnBeforeBarMove(Menu& m) {
-  int left = 0;
-  MinutesLeft(left);
-  DoorInfo.TimeLeft = left;
+  const int left = RefreshTimeLeft();
   if (TimeWarningDue(left)) NoticeBelowMenu(m, left);
-}
-
-// The next clock minute, when the time left can have run out.
-double NextClockMinute() {
-  const double intoMinute = std::fmod(ClockSeconds(), 60.0);
-  return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
 }
 
 constexpr char ScanUp = 72, ScanDown = 80;
@@ -177,31 +165,21 @@ std::string RemoteMenuKey(const std::string& key) {
   }
 }
 
-// One key from either side; waits in the platform until something arrives.
+// One key from either side that is a menu key, the sysop's keys acted on.
 // Meanwhile the local cursor stands below the menu, so that a carrier loss or a
 // hang-up found here shows its notice and the good-bye there, not over the items.
-std::string NextKey(Menu& m) {
+std::string NextMenuKey(Menu& m) {
   const int row = VideoCursorRow(), column = VideoCursorColumn();
   for (;;) {
     VideoSetCursor(m.rowBelow, 1);
-    CheckHangupSignal();
-    EndRunWhenTimeIsUp(m);
-    int got = 0;
-    PollLocalKey(got, DoorInfo.InputText);
-    if (got == 1 && TakeSysopKey(m, DoorInfo.InputText)) continue;
-    if (got == 1) {
-      VideoSetCursor(row, column);
-      return LocalMenuKey(DoorInfo.InputText);
-    }
-    int count = 0;
-    RemoteCharCount(count);
-    if (count > 0) {
-      ReadRemoteChar(DoorInfo.InputText);
-      std::string key = RemoteMenuKey(DoorInfo.InputText);  // may read a sequence's rest
-      VideoSetCursor(row, column);
-      return key;
-    }
-    WaitForEvent(NextClockMinute());
+    const KeyPress key = NextKey(NoKeyDeadline, [&m] { EndRunWhenTimeIsUp(m); });
+    DoorInfo.InputText = key.text;
+    if (key.from == KeySide::Local && TakeSysopKey(m, key.text)) continue;
+    // The caller's key may read the rest of a sequence.
+    std::string menuKey =
+        key.from == KeySide::Local ? LocalMenuKey(key.text) : RemoteMenuKey(key.text);
+    VideoSetCursor(row, column);
+    return menuKey;
   }
 }
 
@@ -227,7 +205,7 @@ void LightbarMenu(const std::vector<std::string>& items, int centre, int itemCol
   m.current = 1;
   DrawMenu(m);
   for (;;) {
-    std::string key = NextKey(m);
+    std::string key = NextMenuKey(m);
     int value = LeadingNumber(key);
     if (value > 0 && value <= count) {
       choice = value;

@@ -19,10 +19,7 @@ void CheckTimeBeforeLine(const std::string& code, int colour) {
   DoorInfo.Indent = 0;
   const float stage = DoorInfo.TimeWarningStage;
   const uint8_t localColour = Video().attr;
-  int left = 0;
-  MinutesLeft(left);
-  DoorInfo.TimeLeft = left;
-  TimeWarnings(left);
+  TimeWarnings(RefreshTimeLeft());
   DoorInfo.Indent = indent;
   if (DoorInfo.TimeWarningStage == stage) return;
   if (colour == -5) {

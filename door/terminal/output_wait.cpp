@@ -6,13 +6,13 @@
 // here, and once one ends the run nothing more is sent, so the exit itself
 // cannot stall. The local console still shows everything.
 #include <algorithm>
-#include <cmath>
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/wait.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/input.h"
+#include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/status.h"
@@ -20,14 +20,8 @@
 namespace {
 
 constexpr double StalledSeconds = 5;
-// As at a prompt: five minutes in which the caller took nothing.
-constexpr double KeyboardTimeoutSeconds = 300;
 
 bool outputDropped = false;
-
-double NextClockMinute(double now) {
-  return now + std::max(60.0 - std::fmod(ClockSeconds(), 60.0), 0.01);
-}
 
 // The limits of a stalled run; each that is due ends it with its own message,
 // which (like the good-bye) reaches only the local console.
@@ -37,13 +31,12 @@ void EndStalledRunWhenDue(double stalledFor) {
     if (key[1] == ScanF8) outputDropped = true;
     SysopKey(key);
   }
-  int left = 0;
-  MinutesLeft(left);
-  DoorInfo.TimeLeft = static_cast<float>(left);
+  const int left = RefreshTimeLeft();
   if (left <= 0) {
     outputDropped = true;
     TimeWarnings(left);
   }
+  // As at a prompt: five minutes in which the caller took nothing.
   if (stalledFor >= KeyboardTimeoutSeconds) {
     outputDropped = true;
     EndRunAtKeyboardTimeout();
@@ -73,5 +66,5 @@ void OutputWaitPass(OutputWait& wait, int pending) {
     return;
   }
   EndStalledRunWhenDue(stalledFor);
-  WaitForOutputEvent(std::min(NextClockMinute(now), wait.since + KeyboardTimeoutSeconds));
+  WaitForOutputEvent(std::min(NextClockMinute(), wait.since + KeyboardTimeoutSeconds));
 }

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "door/dos/dos_services.h"
+#include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
 #include "door/terminal/local_screen.h"
+#include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "door/terminal/string_command.h"
 #include "door/terminal/text_file.h"
 
@@ -45,21 +45,11 @@ void ShowCharacter(char c) {
   if (DoorInfo.BaudRate != 1) SendRemote(character);
 }
 
-// After each line: a key waiting on either side is taken; true when it is a blank.
+// After each line: a key waiting from the caller, then one at the local
+// keyboard, is taken; true at the first that is a blank.
 bool BlankPressed() {
-  if (DoorInfo.BaudRate != 1) {
-    int waiting = 0;
-    RemoteCharCount(waiting);
-    if (waiting > 0) {
-      std::string character;
-      ReadRemoteChar(character);
-      if (character == " ") return true;
-    }
-  }
-  int got = 0;
-  std::string key;
-  PollLocalKey(got, key);
-  return got == 1 && key == " ";
+  if (TakeRemoteKey() == " ") return true;
+  return KeyboardRead() == " ";
 }
 
 // Counts a line; after a page, the paging question (without paging, none ever

@@ -8,6 +8,8 @@
 void StatusLine();
 // The caller's whole minutes left (0 or less once the time is up).
 void MinutesLeft(int& result);
+// MinutesLeft, also put into DoorInfo.TimeLeft for the status rows.
+int RefreshTimeLeft();
 // Prints the 5, 3 and 1 minute warnings once each; with no time left, "Sorry,
 // but your time is up!" and the door's exit.
 void TimeWarnings(int minutesLeft);

@@ -60,6 +60,13 @@ void MinutesLeft(int& result) {
   result = static_cast<int>(std::lround(left));
 }
 
+int RefreshTimeLeft() {
+  int left = 0;
+  MinutesLeft(left);
+  DoorInfo.TimeLeft = static_cast<float>(left);
+  return left;
+}
+
 void TimeWarnings(int minutesLeft) {
   // The time-up notice and the exit's own output come back here: act once.
   if (DoorInfo.Run >= RunState::TimeUp) return;

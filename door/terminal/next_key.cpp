@@ -1,0 +1,41 @@
+// The key wait shared by the prompt, the menus and the file viewer.
+#include "door/terminal/next_key.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "door/dos/clock.h"
+#include "door/dos/keyboard.h"
+#include "door/dos/wait.h"
+#include "door/terminal/remote.h"
+
+double NextClockMinute() {
+  const double intoMinute = std::fmod(ClockSeconds(), 60.0);
+  return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
+}
+
+std::string TakeRemoteKey() {
+  int count = 0;
+  RemoteCharCount(count);
+  if (count <= 0) return "";
+  std::string character;
+  ReadRemoteChar(character);
+  if (character == "\x7f") character = "\b";
+  return character;
+}
+
+KeyPress NextKey(double deadline, const std::function<void()>& beforeEachLook) {
+  for (;;) {
+    CheckHangupSignal();
+    beforeEachLook();
+    if (std::string key = KeyboardRead(); !key.empty()) return {KeySide::Local, key};
+    if (std::string key = TakeRemoteKey(); !key.empty()) return {KeySide::Remote, key};
+    const double minute = NextClockMinute();
+    if (deadline == NoKeyDeadline) {
+      WaitForEvent(minute);
+      continue;
+    }
+    if (ClockAbsoluteSeconds() >= deadline) return {};
+    WaitForEvent(std::min(deadline, minute));
+  }
+}

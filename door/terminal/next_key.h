@@ -1,0 +1,36 @@
+// The one key wait of the terminal: the next key from the local keyboard or the
+// caller's line, whichever side has one first. Every wait for a key (a prompt,
+// a menu) goes through NextKey: the hang-up check and the waiter's own checks
+// run before each look, and between looks the door sleeps in the platform until
+// a key, a byte from the line, the next clock minute or the deadline.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Five minutes without a key end the run: at a prompt, and at a send the
+// caller stopped taking.
+constexpr double KeyboardTimeoutSeconds = 300;
+
+// NextKey's deadline when only a key ends the wait.
+constexpr double NoKeyDeadline = 0;
+
+enum class KeySide { None, Local, Remote };
+
+struct KeyPress {
+  KeySide from = KeySide::None;
+  // Local: one character, or code 0 and a scan code. Remote: one character.
+  std::string text;
+};
+
+// The absolute door second of the next clock minute, when the status rows'
+// clock and the time left change.
+double NextClockMinute();
+// A character the caller has sent, "" when none waits (or in a local run);
+// DEL, which most of today's terminals send for their backspace key, comes as
+// Backspace.
+std::string TakeRemoteKey();
+// The next key, the local keyboard looked at first; before each look the
+// hang-up check, then beforeEachLook. A deadline (absolute door second) that
+// passes gives KeySide::None; NoKeyDeadline waits for a key only.
+KeyPress NextKey(double deadline, const std::function<void()>& beforeEachLook);
