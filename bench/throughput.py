@@ -50,12 +50,7 @@ def door_stream(help_bytes, speed=115200, console=False):
     door = benchlib.Door(work, console=console, caller=True, clock=CLOCK)
     door.draw_console = False
     try:
-        door.wait_until(lambda: door.caller_got(benchlib.MENU_PROMPT), what="main menu")
-        door.pump(0.2)
-        mark = len(door.caller_bytes)
-        door.type_caller(b"6")
-        door.wait_until(lambda: door.caller_got(b"ontinous? ", mark), what="paging question")
-        door.pump(0.1)
+        at_paging_question(door)
         start_mark = len(door.caller_bytes)
         cpu_before, _ = door.schedstat()
         door.type_caller(b"C")

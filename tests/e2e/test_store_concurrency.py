@@ -46,20 +46,26 @@ def prepare_configs(folder, count, prefix="NODE", node=None):
             "".join(l + "\r\n" for l in lines).encode("cp437"))
 
 
-@pytest.fixture
-def nodes(store_dir):
+def started_doors(folder, count, prefix="NODE", node=None):
+    """count stores on the folder, each with its own configuration and drop file
+    (prepare_configs); stopped when the test ends."""
     if not BINARY.exists():
         pytest.fail("%s is not built" % BINARY)
-    prepare_configs(store_dir, len(NODES))
+    prepare_configs(folder, count, prefix, node)
     runs = []
-    for node in NODES:
-        door = Door(store_dir)
+    for n in range(1, count + 1):
+        door = Door(folder)
         runs.append(door)
         # The kind word: the drop files' names do not say DOOR.SYS.
-        door.start(args=("NODE%d.CFG" % node, "DOORSYS"), clock=CLOCK)
+        door.start(args=("%s%d.CFG" % (prefix, n), "DOORSYS"), clock=CLOCK)
     yield runs
     for door in runs:
         door.stop()
+
+
+@pytest.fixture
+def nodes(store_dir):
+    yield from started_doors(store_dir, len(NODES))
 
 
 def wait_each(wanted, row=None, timeout=20):

@@ -8,28 +8,16 @@ import signal
 
 import pytest
 
-from conftest import BINARY, Door
 from test_store_concurrency import AFTER_TAG, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, \
-    entry_of, prepare_configs, settle_all, wait_all
+    entry_of, settle_all, started_doors, wait_all
 
 RUNS = 8
 ROUNDS = 5
-CLOCK = "2026-03-14T10:00:00*5"
 
 
 @pytest.fixture
 def runs(store_dir):
-    if not BINARY.exists():
-        pytest.fail("%s is not built" % BINARY)
-    prepare_configs(store_dir, RUNS, prefix="RUN", node=1)
-    doors = []
-    for run in range(1, RUNS + 1):
-        door = Door(store_dir)
-        doors.append(door)
-        door.start(args=("RUN%d.CFG" % run, "DOORSYS"), clock=CLOCK)
-    yield doors
-    for door in doors:
-        door.stop()
+    yield from started_doors(store_dir, RUNS, prefix="RUN", node=1)
 
 
 def tag_file_lines(folder):
