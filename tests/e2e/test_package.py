@@ -3,6 +3,7 @@ of its own (a Release build of the two programs, then cpack): its name, its
 contents and fields, lintian's verdict, and the programs unpacked from it
 running the store head-less on a copy of the shipped files it holds."""
 
+import json
 import os
 import re
 import shutil
@@ -71,6 +72,13 @@ def test_package_is_named_by_the_programs_version_and_the_machine(package):
     # Worked out from the programs' libraries, not written by hand.
     assert "libc6 (>=" in fields["Depends"] and "libncursesw6" in fields["Depends"], fields
     assert fields["Description"].startswith("BBS door: ")
+
+
+def test_package_build_links_with_link_time_optimisation(package):
+    tree, _ = package
+    commands = json.loads((tree / "compile_commands.json").read_text())
+    store = [entry["command"] for entry in commands if entry["file"].endswith("store/main.cpp")]
+    assert store and all("-flto" in command for command in store), store
 
 
 def test_package_holds_programs_pages_store_files_and_documentation(package):
