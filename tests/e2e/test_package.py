@@ -54,11 +54,17 @@ def package(tmp_path_factory):
     return tree, built[0]
 
 
-def test_package_is_named_by_the_programs_version_and_the_machine(package):
-    tree, deb = package
+@pytest.fixture(scope="module")
+def version(package):
+    """The version the built program says it is."""
+    tree, _ = package
     shown = subprocess.run([str(tree / "quintarl"), "--version"], capture_output=True,
                            text=True, check=True).stdout
-    version = re.fullmatch(r"quintarl Quintaro (\S+)\n", shown).group(1)
+    return re.fullmatch(r"quintarl Quintaro (\S+)\n", shown).group(1)
+
+
+def test_package_is_named_by_the_programs_version_and_the_machine(package, version):
+    _, deb = package
     arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                           check=True).stdout.strip()
     assert deb.name == "quintaro_%s_%s.deb" % (version, arch)
@@ -119,14 +125,19 @@ def unpacked(package, tmp_path_factory):
     return root
 
 
-def test_unpacked_files_name_the_packages_paths(unpacked):
+def test_unpacked_files_name_the_packages_paths(unpacked, version):
     for name in ("usr/share/quintaro/install-xtrn.ini",
                  "usr/share/doc/quintaro/examples/synchronet/scfg-standard-io.txt"):
         text = (unpacked / name).read_text()
         assert "/usr/bin/quintarl" in text and "/usr/local/" not in text, name
     with_news = subprocess.run(["gzip", "-dc", str(unpacked / "usr/share/doc/quintaro/changelog.gz")],
                                capture_output=True, text=True, check=True).stdout
-    assert with_news.startswith("quintaro (2.0) unstable; urgency=medium\n"), with_news[:80]
+    assert with_news.startswith("quintaro (%s) unstable; urgency=medium\n" % version), \
+        with_news[:80]
+    # The release notes are this version's.
+    news = (unpacked / "usr/share/doc/quintaro/NEWS").read_text()
+    assert news.startswith("Quintaro %s (" % version), news[:80]
+    assert "  " + news.splitlines()[2] in with_news
     assert (unpacked / "usr/share/doc/quintaro/copyright").read_bytes() == \
         (REPO / "LICENSE").read_bytes()
 
