@@ -414,15 +414,21 @@ def lf_lines(lines):
     return "".join(line + "\n" for line in lines).encode("cp437")
 
 
-def synchronet_door_sys(node_directory):
+def synchronet_door_sys(node_directory, drop_file_type):
     """DOOR.SYS as Synchronet writes it for a native door: 52 lines ending in LF,
-    COM1 for every caller, the flags as letters, 45 minutes and 30 seconds."""
-    return lf_lines([
+    COM1 for every caller, the flags as letters, 45 minutes and 30 seconds. The
+    original (31-line) kind is its first 31 lines and 21 blank ones."""
+    lines = [
         "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Martin Keele",
         "Springdale, AR", "501-555-0123", "501-555-0123", "SECRET", "50", "12", "03/13/26",
         "2730", "45", "GR", "24", "N", "", "0", "01/01/70", "1", "90", "0", "0", "0", "0",
         "01/01/80", node_directory, "/sbbs/data/", "Dale Harrow", "mkeele", "00:00", "Y",
-        "N", "Y", "7", "0", "03/14/26", "09:00", "20:15", "999", "0", "0", "0", "", "0", "0"])
+        "N", "Y", "7", "0", "03/14/26", "09:00", "20:15", "999", "0", "0", "0", "", "0", "0"]
+    if drop_file_type == "GAP (original) DOOR.SYS (31 lines)":
+        lines = lines[:31] + [""] * 21
+    else:
+        assert drop_file_type == "GAP (extended) DOOR.SYS (52 lines)", drop_file_type
+    return lf_lines(lines)
 
 
 def synchronet_door32_sys(handle):
@@ -488,24 +494,35 @@ class SynchronetNode(ReadmeNode):
     door's own, its terminal; on the socket the door inherits the caller's
     socket, named in DOOR32.SYS, and /dev/null is its standard input and output.
     Standard error goes to the BBS's log. A hang-up on standard I/O is SIGHUP,
-    and SIGTERM five seconds later; on the socket, the socket closing."""
+    and SIGTERM five seconds later; on the socket, the socket closing. The
+    socket is Synchronet's own loopback connection: Synchronet keeps the
+    caller's telnet session, so the door's bytes reach the caller's terminal as
+    they are, and so does anything telnet the door sends. "Translate Character
+    Set: No" is this stand-in: nothing converts the bytes on the way."""
 
     NODE_DIRECTORY = "/sbbs/node1/"
 
-    def __init__(self, machine, io):
+    def __init__(self, machine, io, drop_file_type=None):
         super().__init__(machine, "Synchronet")
         self.io = io
         changes = [found for found in map(scfg_settings, self.blocks) if found]
         self.settings = dict(changes[0])
         if io != "standard":
             self.settings.update(changes[1])
-        if io == "socket with auto":
-            self.settings.update(changes[2])
-        for label, value in (("Native Executable/Script", "Yes"),
+        if drop_file_type is not None:  # the other kind that README says works too
+            assert '"%s"' % drop_file_type in " ".join(self.section.split()), drop_file_type
+            self.settings["BBS Drop File Type"] = drop_file_type
+        for label, value in (("Native Executable", "Yes"),
                              ("I/O Method", "Standard" if io == "standard" else "Socket"),
+                             ("Translate Character Set", "No"),
                              ("Place Drop File In", "Node Directory")):
             assert self.settings.get(label) == value, (label, self.settings)
-        drop_file = self.NODE_DIRECTORY + self.settings["BBS Drop File Type"]
+        if io == "standard":
+            for label in ("Program Uses WWIV Color Codes", "Echo Keyboard Input"):
+                assert self.settings.get(label) == "No", (label, self.settings)
+        # SCFG names the kind in its words: "GAP (extended) DOOR.SYS (52 lines)".
+        [name] = re.findall(r"DOOR32\.SYS|DOOR\.SYS", self.settings["BBS Drop File Type"])
+        drop_file = self.NODE_DIRECTORY + name
         if drop_file.endswith("DOOR32.SYS"):
             assert "`%s`" % drop_file in self.section, "README names no " + drop_file
         (machine / "sbbs" / "node1").mkdir(parents=True)
@@ -521,7 +538,8 @@ class SynchronetNode(ReadmeNode):
     def start(self, caller):
         cwd = installed(self.settings["Start-up Directory"], self.machine)
         if self.io == "standard":
-            self.drop_file.write_bytes(synchronet_door_sys(self.NODE_DIRECTORY))
+            self.drop_file.write_bytes(synchronet_door_sys(
+                self.NODE_DIRECTORY, self.settings["BBS Drop File Type"]))
             slave = self.caller_on_a_pty(caller)
             self.run.start({}, command=self.argv({}), cwd=cwd, stdin=slave, stdout=slave,
                            terminal=True, clock=CALL_CLOCK)
@@ -582,8 +600,8 @@ README_NODES = {"Synchronet": SynchronetNode, "Mystic": MysticNode}
 
 @pytest.fixture
 def node(request, tmp_path):
-    bbs, io = request.param
-    made = README_NODES[bbs](tmp_path / "machine", io)
+    bbs, *how = request.param
+    made = README_NODES[bbs](tmp_path / "machine", *how)
     yield made
     made.run.stop()
 
@@ -603,6 +621,8 @@ def assert_drop_file_back(node, before):
 
 
 CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
+         pytest.param(("Synchronet", "standard", "GAP (original) DOOR.SYS (31 lines)"),
+                      id="Synchronet standard I/O, 31-line DOOR.SYS"),
          pytest.param(("Synchronet", "socket"), id="Synchronet socket"),
          pytest.param(("Mystic", "standard"), id="Mystic")]
 
@@ -611,9 +631,7 @@ CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
 @pytest.mark.parametrize("node", CALLS, indirect=True)
 def test_readme_bbs_section_runs_the_door_for_a_call(node, ending):
     run = node.run
-    caller = TelnetScreen("caller", "cp437") if node.drop_file.name == "DOOR32.SYS" \
-        else XtermScreen("caller", "cp437")
-    node.start(caller)
+    node.start(XtermScreen("caller", "cp437"))
     before = node.drop_file.read_bytes()
     # An xterm caller: the clear homes no cursor, so the greeting is on row 2.
     run.wait_for("Good Morning, Martin Keele", row=2)
@@ -631,27 +649,27 @@ def test_readme_bbs_section_runs_the_door_for_a_call(node, ending):
 
 @pytest.mark.parametrize("node", [pytest.param(("Synchronet", "socket"), id="Synchronet socket")],
                          indirect=True)
-def test_readme_synchronet_socket_speaks_telnet_to_the_caller(node):
+def test_readme_synchronet_socket_sends_no_telnet_to_synchronet(node):
     run = node.run
-    node.start(TelnetScreen("caller", "cp437"))
-    # A client that reports its size the moment it is connected: none of it is a key.
-    run.types(run.caller.connect_report())
+    node.start(XtermScreen("caller", "cp437"))
     run.wait_for("Good Morning, Martin Keele", row=2)
     run.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
-    assert run.caller.commands[:2] == [(WILL, ECHO), (WILL, SGA)]
-    assert (DONT, NAWS) in run.caller.commands and (DONT, TTYPE) in run.caller.commands
     use_help_and_quit(run)
     assert run.wait_exit() == 0
-    assert_no_negotiation_on_screen(run.caller)
+    # Synchronet relays every byte to the caller: no IAC may be among them.
+    assert bytes([IAC]) not in run.caller.raw, run.caller.raw[:40]
     assert run.stderr() == ""
 
 
-@pytest.mark.parametrize("node", [pytest.param(("Synchronet", "socket with auto"), id="Synchronet"),
-                                  pytest.param(("Mystic", "auto"), id="Mystic")], indirect=True)
+SYNCHRONET_CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
+                    pytest.param(("Synchronet", "socket"), id="Synchronet socket")]
+
+
+@pytest.mark.parametrize("node", SYNCHRONET_CALLS + [pytest.param(("Mystic", "auto"), id="Mystic")],
+                         indirect=True)
 def test_readme_auto_shows_a_utf8_caller_the_art(node):
     run = node.run
-    answering = TelnetScreen if node.drop_file.name == "DOOR32.SYS" else XtermScreen
-    node.start(answering("caller", "utf-8", answers=True))
+    node.start(XtermScreen("caller", "utf-8", answers=True))
     run.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
     run.wait_for(MENU_TITLE, row=6)
     run.settle(0.3)
@@ -659,3 +677,57 @@ def test_readme_auto_shows_a_utf8_caller_the_art(node):
     run.wait_for(GOODBYE)
     assert run.wait_exit() == 0
     run.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
+
+
+@pytest.mark.parametrize("node", SYNCHRONET_CALLS, indirect=True)
+def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
+    # Translation off and auto: the door learns the caller draws UTF-8, and
+    # takes the two bytes of a typed "é" as the one CP437 letter.
+    run = node.run
+    node.start(XtermScreen("caller", "utf-8", answers=True))
+    run.wait_for(MENU_TITLE, row=6)
+    run.settle(0.3)
+    run.types(b"4")
+    run.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
+    run.types(b"caf\xc3\xa9\r")
+    run.wait_for("1>", row=7)
+    run.types(b"un caf\xc3\xa9\rEnd\r")
+    run.wait_for("< S > Save To This Message!")
+    run.types(b"s")
+    run.wait_for(MENU_TITLE, row=6)
+    run.settle(0.3)
+    run.types(b"7")
+    run.wait_for(GOODBYE)
+    assert run.wait_exit() == 0
+    message = (node.store / "MESSAGE.TXT").read_bytes()
+    assert b"Message Subject : CAF\x82\r\n" in message, message
+    assert b"\r\nUN CAF\x82\r\n" in message, message
+    assert b"\xc3" not in message
+
+
+@pytest.mark.parametrize("node", SYNCHRONET_CALLS[:1], indirect=True)
+def test_readme_printer_setting_prints_into_the_stores_folder(node):
+    # A BBS machine without a spooler: the print lands in PRINTER.TXT.
+    tagged = b"".join(line + b"\r\n" for line in [b"Tagged entry", b"Price .... $89.00"])
+    (node.store / "Quintar1.TXT").write_bytes(tagged)
+    run = node.run
+    node.start(XtermScreen("caller", "cp437"))
+    run.wait_for(MENU_TITLE, row=6)
+    run.settle(0.3)
+    run.types(b"5")
+    run.wait_for("Quintaro Printer Selection Menu", row=5)
+    run.settle(0.3)
+    mark = len(run.caller.raw)
+    run.types(b"1")
+    run.wait_for("Preparing To Print Quintar1.Txt Now!", row=10)
+    deadline = time.monotonic() + WAIT
+    while b"Quintaro Printer Selection Menu" not in run.caller.raw[mark:]:
+        assert time.monotonic() < deadline, run.caller.dump()
+        run.settle(0.1)
+    assert b"Printer Not Found" not in run.caller.raw[mark:]
+    assert (node.store / "PRINTER.TXT").read_bytes() == tagged
+    run.types(b"3")
+    run.wait_for(MENU_TITLE, row=6)
+    run.settle(0.3)
+    run.types(b"7")
+    assert run.wait_exit() == 0

@@ -28,7 +28,7 @@ def prefix(tmp_path_factory):
 def test_install_puts_programs_pages_and_data_in_place(prefix):
     for name in ("bin/quintarl", "bin/qtreset"):
         assert os.access(prefix / name, os.X_OK), name
-    for name in ("share/man/man1/quintarl.1", "share/man/man1/qtreset.1"):
+    for name in ("share/man/man1/quintarl.1.gz", "share/man/man1/qtreset.1.gz"):
         assert (prefix / name).is_file(), name
     shipped = sorted(p.name for p in (BINARY.parent.parent / "data").iterdir())
     installed = sorted(p.name for p in (prefix / "share/quintaro").iterdir())
@@ -55,7 +55,7 @@ def test_installed_programs_answer_help_version_and_unknown_options(prefix, prog
 def test_man_pages_render(prefix, page, title):
     if shutil.which("man") is None:
         pytest.fail("man is not installed (./test installs man-db)")
-    shown = subprocess.run(["man", "-l", str(prefix / "share/man/man1" / (page + ".1"))],
+    shown = subprocess.run(["man", "-l", str(prefix / "share/man/man1" / (page + ".1.gz"))],
                            capture_output=True, text=True,
                            env=dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="80"))
     assert shown.returncode == 0, shown.stderr
