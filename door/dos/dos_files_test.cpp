@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "door/dos/dos_files_io.h"
 #include "door/dos/dos_test_dir.h"
 #include "door/dos/test_processes.h"
 
@@ -130,6 +132,97 @@ TEST_F(DosFilesTest, AppendOnAFullDiskAddsNothing) {
   }
   EXPECT_NE(error_.find("MESSAGE.TXT: cannot write"), std::string::npos) << error_;
   EXPECT_EQ(Read("MESSAGE.TXT"), std::string(60, 'a'));
+}
+
+// A head for a new file, then the record: what a tag file's writer builds.
+std::string HeadIfNew(long lengthBefore, const std::string& record) {
+  return (lengthBefore == 0 ? std::string("HEAD\r\n") : std::string()) + record;
+}
+
+// A network file system that finds the server full reports it only at the sync
+// or at the close, after every write call succeeded. The fault is one of those
+// calls failing with its reason; the real call is made first, so a failing
+// close still lets its descriptor go, as the system's does.
+struct CommitFault {
+  CommitFault(bool atClose, int reason) {
+    error = reason;
+    lockedWhileClosing = false;
+    CommitCalls calls;
+    if (atClose)
+      calls.close = [](int fd) {
+        close(fd);
+        LockHolder other("MESSAGE.TXT", F_WRLCK);  // another node tries the file now
+        lockedWhileClosing = !other.Locked();
+        errno = error;
+        return -1;
+      };
+    else
+      calls.sync = [](int fd) {
+        fsync(fd);
+        errno = error;
+        return -1;
+      };
+    SetCommitCalls(calls);
+  }
+  CommitFault(const CommitFault&) = delete;
+  CommitFault& operator=(const CommitFault&) = delete;
+  ~CommitFault() { SetCommitCalls({}); }
+  static inline int error = 0;
+  static inline bool lockedWhileClosing = false;
+};
+
+// The same for an existing file (its old bytes back, exactly) and for a file
+// the append created (gone again), whatever the system's reason.
+TEST_F(DosFilesTest, AFailureOnlyAtTheSyncOrTheCloseLeavesTheOldBytes) {
+  const struct {
+    bool atClose;
+    int reason;
+    const char* text;
+  } faults[] = {
+      {false, ENOSPC, "No space left on device"},
+      {true, ENOSPC, "No space left on device"},
+      {false, EIO, "Input/output error"},
+      {true, EDQUOT, "Disk quota exceeded"},
+  };
+  for (const auto& fault : faults) {
+    const std::string old = "old message\r\n" + std::string(300, 'a');
+    Write("MESSAGE.TXT", old);
+    {
+      CommitFault failing(fault.atClose, fault.reason);
+      EXPECT_FALSE(DosAppendFile("Message.txt", std::string(1324, 'x'), error_));
+      if (fault.atClose) {
+        EXPECT_TRUE(CommitFault::lockedWhileClosing) << "the close let the lock go";
+      }
+    }
+    EXPECT_EQ(error_, std::string("Message.txt: cannot write: ") + fault.text);
+    EXPECT_EQ(Read("MESSAGE.TXT"), old) << fault.text;
+    {
+      CommitFault failing(fault.atClose, fault.reason);
+      EXPECT_FALSE(DosAppendFileBuilt(
+          "Quintar1.TXT", [](long length) { return HeadIfNew(length, "entry\r\n"); }, error_));
+    }
+    EXPECT_EQ(error_, std::string("Quintar1.TXT: cannot write: ") + fault.text);
+    EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT")) << fault.text;
+  }
+  // With the calls the system's own again, the same appends go through.
+  ASSERT_TRUE(DosAppendFile("MESSAGE.TXT", "new\r\n", error_)) << error_;
+  EXPECT_EQ(Read("MESSAGE.TXT"), "old message\r\n" + std::string(300, 'a') + "new\r\n");
+}
+
+// A file with a second name (a hard link to a drop file) takes no line of a
+// file that must be its own; a file of its own does, also one made now.
+TEST_F(DosFilesTest, AnAppendToAFileOfItsOwnRefusesAHardLink) {
+  Write("DOOR.SYS", "COM1:\r\n");
+  ASSERT_EQ(link("DOOR.SYS", "QUINTARO.LOG"), 0);
+  EXPECT_FALSE(DosAppendOwnFile("QUINTARO.LOG", "event\r\n", error_));
+  EXPECT_EQ(error_, "QUINTARO.LOG: not a file of its own (2 names: a hard link to another "
+                    "file); not written");
+  EXPECT_EQ(Read("DOOR.SYS"), "COM1:\r\n");
+  ASSERT_EQ(unlink("QUINTARO.LOG"), 0);
+  ASSERT_TRUE(DosAppendOwnFile("QUINTARO.LOG", "event\r\n", error_)) << error_;
+  ASSERT_TRUE(DosAppendOwnFile("QUINTARO.LOG", "more\r\n", error_)) << error_;
+  EXPECT_EQ(Read("QUINTARO.LOG"), "event\r\nmore\r\n");
+  EXPECT_EQ(Read("DOOR.SYS"), "COM1:\r\n");
 }
 
 // Root writes read-only files: the door's tries run in a child that gave up root.
@@ -290,11 +383,6 @@ TEST(SharingRetryTest, DefaultsAreDosDefaultsAndNegativesCountAsZero) {
   EXPECT_EQ(SharingRetries(), 0);
   EXPECT_EQ(SharingDelay(), 0);
   SetSharingRetry(3, 1);
-}
-
-// A head for a new file, then the record: what a tag file's writer builds.
-std::string HeadIfNew(long lengthBefore, const std::string& record) {
-  return (lengthBefore == 0 ? std::string("HEAD\r\n") : std::string()) + record;
 }
 
 TEST_F(DosFilesTest, BuiltAppendSeesTheLengthUnderTheLock) {
