@@ -250,6 +250,65 @@ TEST_F(DosFilesTest, DeleteThroughTheDosName) {
   EXPECT_EQ(error_, "QUINTAR1.TXT: cannot delete: No such file or directory");
 }
 
+// What stands under a tag file's name at the start of a run: only a regular
+// file goes (through a link to one, the link goes); no file is no failure, and
+// a link to nothing, a device, a FIFO or a folder is left as it is.
+TEST_F(DosFilesTest, RemovingARegularFileLeavesEverythingElse) {
+  std::filesystem::create_directory("ADIR");
+  Write("SHARED.TXT", "tags\r\n");
+  ASSERT_EQ(mkfifo("FIFO.TXT", 0666), 0);
+  ASSERT_EQ(symlink("GONE.TXT", "DANGLING.TXT"), 0);
+  ASSERT_EQ(symlink("LOOP.TXT", "LOOP.TXT"), 0);
+  ASSERT_EQ(symlink("/dev/null", "NULL.TXT"), 0);
+  ASSERT_EQ(symlink("SHARED.TXT", "LINKED.TXT"), 0);
+  Write("Quintar1.TXT", "tags\r\n");
+  Write("EMPTY.TXT", "");
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"QUINTAR1.TXT", true}, {"Empty.txt", true},    {"MISSING.TXT", false},
+      {"FIFO.TXT", false},    {"DANGLING.TXT", false}, {"LOOP.TXT", false},
+      {"NULL.TXT", false},    {"ADIR", false},        {"LINKED.TXT", true},
+  };
+  alarm(20);  // a blocking open of the FIFO would hang here: end the test instead
+  for (const auto& c : cases) {
+    bool removed = !c.removed;
+    EXPECT_TRUE(DosRemoveRegularFile(c.name, removed, error_)) << c.name << ": " << error_;
+    EXPECT_EQ(removed, c.removed) << c.name;
+  }
+  alarm(0);
+  for (const char* name : {"Quintar1.TXT", "EMPTY.TXT", "LINKED.TXT"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(name))) << name;
+  for (const char* name : {"FIFO.TXT", "DANGLING.TXT", "LOOP.TXT", "NULL.TXT", "ADIR"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name))) << name;
+  EXPECT_EQ(Read("SHARED.TXT"), "tags\r\n");
+}
+
+// Another node in the middle of an append holds the lock: the removal waits
+// for it and then takes the whole file, or, held too long, says so and
+// leaves the file.
+TEST_F(DosFilesTest, RemovingAFileWaitsForTheLockAppendsTake) {
+  Write("Quintar1.TXT", "entry\r\n");
+  LockHolder appending("Quintar1.TXT", F_WRLCK);
+  ASSERT_TRUE(appending.Locked());
+  SetSharingRetry(1, 1);
+  bool removed = true;
+  EXPECT_FALSE(DosRemoveRegularFile("Quintar1.TXT", removed, error_));
+  EXPECT_EQ(error_, "Quintar1.TXT is locked by another node");
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(Read("Quintar1.TXT"), "entry\r\n");
+  SetSharingRetry(40, 1);  // up to 2 s
+  std::thread done([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    appending.Release();
+  });
+  EXPECT_TRUE(DosRemoveRegularFile("Quintar1.TXT", removed, error_)) << error_;
+  done.join();
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
+}
+
 // A FIFO nobody opens, a link to an endless device: no operation waits on one
 // or reads it; each fails with the file's name, and the entry stays.
 TEST_F(DosFilesTest, NoOperationWaitsOnAFifoOrReadsADevice) {
