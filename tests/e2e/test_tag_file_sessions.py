@@ -127,7 +127,7 @@ def test_the_next_caller_on_the_node_prints_only_what_he_tagged(door, leftover):
 
 
 TAGGERS = 4
-STARTERS = 4
+STARTERS = TAGGERS  # one started beside each tag
 ROUNDS = 3
 
 
@@ -174,11 +174,11 @@ def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(s
             for door in taggers:
                 door.key("modem\r")
             wait_all(taggers, ENTRY_PROMPT)
-            # The taggers' appends and the new runs' start at the same moment.
-            for door in taggers:
+            # The taggers' appends and the new runs' starts in among each other.
+            starters = []
+            for n, door in enumerate(taggers):
+                starters.append(run_on_node_1(store_dir, TAGGERS + 1 + n + round_ * STARTERS))
                 door.key("t\r")
-            starters = [run_on_node_1(store_dir, TAGGERS + 1 + n + round_ * STARTERS)
-                        for n in range(STARTERS)]
             wait_all(taggers, AFTER_TAG, row=10)
             wait_all(starters, MENU_TITLE, row=6)
             path = store_dir / "Quintar1.TXT"
