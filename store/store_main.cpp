@@ -1,6 +1,7 @@
 // Start of the store: the kit reads the configuration and the drop file, the
-// store sets its own fields of the door record, proves the catalogue is the one
-// shipped, greets the caller once and runs the main menu until the caller quits.
+// store sets its own fields of the door record, clears the node's tag file of an
+// earlier run, proves the catalogue is the one shipped, greets the caller once
+// and runs the main menu until the caller quits.
 #include "store/store_main.h"
 
 #include "door/run/door_start.h"
@@ -9,6 +10,7 @@
 #include "store/catalog_check.h"
 #include "store/main_menu.h"
 #include "store/separator_line.h"
+#include "store/tag_file.h"
 #include "store/vendor_settings.h"
 #include "store/welcome.h"
 
@@ -35,6 +37,7 @@ void StoreMain() {
   SetStoreFields();
   ClearScreen();
   CloseConfigurationFile();
+  RemoveLeftoverTagFile();
   SetExitLines();
   BuildSeparatorLine();
   CheckCatalogFiles();

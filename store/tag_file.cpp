@@ -1,10 +1,13 @@
-// Tag file names and head. The node number is written as plain digits, so node 3
-// tags into "Quintar3.TXT" and a BBS's nodes never share a file.
+// Tag file names and head, and the start of a run without an earlier caller's
+// tags. The node number is written as plain digits, so node 3 tags into
+// "Quintar3.TXT" and a BBS's nodes never share a file.
 #include "store/tag_file.h"
 
 #include <algorithm>
 
 #include "door/dos/clock.h"
+#include "door/dos/dos_files.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/door_info.h"
 #include "store/vendor_settings.h"
 
@@ -31,4 +34,18 @@ std::vector<std::string> TagFileHeader() {
       "This Information Sent To " + name + ", On " + ClockDateText() + ", From Quintaro.",
       " ",
   };
+}
+
+// The file is removed under the lock that tagging takes, so a second run that a
+// BBS started on the same node by mistake loses no half of an entry it is
+// writing; only a regular file goes, never what a link to nothing or a device
+// under the name leads to.
+void RemoveLeftoverTagFile() {
+  const std::string name = TagFileName();
+  bool removed = false;
+  std::string error;
+  if (!DosRemoveRegularFile(name, removed, error))
+    LogDoorEvent("Tag file of an earlier run not removed: " + error);
+  else if (removed)
+    AppendDoorLog("Tag file of an earlier run removed: " + name);
 }

@@ -45,6 +45,29 @@ bool DosDeleteFile(const std::string& dosName, std::string& error) {
   return true;
 }
 
+bool DosRemoveRegularFile(const std::string& dosName, bool& removed, std::string& error) {
+  removed = false;
+  const std::string path = ResolveDosName(dosName);
+  struct stat named;
+  if (stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return true;
+  UniqueFd file(-1);
+  struct stat locked;
+  if (!OpenRegularPath(dosName, path, O_WRONLY, "cannot delete", file, locked, error) ||
+      !LockWholeFile(file.fd, F_WRLCK, dosName, error))
+    return false;
+  // The file may have gone or been replaced while the lock was awaited: only
+  // the file this lock holds is removed.
+  if (stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
+      named.st_dev != locked.st_dev)
+    return true;
+  if (unlink(path.c_str()) != 0) {
+    error = FileError(dosName, "cannot delete");
+    return false;
+  }
+  removed = true;
+  return true;
+}
+
 bool DosFileLength(const std::string& dosName, long& length, std::string& error) {
   UniqueFd file(-1);
   struct stat st;

@@ -64,10 +64,16 @@ bool DosReadFirstBytes(const std::string& dosName, std::size_t maxBytes, std::st
 bool DosWriteInPlace(const std::string& dosName, const std::string& bytes, std::string& error);
 // One locked append (two nodes never interleave); creates the file when missing.
 // Only a regular file is written (a link is followed to one), a link to nothing
-// or a loop of links is refused, and a write that fails part way (a full disk, a
-// file-size limit) cuts the file back to its old length.
+// or a loop of links is refused, and a write that fails (part way on a full disk
+// or at a file-size limit, or only at the sync or the close, as a full network
+// file system reports it) cuts the file back to its old length under the lock,
+// so it keeps its old bytes exactly; a file the append created goes again.
 bool DosAppendFile(const std::string& dosName, const std::string& contents,
                    std::string& error);
+// The same append for a file that must be nobody else's: one with a second name
+// (a hard link to a drop file or any other file) is refused and left as it is.
+bool DosAppendOwnFile(const std::string& dosName, const std::string& contents,
+                      std::string& error);
 // The same append with bytes built from the file's length under the lock (0 for a
 // file this append created), so the writer decides there whether the file is new.
 bool DosAppendFileBuilt(const std::string& dosName,
@@ -75,5 +81,11 @@ bool DosAppendFileBuilt(const std::string& dosName,
                         std::string& error);
 // Removes the file the DOS name means.
 bool DosDeleteFile(const std::string& dosName, std::string& error);
+// Removes the regular file the DOS name means, if there is one (removed tells),
+// under the exclusive lock that appends take: an append in progress ends whole
+// first, and one waiting for the lock goes to a new file. No file under the name
+// is no failure, and a name that leads to no regular file (a device, a FIFO, a
+// link to nothing) is left as it is.
+bool DosRemoveRegularFile(const std::string& dosName, bool& removed, std::string& error);
 // The length in bytes of the file the DOS name means.
 bool DosFileLength(const std::string& dosName, long& length, std::string& error);

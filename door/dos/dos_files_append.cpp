@@ -1,7 +1,10 @@
 // An append whose bytes depend on what the file holds when the writer has it to
 // itself: the length is taken under the exclusive lock, so two nodes that both
-// found no file cannot both write a head meant for a new file. A failure leaves
-// the file as it was, and a file this append created is removed again.
+// found no file cannot both write a head meant for a new file. The append is
+// lock, write, commit (fsync, and a close that reports what a network file
+// system could not write), and on any failure the undo, all under the lock:
+// the file is cut back to its old length, and a file this append created is
+// removed again. Only then does the lock go.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,18 +20,18 @@ namespace {
 // while this append waits for its lock; a few fresh opens then reach the new one.
 constexpr int OpenAttempts = 5;
 
-// Puts the file back as it was before this append wrote to it. If even this
-// fails there is nothing more to do than the report already made.
+// Puts the file back as it was before this append wrote to it, and makes that
+// last too. If even this fails there is nothing more to do than the report
+// already made.
 void UndoAppend(int fd, const std::string& path, const struct stat& before, bool created) {
-  (void)!ftruncate(fd, before.st_size);
   if (created && before.st_size == 0) unlink(path.c_str());
+  (void)!ftruncate(fd, before.st_size);
+  (void)!fsync(fd);
 }
 
-}  // namespace
-
-bool DosAppendFileBuilt(const std::string& dosName,
-                        const std::function<std::string(long lengthBefore)>& build,
-                        std::string& error) {
+bool AppendBuilt(const std::string& dosName,
+                 const std::function<std::string(long lengthBefore)>& build, bool ownFileOnly,
+                 std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = ResolveDosName(dosName);
     bool created = false;
@@ -46,21 +49,37 @@ bool DosAppendFileBuilt(const std::string& dosName,
       error = dosName + ": the name keeps changing; try again later";
       return false;
     }
+    if (ownFileOnly && before.st_nlink > 1) {
+      error = dosName + ": not a file of its own (" + std::to_string(before.st_nlink) +
+              " names: a hard link to another file); not written";
+      return false;
+    }
     std::string bytes = build(static_cast<long>(before.st_size));
-    if (!WriteAllTo(file.fd, bytes)) {
+    if (!WriteAllTo(file.fd, bytes) || !CommitWrites(file.fd)) {
       error = FileError(dosName, "cannot write");
       UndoAppend(file.fd, path, before, created);
       return false;
     }
-    if (!file.Close()) {
-      error = FileError(dosName, "cannot write");
-      return false;
-    }
+    // The commit has heard every write's outcome; this close only lets the lock go.
+    (void)file.Close();
     return true;
   }
 }
 
+}  // namespace
+
+bool DosAppendFileBuilt(const std::string& dosName,
+                        const std::function<std::string(long lengthBefore)>& build,
+                        std::string& error) {
+  return AppendBuilt(dosName, build, false, error);
+}
+
 bool DosAppendFile(const std::string& dosName, const std::string& contents,
                    std::string& error) {
-  return DosAppendFileBuilt(dosName, [&contents](long) { return contents; }, error);
+  return AppendBuilt(dosName, [&contents](long) { return contents; }, false, error);
+}
+
+bool DosAppendOwnFile(const std::string& dosName, const std::string& contents,
+                      std::string& error) {
+  return AppendBuilt(dosName, [&contents](long) { return contents; }, true, error);
 }

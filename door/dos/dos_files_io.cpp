@@ -1,5 +1,6 @@
 // Whole reads and writes over a descriptor, the descriptor that closes itself,
-// and the one way the door opens a file to read it.
+// the commit of a write under its lock, and the one way the door opens a file
+// to read it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +40,24 @@ bool WriteAllTo(int fd, const std::string& bytes) {
     done += static_cast<size_t>(put);
   }
   return true;
+}
+
+namespace {
+
+CommitCalls commitCalls;
+
+}  // namespace
+
+void SetCommitCalls(const CommitCalls& calls) { commitCalls = calls; }
+
+bool CommitWrites(int fd) {
+  int (*sync)(int) = commitCalls.sync ? commitCalls.sync : fsync;
+  int (*closeCall)(int) = commitCalls.close ? commitCalls.close : close;
+  if (sync(fd) != 0) return false;
+  const int second = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (second < 0) return false;
+  // close reports an error even though the descriptor is gone (NFS does).
+  return closeCall(second) == 0;
 }
 
 bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, struct stat& st,

@@ -1,6 +1,7 @@
 // The small I/O steps under the DOS file operations: a descriptor that closes
 // itself, whole reads and writes that survive interrupted calls and short
-// transfers, and the sharing lock (a POSIX record lock over the whole file).
+// transfers, the sharing lock (a record lock over the whole file), and the
+// commit that makes a write last while that lock still stands.
 #pragma once
 
 #include <sys/stat.h>
@@ -48,7 +49,23 @@ bool WriteAllTo(int fd, const std::string& bytes);
 // Locks the whole file, F_RDLCK or F_WRLCK, trying again SharingRetries() times
 // with SharingDelay() * 50 ms between tries while another process holds it.
 // false and "NAME is locked by another node" (or the lock's own failure) in error.
+// The lock belongs to the open file, not to the process: closing another
+// descriptor of the file (CommitWrites does) keeps it.
 bool LockWholeFile(int fd, short type, const std::string& name, std::string& error);
+
+// Makes what was written to fd last while the caller still holds its lock, so a
+// failure can still be taken back: fsync, then a close of a second descriptor
+// of the same open file, where a network file system reports a write it could
+// not make at the server (a full export). false with errno set when either fails.
+bool CommitWrites(int fd);
+
+// The system calls CommitWrites makes. Tests put in calls that fail as a full
+// server does; a member left empty is the system's own.
+struct CommitCalls {
+  int (*sync)(int fd) = nullptr;
+  int (*close)(int fd) = nullptr;
+};
+void SetCommitCalls(const CommitCalls& calls);
 
 // "NAME: reason" from errno.
 std::string FileError(const std::string& name, const std::string& what);

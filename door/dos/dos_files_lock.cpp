@@ -1,6 +1,10 @@
-// DOS file sharing on Linux: a POSIX record lock over the whole file stands for
-// DOS's share modes (shared for readers, exclusive for writers). Record locks hold
-// across NFS too, where the nodes of one BBS may run on several machines. A locked
+// DOS file sharing on Linux: a record lock over the whole file stands for DOS's
+// share modes (shared for readers, exclusive for writers). Record locks hold
+// across NFS too, where the nodes of one BBS may run on several machines. The
+// lock is an open-file-description lock: it conflicts with every other open of
+// the file (another node's, and another in this process) and stays until the
+// last descriptor of this open goes, so a writer can close a second descriptor
+// to hear of a failed write and still take it back under the lock. A locked
 // file is tried again as DOS's sharing retry count and delay say.
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,8 +43,9 @@ bool LockWholeFile(int fd, short type, const std::string& name, std::string& err
   struct flock whole {};
   whole.l_type = type;
   whole.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however long
+  whole.l_pid = 0;            // as an open-file-description lock requires
   for (int attempt = 0;; ++attempt) {
-    if (fcntl(fd, F_SETLK, &whole) == 0) return true;
+    if (fcntl(fd, F_OFD_SETLK, &whole) == 0) return true;
     if (errno == EINTR) continue;
     if (errno != EACCES && errno != EAGAIN) {
       error = FileError(name, "cannot lock");

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "door/dos/dos_files_io.h"
 #include "door/dos/dos_test_dir.h"
 #include "door/dos/test_processes.h"
 
@@ -132,6 +134,97 @@ TEST_F(DosFilesTest, AppendOnAFullDiskAddsNothing) {
   EXPECT_EQ(Read("MESSAGE.TXT"), std::string(60, 'a'));
 }
 
+// A head for a new file, then the record: what a tag file's writer builds.
+std::string HeadIfNew(long lengthBefore, const std::string& record) {
+  return (lengthBefore == 0 ? std::string("HEAD\r\n") : std::string()) + record;
+}
+
+// A network file system that finds the server full reports it only at the sync
+// or at the close, after every write call succeeded. The fault is one of those
+// calls failing with its reason; the real call is made first, so a failing
+// close still lets its descriptor go, as the system's does.
+struct CommitFault {
+  CommitFault(bool atClose, int reason) {
+    error = reason;
+    lockedWhileClosing = false;
+    CommitCalls calls;
+    if (atClose)
+      calls.close = [](int fd) {
+        close(fd);
+        LockHolder other("MESSAGE.TXT", F_WRLCK);  // another node tries the file now
+        lockedWhileClosing = !other.Locked();
+        errno = error;
+        return -1;
+      };
+    else
+      calls.sync = [](int fd) {
+        fsync(fd);
+        errno = error;
+        return -1;
+      };
+    SetCommitCalls(calls);
+  }
+  CommitFault(const CommitFault&) = delete;
+  CommitFault& operator=(const CommitFault&) = delete;
+  ~CommitFault() { SetCommitCalls({}); }
+  static inline int error = 0;
+  static inline bool lockedWhileClosing = false;
+};
+
+// The same for an existing file (its old bytes back, exactly) and for a file
+// the append created (gone again), whatever the system's reason.
+TEST_F(DosFilesTest, AFailureOnlyAtTheSyncOrTheCloseLeavesTheOldBytes) {
+  const struct {
+    bool atClose;
+    int reason;
+    const char* text;
+  } faults[] = {
+      {false, ENOSPC, "No space left on device"},
+      {true, ENOSPC, "No space left on device"},
+      {false, EIO, "Input/output error"},
+      {true, EDQUOT, "Disk quota exceeded"},
+  };
+  for (const auto& fault : faults) {
+    const std::string old = "old message\r\n" + std::string(300, 'a');
+    Write("MESSAGE.TXT", old);
+    {
+      CommitFault failing(fault.atClose, fault.reason);
+      EXPECT_FALSE(DosAppendFile("Message.txt", std::string(1324, 'x'), error_));
+      if (fault.atClose) {
+        EXPECT_TRUE(CommitFault::lockedWhileClosing) << "the close let the lock go";
+      }
+    }
+    EXPECT_EQ(error_, std::string("Message.txt: cannot write: ") + fault.text);
+    EXPECT_EQ(Read("MESSAGE.TXT"), old) << fault.text;
+    {
+      CommitFault failing(fault.atClose, fault.reason);
+      EXPECT_FALSE(DosAppendFileBuilt(
+          "Quintar1.TXT", [](long length) { return HeadIfNew(length, "entry\r\n"); }, error_));
+    }
+    EXPECT_EQ(error_, std::string("Quintar1.TXT: cannot write: ") + fault.text);
+    EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT")) << fault.text;
+  }
+  // With the calls the system's own again, the same appends go through.
+  ASSERT_TRUE(DosAppendFile("MESSAGE.TXT", "new\r\n", error_)) << error_;
+  EXPECT_EQ(Read("MESSAGE.TXT"), "old message\r\n" + std::string(300, 'a') + "new\r\n");
+}
+
+// A file with a second name (a hard link to a drop file) takes no line of a
+// file that must be its own; a file of its own does, also one made now.
+TEST_F(DosFilesTest, AnAppendToAFileOfItsOwnRefusesAHardLink) {
+  Write("DOOR.SYS", "COM1:\r\n");
+  ASSERT_EQ(link("DOOR.SYS", "QUINTARO.LOG"), 0);
+  EXPECT_FALSE(DosAppendOwnFile("QUINTARO.LOG", "event\r\n", error_));
+  EXPECT_EQ(error_, "QUINTARO.LOG: not a file of its own (2 names: a hard link to another "
+                    "file); not written");
+  EXPECT_EQ(Read("DOOR.SYS"), "COM1:\r\n");
+  ASSERT_EQ(unlink("QUINTARO.LOG"), 0);
+  ASSERT_TRUE(DosAppendOwnFile("QUINTARO.LOG", "event\r\n", error_)) << error_;
+  ASSERT_TRUE(DosAppendOwnFile("QUINTARO.LOG", "more\r\n", error_)) << error_;
+  EXPECT_EQ(Read("QUINTARO.LOG"), "event\r\nmore\r\n");
+  EXPECT_EQ(Read("DOOR.SYS"), "COM1:\r\n");
+}
+
 // Root writes read-only files: the door's tries run in a child that gave up root.
 TEST_F(DosFilesTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
   Write("PCBOARD.SYS", "old");
@@ -155,6 +248,65 @@ TEST_F(DosFilesTest, DeleteThroughTheDosName) {
   EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
   EXPECT_FALSE(DosDeleteFile("QUINTAR1.TXT", error_));
   EXPECT_EQ(error_, "QUINTAR1.TXT: cannot delete: No such file or directory");
+}
+
+// What stands under a tag file's name at the start of a run: only a regular
+// file goes (through a link to one, the link goes); no file is no failure, and
+// a link to nothing, a device, a FIFO or a folder is left as it is.
+TEST_F(DosFilesTest, RemovingARegularFileLeavesEverythingElse) {
+  std::filesystem::create_directory("ADIR");
+  Write("SHARED.TXT", "tags\r\n");
+  ASSERT_EQ(mkfifo("FIFO.TXT", 0666), 0);
+  ASSERT_EQ(symlink("GONE.TXT", "DANGLING.TXT"), 0);
+  ASSERT_EQ(symlink("LOOP.TXT", "LOOP.TXT"), 0);
+  ASSERT_EQ(symlink("/dev/null", "NULL.TXT"), 0);
+  ASSERT_EQ(symlink("SHARED.TXT", "LINKED.TXT"), 0);
+  Write("Quintar1.TXT", "tags\r\n");
+  Write("EMPTY.TXT", "");
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"QUINTAR1.TXT", true}, {"Empty.txt", true},    {"MISSING.TXT", false},
+      {"FIFO.TXT", false},    {"DANGLING.TXT", false}, {"LOOP.TXT", false},
+      {"NULL.TXT", false},    {"ADIR", false},        {"LINKED.TXT", true},
+  };
+  alarm(20);  // a blocking open of the FIFO would hang here: end the test instead
+  for (const auto& c : cases) {
+    bool removed = !c.removed;
+    EXPECT_TRUE(DosRemoveRegularFile(c.name, removed, error_)) << c.name << ": " << error_;
+    EXPECT_EQ(removed, c.removed) << c.name;
+  }
+  alarm(0);
+  for (const char* name : {"Quintar1.TXT", "EMPTY.TXT", "LINKED.TXT"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(name))) << name;
+  for (const char* name : {"FIFO.TXT", "DANGLING.TXT", "LOOP.TXT", "NULL.TXT", "ADIR"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name))) << name;
+  EXPECT_EQ(Read("SHARED.TXT"), "tags\r\n");
+}
+
+// Another node in the middle of an append holds the lock: the removal waits
+// for it and then takes the whole file, or, held too long, says so and
+// leaves the file.
+TEST_F(DosFilesTest, RemovingAFileWaitsForTheLockAppendsTake) {
+  Write("Quintar1.TXT", "entry\r\n");
+  LockHolder appending("Quintar1.TXT", F_WRLCK);
+  ASSERT_TRUE(appending.Locked());
+  SetSharingRetry(1, 1);
+  bool removed = true;
+  EXPECT_FALSE(DosRemoveRegularFile("Quintar1.TXT", removed, error_));
+  EXPECT_EQ(error_, "Quintar1.TXT is locked by another node");
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(Read("Quintar1.TXT"), "entry\r\n");
+  SetSharingRetry(40, 1);  // up to 2 s
+  std::thread done([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    appending.Release();
+  });
+  EXPECT_TRUE(DosRemoveRegularFile("Quintar1.TXT", removed, error_)) << error_;
+  done.join();
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
 }
 
 // A FIFO nobody opens, a link to an endless device: no operation waits on one
@@ -290,11 +442,6 @@ TEST(SharingRetryTest, DefaultsAreDosDefaultsAndNegativesCountAsZero) {
   EXPECT_EQ(SharingRetries(), 0);
   EXPECT_EQ(SharingDelay(), 0);
   SetSharingRetry(3, 1);
-}
-
-// A head for a new file, then the record: what a tag file's writer builds.
-std::string HeadIfNew(long lengthBefore, const std::string& record) {
-  return (lengthBefore == 0 ? std::string("HEAD\r\n") : std::string()) + record;
 }
 
 TEST_F(DosFilesTest, BuiltAppendSeesTheLengthUnderTheLock) {

@@ -83,3 +83,5 @@ void DosKernelTerminate(int exitCode) {
 void SetProgramEndHook(ProgramEndHook hook) { EndHook() = hook ? hook : EndProcess; }
 
 bool HangupSignalled() { return HangupSignalCaught(); }
+
+int TerminationSignalled() { return TerminationSignalCaught(); }

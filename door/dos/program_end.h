@@ -24,3 +24,6 @@ void SetProgramEndHook(ProgramEndHook hook);
 
 // Set by the signal handlers; the kit's carrier check treats it as a lost carrier.
 bool HangupSignalled();
+// The termination signal (SIGTERM, SIGINT) that came first, 0 for none or a
+// hang-up: the run ends the same way, but the log says which it was.
+int TerminationSignalled();

@@ -124,6 +124,30 @@ TEST_F(ProgramEndTest, WithoutAKernelTheEndStillReachesTheHook) {
   EXPECT_EQ(EndCode([] { DosTerminate(5); }), 5);
 }
 
+// The run ends the same way for each; what the log is told is the first that came.
+TEST_F(ProgramEndTest, TheFirstSignalSaysWhetherItWasATermination) {
+  const struct {
+    std::vector<int> raised;
+    int termination;
+  } cases[] = {
+      {{}, 0},
+      {{SIGHUP}, 0},
+      {{SIGTERM}, SIGTERM},
+      {{SIGINT}, SIGINT},
+      {{SIGHUP, SIGTERM}, 0},
+      {{SIGINT, SIGHUP, SIGTERM}, SIGINT},
+  };
+  for (const auto& c : cases) {
+    ForgetHangupSignal();
+    for (int number : c.raised) raise(number);
+    EXPECT_EQ(HangupSignalled(), !c.raised.empty()) << c.raised.size();
+    EXPECT_EQ(TerminationSignalled(), c.termination) << c.raised.size();
+  }
+  ForgetHangupSignal();
+  EXPECT_EQ(TerminationSignalled(), 0);
+  ClearMachineWake();
+}
+
 TEST_F(ProgramEndTest, HangupAndTerminationSignalsSetTheFlagAndWake) {
   for (int number : {SIGHUP, SIGTERM}) {
     ForgetHangupSignal();

@@ -19,6 +19,8 @@
 namespace {
 
 volatile sig_atomic_t hangup = 0;
+// The first of them that came: whether the BBS hung up or told the door to end.
+volatile sig_atomic_t firstSignal = 0;
 
 // Hang-up, termination, and an interrupt sent to a door whose console does not
 // take ^C as a key.
@@ -26,7 +28,8 @@ constexpr int HangupSignals[] = {SIGHUP, SIGTERM, SIGINT};
 // Signals that kill the program: the terminals are put back before they do.
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
-void OnHangup(int) {
+void OnHangup(int number) {
+  if (firstSignal == 0) firstSignal = number;  // the handlers do not nest (their mask)
   hangup = 1;
   RaiseMachineWake();
 }
@@ -44,12 +47,18 @@ sigset_t HangupSignalSet() {
   return set;
 }
 
-void Install(int number, void (*handler)(int), int flags) {
+void Install(int number, void (*handler)(int), int flags, const sigset_t& mask) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = mask;
   sigaction(number, &action, nullptr);
+}
+
+void Install(int number, void (*handler)(int), int flags) {
+  sigset_t none;
+  sigemptyset(&none);
+  Install(number, handler, flags, none);
 }
 
 // A write that cannot be done fails with its error; the door handles it there.
@@ -67,7 +76,7 @@ void HoldSignalsUntilHandled() {
 }
 
 void InstallSignalHandlers() {
-  for (int number : HangupSignals) Install(number, OnHangup, 0);
+  for (int number : HangupSignals) Install(number, OnHangup, 0, HangupSignalSet());
   IgnoreWriteSignals();
   for (int number : CrashSignals) Install(number, OnCrash, SA_RESETHAND | SA_NODEFER);
   // Threads started while the signals were held (the lines' I/O and timer
@@ -78,4 +87,11 @@ void InstallSignalHandlers() {
 
 bool HangupSignalCaught() { return hangup != 0; }
 
-void ForgetHangupSignal() { hangup = 0; }
+int TerminationSignalCaught() {
+  return firstSignal == SIGTERM || firstSignal == SIGINT ? firstSignal : 0;
+}
+
+void ForgetHangupSignal() {
+  hangup = 0;
+  firstSignal = 0;
+}

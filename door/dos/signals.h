@@ -1,5 +1,5 @@
 // Signals the door answers: hang-up and termination end the run as a lost
-// carrier would; a crash restores the console and the host lines' terminals
+// carrier would (the log tells which came); a crash restores the console and the host lines' terminals
 // before the program dies, with or without a console.
 #pragma once
 
@@ -12,4 +12,7 @@ void HoldSignalsUntilHandled();
 void InstallSignalHandlers();
 // A hang-up or termination signal came since the start (or ForgetHangupSignal).
 bool HangupSignalCaught();
+// The number of the termination signal (SIGTERM, SIGINT) when one came first,
+// 0 when none came or a hang-up (SIGHUP) came before it.
+int TerminationSignalCaught();
 void ForgetHangupSignal();  // tests

@@ -68,7 +68,10 @@ void AppendDoorLog(const std::string& text) {
   const std::string line = SortableDate() + " " + ClockTimeText() + " node " + NodeText() +
                            ": " + PrintableText(text) + "\r\n";
   std::string error;
-  if (!DosAppendFile(DoorLogName, line, error)) Report("Could not write the door log: " + error);
+  // A log that is another file's second name (a hard link to DOOR.SYS, say)
+  // would carry the door's lines into that file.
+  if (!DosAppendOwnFile(DoorLogName, line, error))
+    Report("Could not write the door log: " + error);
 }
 
 void LogDoorEvent(const std::string& text) {

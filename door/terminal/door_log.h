@@ -3,7 +3,8 @@
 // of the store's folder (the current directory). A line is the date and time on
 // the door's clock, the node and the text, in CP437 with no control byte, ended
 // by CR LF and appended whole under the sharing lock, as the store's own files
-// are. A log that cannot be written never stops the run.
+// are. A log that is not a file of its own (a hard link to another file) is not
+// written. A log that cannot be written never stops the run.
 #pragma once
 
 #include <string>

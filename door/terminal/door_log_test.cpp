@@ -1,12 +1,14 @@
 // The door log: its line, byte for byte on a fixed clock; control bytes kept
-// out; a log that cannot be written leaving the run alone; the events that end
-// a run; and standard error spared while it may be the caller's line.
+// out; a log that cannot be written, or is another file's second name, leaving
+// the run alone; the events that end a run, a termination told from a hang-up;
+// and standard error spared while it may be the caller's line.
 #include "door/terminal/door_log.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -102,6 +104,28 @@ TEST_F(DoorLogTest, ALogThatCannotBeWrittenStopsNothing) {
   EXPECT_EQ(DoorInfo.InputText, "ok");
 }
 
+// A log that is a second name of another file (a hard link to the drop file,
+// which the BBS reads back) takes no line: that file stays byte for byte, and
+// the reason goes to standard error. A log of its own is written again.
+TEST_F(DoorLogTest, ALogThatIsAHardLinkToAnotherFileIsRefused) {
+  const std::string drop = "COM1:\r\n38400\r\n8\r\n1\r\n";
+  WriteTestFile("DOOR.SYS", drop);
+  ASSERT_EQ(link("DOOR.SYS", DoorLogName.c_str()), 0);
+  testing::internal::CaptureStderr();
+  LogDoorEvent("Carrier lost: the run ends");
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reported,
+            "Carrier lost: the run ends\n"
+            "Could not write the door log: QUINTARO.LOG: not a file of its own (2 names: a "
+            "hard link to another file); not written\n");
+  EXPECT_EQ(ReadTestFile("DOOR.SYS"), drop);
+  EXPECT_EQ(ProgramEnds(), 0);
+  ASSERT_EQ(unlink(DoorLogName.c_str()), 0);
+  AppendDoorLog("Time up");
+  EXPECT_EQ(ReadTestFile(DoorLogName), "2026-03-14 09:00:05 node 0: Time up\r\n");
+  EXPECT_EQ(ReadTestFile("DOOR.SYS"), drop);
+}
+
 TEST_F(DoorLogTest, ALockedOrFullLogIsLeftWhole) {
   // Longer than the report of the failure, which standard error (captured in a
   // file under the same size limit) must still take.
@@ -172,6 +196,19 @@ TEST_F(DoorLogTest, TheFaultsThatEndARunAreLoggedOnce) {
       {"keyboard time-out", [](SimulatedLine&) {},
        {"Keyboard time-out: five minutes without a key, the run ends"}},
       {"the sysop's F8", [](SimulatedLine&) { KeyboardPushExtended(ScanF8); }, {}},
+      // A hang-up is a lost caller; a termination is the BBS or the sysop
+      // ending the door, and the first of them that came is what happened.
+      {"SIGHUP", [](SimulatedLine&) { raise(SIGHUP); }, {carrier}},
+      {"SIGTERM", [](SimulatedLine&) { raise(SIGTERM); },
+       {"Terminated by signal 15: the run ends"}},
+      {"SIGINT", [](SimulatedLine&) { raise(SIGINT); }, {"Terminated by signal 2: the run ends"}},
+      {"SIGHUP, then SIGTERM", [](SimulatedLine&) { raise(SIGHUP); raise(SIGTERM); }, {carrier}},
+      {"SIGTERM, then SIGHUP", [](SimulatedLine&) { raise(SIGTERM); raise(SIGHUP); },
+       {"Terminated by signal 15: the run ends"}},
+      {"SIGTERM, then the carrier lost", [](SimulatedLine& line) {
+         raise(SIGTERM);
+         line.SetCarrier(false);
+       }, {"Terminated by signal 15: the run ends"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,9 @@
 // TopScores: the caller's score stored in a file of 43-byte records (name 25,
 // score as an IEEE double little-endian, date mm-dd-yyyy), then the table listed
 // best first. The file stays locked for the whole operation so that two nodes
-// never interleave their updates. Only the caller's own record is ever written;
+// never interleave their updates, and a write that fails (also only at the sync
+// or the close, as a full network file system reports it) is taken back under
+// that lock. Only the caller's own record is ever written;
 // a file of more than 100 records lists its 100 best, and bytes after the last
 // whole record stay as they are unless the caller's new record takes their place.
 #include <fcntl.h>
@@ -75,6 +77,22 @@ bool ReadRecordAt(int fd, off_t index, ScoreRecord& record) {
   }
   record = DecodeRecord(bytes);
   return true;
+}
+
+// The file's bytes where a record at offset goes: fewer than a record's at the
+// end of the file, none past it.
+std::string BytesAt(int fd, off_t offset) {
+  std::string bytes(ScoreRecordSize, '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done,
+                        offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 bool WriteRecordAt(int fd, off_t index, const ScoreRecord& record) {
@@ -170,10 +188,14 @@ void TopScores(double& score, std::string& fileName) {
   off_t count = st.st_size / ScoreRecordSize;
   const off_t caller = FindCaller(file.fd, count);
   const ScoreRecord own{DoorInfo.UserName, score, ClockDateText()};
-  if (!WriteRecordAt(file.fd, caller, own)) {
+  const std::string old = BytesAt(file.fd, caller * ScoreRecordSize);
+  if (!WriteRecordAt(file.fd, caller, own) || !CommitWrites(file.fd)) {
     ReportScoreFailure(FileError(fileName, "cannot write the score"));
-    // A new record that did not fit leaves no part of itself behind.
-    if (caller == count) (void)!ftruncate(file.fd, st.st_size);
+    // Still under the lock: the bytes under the record go back and the file to
+    // its old length, so a new record leaves no part of itself behind.
+    (void)!pwrite(file.fd, old.data(), old.size(), caller * ScoreRecordSize);
+    (void)!ftruncate(file.fd, st.st_size);
+    (void)!fsync(file.fd);
     return;
   }
   if (caller == count) ++count;

@@ -2,12 +2,15 @@
 // record replaced or added, the listing best first from column 15, and files the
 // table does not fit (more than 100 records, a torn last record).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "door/dos/dos_files_io.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/kit_utilities.h"
 
@@ -164,6 +167,48 @@ TEST_F(TopScoresTest, AFileThatCannotBeOpenedIsReported) {
     EXPECT_TRUE(ScreenContains(c.shown)) << setUp;
     EXPECT_EQ(CellColour(1, 1), 12) << setUp;
     EXPECT_FALSE(std::filesystem::exists("NOWHERE.DAT")) << setUp;
+  }
+}
+
+
+// A server that is full says so only at the sync or the close of the score
+// file: the score is reported as not written, with the system's reason, and the
+// file keeps its old bytes exactly, whether the caller's record was to replace
+// an old one, to be added, or to go over a torn tail.
+TEST_F(TopScoresTest, AFailureOnlyAtTheSyncOrTheCloseLeavesTheOldBytes) {
+  const std::string records = Record("AL", 5, "01-01-1990") + Record("BO", 20, "01-01-1990");
+  const struct {
+    const char* caller;
+    std::string before;
+  } cases[] = {
+      {"AL", records},
+      {"DEE", records},
+      {"DEE", records + "CY       \x01\x02"},
+  };
+  CommitCalls failingSync;
+  failingSync.sync = [](int) {
+    errno = ENOSPC;
+    return -1;
+  };
+  CommitCalls failingClose;
+  failingClose.close = [](int fd) {
+    close(fd);
+    errno = EIO;
+    return -1;
+  };
+  for (const CommitCalls& calls : {failingSync, failingClose}) {
+    const std::string reason = calls.sync ? "No space left on device" : "Input/output error";
+    for (const auto& c : cases) {
+      StartLocalRun();
+      WriteTestFile(file, c.before);
+      DoorInfo.UserName = c.caller;
+      SetCommitCalls(calls);
+      Store(99);
+      SetCommitCalls({});
+      EXPECT_TRUE(ScreenContains("SCORES.DAT: cannot write the score: " + reason))
+          << c.caller << " " << reason;
+      EXPECT_EQ(ReadTestFile(file), c.before) << c.caller << " " << reason;
+    }
   }
 }
 

@@ -206,12 +206,12 @@ def test_a_shared_message_file_behind_a_link_is_appended_to(door, tmp_path):
 
 def test_a_file_size_limit_is_a_failed_write_that_leaves_the_files_whole(door):
     """prlimit --fsize, as some BBSs set for doors: the limit lies just above
-    the files' lengths, so each append would cross it part way."""
-    earlier = b"an earlier message\r\n" * 250
-    tags = b"earlier tags\r\n" * 350
+    the message file's length, so the message would cross it part way, and
+    below the length of a new tag file's head and entry, so the first tag
+    would too (a run starts with no tag file)."""
+    earlier = b"an earlier message\r\n" * 15
     (door.workdir / "MESSAGE.TXT").write_bytes(earlier)
-    (door.workdir / "Quintar1.TXT").write_bytes(tags)
-    limit = max(len(earlier), len(tags)) + 60
+    limit = len(earlier) + 60
     line = start_caller(door, binary=Path("/usr/bin/prlimit"),
                         args=("--fsize=%d" % limit, str(BINARY), "QUINTARO.CFG"))
     assert line
@@ -231,7 +231,7 @@ def test_a_file_size_limit_is_a_failed_write_that_leaves_the_files_whole(door):
     door.caller_types(b"7")
     assert door.wait_exit() == 0  # not killed by SIGXFSZ
     assert (door.workdir / "MESSAGE.TXT").read_bytes() == earlier
-    assert (door.workdir / "Quintar1.TXT").read_bytes() == tags
+    assert not (door.workdir / "Quintar1.TXT").exists()
     assert (door.workdir / "DOOR.SYS").read_bytes() != original
     assert len(drop_file_lines(door.workdir)) == 30
 

@@ -127,8 +127,16 @@ def test_caller_searches_tags_prints_and_erases(door):
 
 
 def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
-    (door.workdir / "Quintar1.TXT").write_bytes(crlf(MODEM_ENTRY))
     start_with_caller(door, env={"DOOR_LPT1": "|exit 3"})
+    door.caller_types(b"3")
+    both_show(door, SELECTION, 20)
+    door.caller_types(b"modem\r")
+    both_show(door, ENTRY_PROMPT, 13)
+    door.caller_types(b"t\r")
+    both_show(door, AFTER_TAG, 10)
+    door.caller_types(b"q")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.settle()
     door.caller_types(b"5")
     both_show(door, PRINTER_TITLE, 5)
     door.caller_types(b"1")
@@ -144,7 +152,7 @@ def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
     door.wait_until(lambda: PRINTER_TITLE.encode() in door.caller.raw[mark:],
                     "the printer menu again", screen=door.caller)
     both_show(door, PRINTER_TITLE, 5)
-    assert (door.workdir / "Quintar1.TXT").read_bytes() == crlf(MODEM_ENTRY)
+    assert (door.workdir / "Quintar1.TXT").read_bytes() == crlf(HEADER + MODEM_ENTRY)
     door.caller_types(b"3")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.caller_types(b"7")

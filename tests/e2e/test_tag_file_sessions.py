@@ -1,0 +1,204 @@
+"""Tagged entries belong to the run that tagged them: a run starts without the
+tag file an earlier run on its node left, and the door log says it went, so the
+next caller prints only what he tagged himself, under his own name. Runs that a
+BBS starts on one node at once (its mistake) still leave every entry whole."""
+
+import time
+
+import pytest
+
+from conftest import BINARY, Door, door_log, drop_file_lines, logged_texts, pump, \
+    set_drop_file_lines
+
+MENU_TITLE = "Quintaro Main Selection Menu"
+PRINTER_TITLE = "Quintaro Printer Selection Menu"
+SELECTION = "Please Enter Selection: "
+ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
+AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
+NOT_FOUND = "The File To Print Was Not Found!  Did You Tag Some Information?"
+REMOVED = "Tag file of an earlier run removed: Quintar1.TXT"
+CLOCK = "2026-03-14T09:00:00*10"
+
+
+def head(name):
+    return [
+        b"Products Available From Vorlane Services",
+        b"Post Office Box 2217",
+        b"Fort Smith, AR 72902",
+        b"Phone (501) 555-0163",
+        b"Harlan W. Teague, Owner",
+        b" ",
+        b"This Information Sent To " + name + b", On 03-14-2026, From Quintaro.",
+        b" ",
+    ]
+
+
+def entry_of(catalogue, word):
+    """What tagging the first match of word appends: the match, a blank line,
+    the entry's lines (two always, then up to "Simpre", at most 16), a blank."""
+    lines = catalogue.split(b"\r\n")
+    n = len(word)
+    at = next(i for i, line in enumerate(lines) if line[:n + 4][-n:].upper() == word.encode())
+    entry = lines[at + 1:at + 3]
+    for line in lines[at + 3:]:
+        if line == b"Simpre" or len(entry) == 16:
+            break
+        entry.append(line)
+    return [lines[at], b" "] + entry + [b" "]
+
+
+def crlf(lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def at_menu(door):
+    door.wait_for(MENU_TITLE, row=6)
+    door.settle(0.2)
+
+
+def tag(door, word):
+    door.key("3")
+    door.wait_for(SELECTION, row=20)
+    door.key(word + "\r")
+    door.wait_for(ENTRY_PROMPT)
+    door.key("t\r")
+    door.wait_for(AFTER_TAG, row=10)
+    door.key("q")
+    at_menu(door)
+
+
+def print_tags(door, shown):
+    """Item 1 of the printer menu; waits for what it shows, then the menu again."""
+    door.key("5")
+    door.wait_for(PRINTER_TITLE, row=5)
+    mark = len(door.console.raw)
+    door.key("1")
+    door.wait_for(shown, row=10)
+    door.wait_until(lambda: PRINTER_TITLE.encode() in door.console.raw[mark:],
+                    "the printer menu again")
+    door.key("3")
+    at_menu(door)
+
+
+def quit_store(door):
+    door.key("7")
+    assert door.wait_exit() == 0
+
+
+def tags_of_the_caller_before(store_dir):
+    earlier = Door(store_dir)
+    try:
+        earlier.start(clock=CLOCK)
+        at_menu(earlier)
+        tag(earlier, "modem")
+        quit_store(earlier)
+    finally:
+        earlier.stop()
+    assert b"Sent To Martin Keele" in (store_dir / "Quintar1.TXT").read_bytes()
+    assert REMOVED not in logged_texts(store_dir)  # the first run found none
+
+
+def a_killed_runs_empty_file(store_dir):
+    (store_dir / "Quintar1.TXT").write_bytes(b"")
+
+
+LEFTOVERS = [tags_of_the_caller_before, a_killed_runs_empty_file]
+
+
+@pytest.mark.parametrize("leftover", LEFTOVERS, ids=[l.__name__ for l in LEFTOVERS])
+def test_the_next_caller_on_the_node_prints_only_what_he_tagged(door, leftover):
+    leftover(door.workdir)
+    set_drop_file_lines(door.workdir, {10: "Anna Bell"})
+    door.start(clock=CLOCK)
+    at_menu(door)
+    assert not (door.workdir / "Quintar1.TXT").exists()
+    assert [(node, text) for _, _, node, text in door_log(door.workdir)] == [(1, REMOVED)]
+    print_tags(door, NOT_FOUND)
+    assert not (door.workdir / "printer.out").exists()
+
+    tag(door, "floppy")
+    print_tags(door, "Preparing To Print Quintar1.Txt Now!")
+    catalogue = (door.workdir / "QUINTARO.DAT").read_bytes()
+    own = crlf(head(b"Anna Bell") + entry_of(catalogue, "FLOPPY"))
+    assert (door.workdir / "Quintar1.TXT").read_bytes() == own
+    assert (door.workdir / "printer.out").read_bytes() == own
+    quit_store(door)
+    assert logged_texts(door.workdir).count(REMOVED) == 1
+
+
+TAGGERS = 4
+STARTERS = TAGGERS  # one started beside each tag
+ROUNDS = 3
+
+
+def run_on_node_1(folder, n):
+    """A run with a configuration and drop file of its own, on node 1."""
+    config = (folder / "QUINTARO.CFG").read_bytes().split(b"\r\n")
+    config[0] = b"DOOR%d.SYS" % n
+    (folder / ("RUN%d.CFG" % n)).write_bytes(b"\r\n".join(config))
+    lines = drop_file_lines(folder)
+    (folder / ("DOOR%d.SYS" % n)).write_bytes(crlf(l.encode("cp437") for l in lines))
+    door = Door(folder)
+    door.start(args=("RUN%d.CFG" % n, "DOORSYS"), clock=CLOCK)
+    return door
+
+
+def wait_all(doors, text, row=None, timeout=20):
+    """Reads every door's console until each shows the text."""
+    deadline = time.monotonic() + timeout
+    while True:
+        missing = [d for d in doors
+                   if not (d.console.find(text) and
+                           (row is None or d.console.find(text)[0] == row))]
+        if not missing:
+            return
+        if time.monotonic() > deadline:
+            pytest.fail("%r not shown within %ss\n%s" % (text, timeout,
+                                                         missing[0].console.dump()))
+        pump([d.console for d in doors], 0.05)
+
+
+def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(store_dir):
+    if not BINARY.exists():
+        pytest.fail("%s is not built" % BINARY)
+    entry = entry_of((store_dir / "QUINTARO.DAT").read_bytes(), "MODEM")
+    taggers = [run_on_node_1(store_dir, n) for n in range(1, TAGGERS + 1)]
+    starters = []
+    try:
+        for round_ in range(ROUNDS):
+            wait_all(taggers, MENU_TITLE, row=6)
+            for door in taggers:
+                door.settle(0.05)
+                door.key("3")
+            wait_all(taggers, SELECTION, row=20)
+            for door in taggers:
+                door.key("modem\r")
+            wait_all(taggers, ENTRY_PROMPT)
+            # The taggers' appends and the new runs' starts in among each other.
+            starters = []
+            for n, door in enumerate(taggers):
+                starters.append(run_on_node_1(store_dir, TAGGERS + 1 + n + round_ * STARTERS))
+                door.key("t\r")
+            wait_all(taggers, AFTER_TAG, row=10)
+            wait_all(starters, MENU_TITLE, row=6)
+            path = store_dir / "Quintar1.TXT"
+            if path.exists():
+                data = path.read_bytes()
+                assert data.endswith(b"\r\n"), round_
+                lines = data[:-2].split(b"\r\n")
+                assert lines[:8] == head(b"Martin Keele"), (round_, lines[:9])
+                tagged, rest = divmod(len(lines) - 8, len(entry))
+                assert rest == 0 and 1 <= tagged <= TAGGERS, (round_, len(lines))
+                assert lines[8:] == entry * tagged, round_
+            door_log(store_dir)  # whole lines only
+            for door in starters:
+                door.key("7")
+            for door in starters:
+                assert door.wait_exit() == 0
+                door.stop()
+            starters = []
+            for door in taggers:
+                door.key("q")
+    finally:
+        for door in taggers + starters:
+            door.stop()
