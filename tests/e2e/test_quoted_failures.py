@@ -10,7 +10,7 @@ import subprocess
 
 import pytest
 
-from conftest import BINARY, DOOR_LOG, door_log, logged_texts, name_com1
+from conftest import BINARY, DOOR_LOG, logged_texts, name_com1, pump
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
@@ -69,13 +69,21 @@ def test_a_path_with_control_bytes_in_a_start_up_failure_head_less(
     clean_lines((store_dir / DOOR_LOG).read_bytes(), "log")
 
 
-def test_a_path_with_control_bytes_on_the_console(door):
-    door.start(args=("\x1b]0;PWNED\x07.CFG",))
-    message = "Configuration file ( ^[]0;PWNED^G.CFG ) not found!"
+@pytest.mark.parametrize("args, drop_path, message", [
+    (("\x1b]0;PWNED\x07.CFG",), None, "Configuration file ( ^[]0;PWNED^G.CFG ) not found!"),
+    (("QUINTARO.CFG",), b"DR\x1b]0;PWNED\x07OP.SYS", "Could not find ( DR^[]0;PWNED^GOP.SYS )!"),
+], ids=["configuration file", "drop-file path"])
+def test_a_path_with_control_bytes_on_the_console(door, args, drop_path, message):
+    if drop_path:
+        configure(door.workdir, drop_path)
+    line = door.add_caller_line()
+    door.start(args=args, env={"DOOR_COM1": line})
     door.wait_for(message)
     assert door.wait_exit() != 0
     assert TITLE not in door.console.raw
     assert door.console.screen.title == ""
+    pump([door.caller], 0)  # whatever the door had sent is there by its end
+    assert door.caller.raw == b""  # the port is not open yet
 
 
 def start_caller(door):
