@@ -128,8 +128,7 @@ TEST_F(PrintMenuTest, PrinterFailureShowsTheCallerThePrinterTextsAndLogsTheReaso
       {"no-such-folder/lpt1", "cannot open no-such-folder/lpt1: No such file or directory"},
       {"|exit 3", "printer command \"exit 3\" failed with exit status 3"},
       {"|no-such-spooler-command-here",
-       "printer command \"no-such-spooler-command-here\" failed with exit status 127: sh: 1: "
-       "no-such-spooler-command-here: not found"},
+       "printer command \"no-such-spooler-command-here\" failed with exit status 127: "},
       {"|cat > /dev/null; exit 1", "printer command \"cat > /dev/null; exit 1\" failed with exit status 1"},
       {HostilePrinter, HostileReason},
   };
@@ -146,11 +145,15 @@ TEST_F(PrintMenuTest, PrinterFailureShowsTheCallerThePrinterTextsAndLogsTheReaso
     ExpectMenu(screens[4], printer);
   }
   EXPECT_EQ(Read("Quintar1.TXT"), "tagged\r\n");
-  // One line in the door log for each, naming the printer's own trouble.
-  std::vector<std::string> expected;
-  for (const auto& [printer, reason] : printers)
-    expected.push_back(std::string("Printer failure: ") + reason);
-  EXPECT_EQ(LoggedTexts(), expected);
+  // One line in the door log for each, naming the printer's own trouble (what
+  // the shell says of a missing command is the shell's).
+  const std::vector<std::string> logged = LoggedTexts();
+  ASSERT_EQ(logged.size(), std::size(printers));
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    const std::string expected = std::string("Printer failure: ") + printers[i].reason;
+    EXPECT_EQ(logged[i].substr(0, expected.size()), expected);
+  }
+  EXPECT_EQ(logged.back(), std::string("Printer failure: ") + HostileReason);
 }
 
 // The sysop reads the reason on the console, from the row the caller sees
