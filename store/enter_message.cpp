@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "door/dos/clock.h"
+#include "door/dos/control_bytes.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/input.h"
@@ -98,7 +99,7 @@ void ShowNotSaved(const std::string& error) {
   ClearScreen();
   NewLines(9);
   ShowCentred("Sorry, Your Message Could Not Be Saved!", 1);
-  ShowCentred(error, 0);
+  ShowCentred(VisibleControlBytes(error), 0);
   Delay(3);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "door/dos/control_bytes.h"
 #include "door/dos/test_processes.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/main_menu.h"
@@ -111,8 +112,15 @@ TEST_F(PrintMenuTest, SpoolerGetsTheWholeFileAsOneJob) {
   EXPECT_EQ(Read("jobs.out"), "job\n");
 }
 
-TEST_F(PrintMenuTest, PrinterFailureShowsThePrinterTextsThenTheMenu) {
-  // Each failure's reason is shown on the line under the printer text.
+// A printer command that fails and says so with escape sequences on its
+// standard error: they would retitle or clear a terminal that shows them.
+const char HostilePrinter[] =
+    "|printf 'lp: \\033]0;PWNED\\007\\033[2J\\033[31mgone\\n' >&2; exit 1";
+const char HostileReason[] =
+    "printer command \"printf 'lp: \\033]0;PWNED\\007\\033[2J\\033[31mgone\\n' >&2; "
+    "exit 1\" failed with exit status 1: lp: ^[]0;PWNED^G^[[2J^[[31mgone";
+
+TEST_F(PrintMenuTest, PrinterFailureShowsTheCallerThePrinterTextsAndLogsTheReason) {
   const struct {
     const char* printer;
     const char* reason;
@@ -122,47 +130,54 @@ TEST_F(PrintMenuTest, PrinterFailureShowsThePrinterTextsThenTheMenu) {
       {"|no-such-spooler-command-here",
        "printer command \"no-such-spooler-command-here\" failed with exit status 127: "},
       {"|cat > /dev/null; exit 1", "printer command \"cat > /dev/null; exit 1\" failed with exit status 1"},
+      {HostilePrinter, HostileReason},
   };
   Write("Quintar1.TXT", "tagged\r\n");
   for (const auto& [printer, reason] : printers) {
     setenv("DOOR_LPT1", printer, 1);
     auto screens = RunScreens("1x3");
     ASSERT_EQ(screens.size(), 5u) << printer;
-    const std::string head = Nl(9) + Line("Printer Not Found As LPT1 Or Not Ready!", 12) +
-                             Colour(12) + reason;
-    EXPECT_EQ(screens[3].substr(0, head.size()), head) << printer;
-    const std::string tail = "\r\n" + Nl() +
-                             Prompt("Please Correct The Problem And Press Any Key To Continue",
-                                    10, "x");
-    ASSERT_GE(screens[3].size(), tail.size());
-    EXPECT_EQ(screens[3].substr(screens[3].size() - tail.size()), tail) << printer;
+    // The caller's screen holds the printer texts and nothing of the reason.
+    EXPECT_EQ(screens[3], Nl(9) + Line("Printer Not Found As LPT1 Or Not Ready!", 12) + Nl() +
+                              Prompt("Please Correct The Problem And Press Any Key To Continue",
+                                     10, "x"))
+        << printer;
     ExpectMenu(screens[4], printer);
   }
   EXPECT_EQ(Read("Quintar1.TXT"), "tagged\r\n");
-  // One line in the door log for each, naming the printer's own trouble.
+  // One line in the door log for each, naming the printer's own trouble (what
+  // the shell says of a missing command is the shell's).
   const std::vector<std::string> logged = LoggedTexts();
   ASSERT_EQ(logged.size(), std::size(printers));
-  for (const std::string& text : logged) {
-    EXPECT_EQ(text.rfind("Printer failure: ", 0), 0u) << text;
-    EXPECT_GT(text.size(), std::string("Printer failure: ").size()) << text;
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    const std::string expected = std::string("Printer failure: ") + printers[i].reason;
+    EXPECT_EQ(logged[i].substr(0, expected.size()), expected);
   }
+  EXPECT_EQ(logged.back(), std::string("Printer failure: ") + HostileReason);
 }
 
+// The sysop reads the reason on the console, from the row the caller sees
+// blank, with the command's control bytes shown as text; no cell holds one.
 TEST_F(PrintMenuTest, PrinterFailureScreenOnTheConsole) {
   Write("Quintar1.TXT", "tagged\r\n");
-  setenv("DOOR_LPT1", "|exit 3", 1);
+  setenv("DOOR_LPT1", HostilePrinter, 1);
   line.Type("1");
   // Nobody answers: the keyboard time-out ends the run with the screen as it was.
   EXPECT_NE(RunUntilEnd(PrintMenu), KitReturned);
   EXPECT_EQ(ScreenRowTrimmed(10), "Printer Not Found As LPT1 Or Not Ready!");
   EXPECT_EQ(CellColour(10, 1), 12);
-  EXPECT_EQ(ScreenRowTrimmed(11), "printer command \"exit 3\" failed with exit status 3");
+  const std::string reason = HostileReason;
+  EXPECT_EQ(ScreenRow(11) + ScreenRowTrimmed(12), reason);
   EXPECT_EQ(CellColour(11, 1), 12);
   EXPECT_EQ(ScreenRowTrimmed(13).rfind(
                 "Please Correct The Problem And Press Any Key To ContinueSorry, but", 0),
             0u);
-  EXPECT_EQ(CellColour(13, 1), 10);
-  CallerReceived();
+  for (int row = 1; row <= ScreenRows; ++row)
+    for (int column = 1; column <= ScreenColumns; ++column)
+      EXPECT_FALSE(IsControlByte(Video().cells[row - 1][column - 1].ch)) << row << "," << column;
+  const std::string caller = CallerReceived();
+  EXPECT_EQ(caller.find("printer command"), std::string::npos) << caller;
+  EXPECT_EQ(caller.find("PWNED"), std::string::npos) << caller;
 }
 
 TEST_F(PrintMenuTest, EraseThenPrintFindsNoFileAndRings) {

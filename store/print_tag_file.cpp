@@ -6,6 +6,7 @@
 #include "door/run/door_start.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/input.h"
+#include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 #include "store/print_menu.h"
@@ -28,13 +29,15 @@ std::string PrinterLines(const std::string& contents) {
   return bytes;
 }
 
-// The reason (a spooler that is not installed, a device that refused) goes on
-// the line under the printer text, so the sysop knows what to correct.
+// The caller gets the printer texts alone: the printer is the sysop's, and
+// the reason (a spooler that is not installed, a device that refused, what the
+// command said) is the system's own text. It goes to the log, and on the local
+// screen onto the row the caller sees blank, so the sysop knows what to correct.
 void ShowPrinterFailure(const std::string& reason) {
   ClearScreen();
   NewLines(9);
   PrintLine("Printer Not Found As LPT1 Or Not Ready!", 0, 1, 12);
-  PrintLine(reason, 0, 1, 12);
+  ShowLocalInColour(reason, 12);
   NewLines(1);
   int oneKey = -1;
   InputLine("Please Correct The Problem And Press Any Key To Continue", 0, oneKey, 10);

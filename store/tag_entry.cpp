@@ -5,6 +5,7 @@
 // whoever created it and whenever (a run killed before its first write leaves
 // one), gets the head; a file with bytes gets none.
 #include "door/terminal/door_info.h"
+#include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/input.h"
@@ -65,7 +66,7 @@ bool TagEntry(const std::string& matchLine, const std::vector<std::string>& entr
   NewLines(9);
   if (!tagged) {
     LogDoorEvent("Entry not tagged: " + error);
-    PrintLine("This Entry Was Not Tagged! " + error, 0, 1, 12);
+    PrintLine("This Entry Was Not Tagged! " + VisibleControlBytes(error), 0, 1, 12);
     NewLines(1);
   }
   return AskMoreOrQuit();

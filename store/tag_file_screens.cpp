@@ -2,6 +2,7 @@
 // nine line ends, the message centred.
 #include "store/tag_file_screens.h"
 
+#include "door/dos/control_bytes.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 
@@ -28,6 +29,6 @@ void ShowTagFileStep(const std::string& text) {
 }
 
 void ShowTagFileTrouble(const std::string& error) {
-  ShowCentredStatus(error, 12);
+  ShowCentredStatus(VisibleControlBytes(error), 12);
   Delay(3);
 }

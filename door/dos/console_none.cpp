@@ -1,8 +1,11 @@
 // The head-less console: no screen and no keys. Start-up failures still reach
-// the sysop, on standard error.
+// the sysop, on standard error, with their control bytes shown as text: a
+// failure may quote a path, a reason or a command's output, and standard error
+// is often a terminal.
 #include <unistd.h>
 
 #include "door/dos/console_backend.h"
+#include "door/dos/control_bytes.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ class HeadlessConsole : public ConsoleBackend {
   void RestoreAfterCrash() override {}
   void Bell() override {}
   void ReportFailure(const std::string& text) override {
-    std::string line = text + "\n";
+    std::string line = VisibleControlBytes(text) + "\n";
     size_t done = 0;
     while (done < line.size()) {
       ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);

@@ -2,8 +2,11 @@
 // appended to and created when missing) or "|command", a spooler fed the bytes on
 // its standard input; unset or empty means "|lp". The command runs through
 // /bin/sh -c: it is the sysop's own setting, never built from caller data. Its
-// output must not reach the caller's line or the console, so its standard output
-// goes to /dev/null and its error output is kept for the failure message.
+// output must not reach the caller's line or the console, and either may be the
+// door's standard I/O, its controlling terminal or a descriptor a BBS handed it:
+// the command's standard output goes to /dev/null, its error output is kept for
+// the failure message, it holds no other descriptor of the door's, and it runs
+// in a session of its own, with no terminal to open.
 #include "door/dos/printer.h"
 
 #include <fcntl.h>
@@ -95,7 +98,8 @@ std::string ExitReason(const std::string& command, int status, int errorOutput) 
 }
 
 // The command starts as any program would: the door's ignored SIGPIPE (which
-// exec keeps) and every other disposition back to the default, nothing blocked.
+// exec keeps) and every other disposition back to the default, nothing blocked;
+// standard input, output and error are the command's only descriptors.
 bool StartCommand(const std::string& command, int input, int errorOutput, pid_t& child) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -104,12 +108,15 @@ bool StartCommand(const std::string& command, int input, int errorOutput, pid_t&
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &every);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errorOutput, STDERR_FILENO);
+  // A caller's socket handed over as fd:N is not closed on exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   int failed = posix_spawn(&child, "/bin/sh", &actions, &attributes,
                            const_cast<char* const*>(argv), environ);

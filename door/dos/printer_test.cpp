@@ -1,10 +1,12 @@
 #include "door/dos/printer.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "door/dos/dos_test_dir.h"
@@ -75,6 +77,34 @@ TEST_F(PrinterTest, CommandOutputDoesNotReachOurOutput) {
   bool printed = PrinterWrite("x", error_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(printed) << error_;
+}
+
+// A BBS hands the door its caller as a descriptor that is not closed on exec,
+// and may make the caller's terminal the door's own: the command can reach
+// neither, for it holds no descriptor but its three and no terminal.
+TEST_F(PrinterTest, CommandHoldsNoDescriptorOfTheDoorsAndNoTerminal) {
+  int callerLine[2];
+  ASSERT_EQ(pipe(callerLine), 0);  // without close-on-exec, as handed over
+  const std::string fd = std::to_string(callerLine[1]);
+  SetPrinter("|cat > /dev/null; { echo to the caller >&" + fd +
+             "; } 2>/dev/null; echo $$ > pid.txt; cat /proc/$$/stat > stat.txt");
+  const bool printed = PrinterWrite("page\r\n", error_);
+  close(callerLine[1]);
+  std::string leaked;
+  char chunk[64];
+  for (ssize_t n; (n = read(callerLine[0], chunk, sizeof chunk)) > 0;)
+    leaked.append(chunk, static_cast<size_t>(n));
+  close(callerLine[0]);
+  ASSERT_TRUE(printed) << error_;
+  EXPECT_EQ(leaked, "");
+  // After the command's name in brackets: state, parent, group, session, terminal.
+  const std::string stat = Read("stat.txt");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = -1;
+  fields >> state >> parent >> group >> session >> terminal;
+  EXPECT_EQ(session, std::stol(Read("pid.txt"))) << stat;  // a session of its own
+  EXPECT_EQ(terminal, 0) << stat;
 }
 
 // A mask line ("SigIgn:") of /proc/<pid>/status as the command saw it.

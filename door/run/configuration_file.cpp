@@ -3,6 +3,7 @@
 // it "open" for the door program to close, as the kit's callers expect.
 #include "door/run/configuration_file.h"
 
+#include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
 #include "door/run/door_start.h"
 #include "door/run/drop_lines.h"
@@ -20,6 +21,9 @@ void ReadConfigurationFile(const std::string& name) {
     StartFailure({{12, "Configuration file ( " + name + " ) could not be read: " + error}});
   if (file.lines.size() < 4)
     StartFailure({{12, "Configuration file ( " + name + " ) has fewer than four lines!"}});
+  // The BBS's and the sysop's names go into MESSAGE.TXT and onto both screens:
+  // their control bytes are blanks there. The path stays as given, to be opened.
+  for (std::size_t line = 1; line < 4; ++line) BlankControlBytes(file.lines[line]);
   DoorInfo.DropFilePath = file.lines[0];
   DoorInfo.BbsName = file.lines[1];
   DoorInfo.SysopFirstName = file.lines[2];

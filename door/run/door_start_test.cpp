@@ -118,6 +118,19 @@ TEST_F(DoorRunTest, ConfigurationLinesAreTakenWholeAndLaterLinesIgnored) {
   EXPECT_EQ(DoorInfo.DropFileKind, "DOORSYS");
 }
 
+// The names go into MESSAGE.TXT and onto both screens: control bytes there are
+// blanks; the drop file's path is opened as the line gives it.
+TEST_F(DoorRunTest, ConfigurationNamesTakeNoControlByte) {
+  const std::string path = "D\x1b[1mOOR.SYS";
+  WriteFile("door.cfg", path + "\r\n\x1b]0;X\x07The BBS\r\nSam\x01\r\nO'Sysop\x7f\r\n");
+  WriteFile(path, LocalDoorSysFile());
+  ASSERT_EQ(StartDoor({"door.cfg"}), KitReturned);
+  EXPECT_EQ(DoorInfo.DropFilePath, path);
+  EXPECT_EQ(DoorInfo.BbsName, " ]0;X The BBS");
+  EXPECT_EQ(DoorInfo.SysopFirstName, "Sam ");
+  EXPECT_EQ(DoorInfo.SysopLastName, "O'Sysop ");
+}
+
 TEST_F(DoorRunTest, StartUpBuildsTheKitTables) {
   ClockSetManual(9 * 3600 + 5 * 60 + 7);
   ASSERT_EQ(StartWithDropFile("DOOR.SYS", LocalDoorSysFile()), KitReturned);

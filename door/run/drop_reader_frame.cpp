@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "door/dos/clock.h"
+#include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
 #include "door/run/door_start.h"
 #include "door/run/drop_kind.h"
@@ -70,6 +71,10 @@ DropLines BeginDropLinesRead(std::size_t lines) {
   DropLines file;
   std::string error;
   if (!DosReadFirstLines(DoorInfo.DropFilePath, lines, file.lines, error)) DropFileUnread(error);
+  // Every field of a text kind comes from these lines: a caller's name that
+  // holds an escape sequence or a NUL reaches MESSAGE.TXT, the tag file and
+  // both screens with blanks in their place, each field as long as it was.
+  for (std::string& line : file.lines) BlankControlBytes(line);
   return file;
 }
 

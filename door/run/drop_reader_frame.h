@@ -9,7 +9,8 @@
 #include "door/run/drop_lines.h"
 
 // Steps before the reading, then the first lines of a text drop file (no more
-// than it needs), or ends the program; only a regular file is read.
+// than it needs, control bytes blanked), or ends the program; only a regular
+// file is read.
 DropLines BeginDropLinesRead(std::size_t lines);
 // The same for PCBOARD.SYS: the first record's bytes (fewer when the file is short).
 std::string BeginDropRecordRead();

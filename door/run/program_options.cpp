@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "door/dos/control_bytes.h"
+
 const char* const DoorSettingsHelp =
     "Settings, from the environment:\n"
     "  DOOR_COM1, DOOR_COM2  the caller's line: a serial device or pty path, stdio,\n"
@@ -39,7 +41,9 @@ bool ReadProgramOptions(int argc, char** argv, const ProgramUsage& usage, int& e
     std::fprintf(out, "%s %s\n", usage.name.c_str(), usage.version.c_str());
     exitCode = 0;
   } else {
-    std::fprintf(err, "%s: unknown option %s\n", usage.name.c_str(), option.c_str());
+    // The word is the BBS's or the sysop's: its control bytes are shown as text.
+    std::fprintf(err, "%s: unknown option %s\n", usage.name.c_str(),
+                 VisibleControlBytes(option).c_str());
     PrintUsage(usage, err);
     exitCode = 2;
   }

@@ -33,6 +33,7 @@ TEST(ProgramOptions, HelpVersionAndUnknownOptionsEndTheRunAndAConfigurationFileD
       {{"--version"}, false, 0, "quintarl Quintaro 2.0\n", ""},
       {{"--HELP"}, false, 2, "", "quintarl: unknown option --HELP\n" + help},
       {{"-x", "QUINTARO.CFG"}, false, 2, "", "quintarl: unknown option -x\n" + help},
+      {{"-\x1b]0;T\x07"}, false, 2, "", "quintarl: unknown option -^[]0;T^G\n" + help},
       {{"QUINTARO.CFG"}, true, -1, "", ""},
       {{"QUINTARO.CFG", "--help"}, true, -1, "", ""},  // a tail word is the door's
       {{}, true, -1, "", ""},  // the start-up says no configuration file was given

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "door/dos/control_bytes.h"
 #include "door/terminal/number_value.h"
 
 std::string RecordText(const std::string& record, std::size_t offset, std::size_t size) {
   std::string text = record.substr(offset, size);
-  for (char& c : text)
-    if (c == '\0') c = ' ';
+  BlankControlBytes(text);
   return text;
 }
 

@@ -1,6 +1,8 @@
 // Fields of PCBOARD.SYS's 128-byte record: character fields at an offset and
 // width, 2-byte signed integers and 4-byte reals, both little-endian. Only the
-// first record counts; NUL padding (written by some BBSs) reads as blanks.
+// first record counts. A control byte in a character field (the NUL padding
+// some BBSs write, or an escape sequence in a name) reads as a blank, so that it
+// reaches no file, screen or log; the field keeps its width.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,7 @@
 
 constexpr std::size_t PcbRecordSize = 128;
 
-// The character field (NUL read as blank).
+// The character field, its control bytes read as blanks.
 std::string RecordText(const std::string& record, std::size_t offset, std::size_t size);
 // The 2-byte integer at offset.
 int16_t RecordInt16(const std::string& record, std::size_t offset);

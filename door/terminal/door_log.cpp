@@ -9,6 +9,7 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
+#include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
 #include "door/serial/com.h"
 #include "door/terminal/door_info.h"
@@ -28,17 +29,6 @@ std::string NodeText() {
   std::string text = NumberText(DoorInfo.NodeNumber);
   const std::size_t first = text.find_first_not_of(' ');
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// A path or a name from a drop file may hold any byte: each control byte
-// becomes a blank, so an event stays one line and drives no terminal that
-// shows the log.
-std::string PrintableText(std::string text) {
-  for (char& c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
-  }
-  return text;
 }
 
 bool CallerLineOpen() {
@@ -64,9 +54,12 @@ void Report(const std::string& text) {
 
 }  // namespace
 
+// A path, a reason or a command's output in an event may hold any byte: its
+// control bytes are shown as text, so an event stays one line and drives no
+// terminal that shows the log.
 void AppendDoorLog(const std::string& text) {
   const std::string line = SortableDate() + " " + ClockTimeText() + " node " + NodeText() +
-                           ": " + PrintableText(text) + "\r\n";
+                           ": " + VisibleControlBytes(text) + "\r\n";
   std::string error;
   // A log that is another file's second name (a hard link to DOOR.SYS, say)
   // would carry the door's lines into that file.
@@ -75,6 +68,6 @@ void AppendDoorLog(const std::string& text) {
 }
 
 void LogDoorEvent(const std::string& text) {
-  Report(PrintableText(text));
+  Report(VisibleControlBytes(text));
   AppendDoorLog(text);
 }

@@ -58,10 +58,10 @@ TEST_F(DoorLogTest, ControlBytesNeverReachTheLog) {
     std::string text, logged;
   };
   const Case cases[] = {
-      {"two\r\nlines", "two  lines"},
-      {"Could not find ( \x1b[2J\x1b]0;x\x07.SYS )!", "Could not find (  [2J ]0;x .SYS )!"},
-      {std::string("nul\0byte", 8), "nul byte"},
-      {"tab\tand del\x7f", "tab and del "},
+      {"two\r\nlines", "two^M^Jlines"},
+      {"Could not find ( \x1b[2J\x1b]0;x\x07.SYS )!", "Could not find ( ^[[2J^[]0;x^G.SYS )!"},
+      {std::string("nul\0byte", 8), "nul^@byte"},
+      {"tab\tand del\x7f", "tab^Iand del^?"},
       {"CP437 \x80\x9b\xb0\xdb\xff stays", "CP437 \x80\x9b\xb0\xdb\xff stays"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // the first output narrows it to the text area so nothing scrolls the status rows.
 #include "door/terminal/local_screen.h"
 
+#include "door/dos/control_bytes.h"
 #include "door/dos/video.h"
 
 void EnsureTextWindow() {
@@ -13,6 +14,11 @@ void EnsureTextWindow() {
 void ShowLocal(const std::string& text) {
   EnsureTextWindow();
   VideoWrite(text);
+}
+
+void ShowLocalInColour(const std::string& text, int colour) {
+  VideoSetColor(colour, 0);
+  ShowLocal(VisibleControlBytes(text));
 }
 
 void LocalNewLine() {

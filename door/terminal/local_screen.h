@@ -12,5 +12,9 @@ void TerminalStart();
 void EnsureTextWindow();
 // Text at the cursor in the current colour, without a line end.
 void ShowLocal(const std::string& text);
+// Text on the local screen only, in colour, without a line end: what is the
+// sysop's to read and not the caller's (a reason from the system), its control
+// bytes shown as text.
+void ShowLocalInColour(const std::string& text, int colour);
 // A line end on the local screen.
 void LocalNewLine();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "door/dos/console.h"
+#include "door/dos/control_bytes.h"
 #include "door/dos/program_end.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
@@ -51,7 +52,9 @@ bool IsReturnTail(char c) { return c == '\n' || c == '\0'; }
   ShowLocal(message);
   LocalNewLine();
   ConsoleReportFailure(message);
-  const std::string reason = status == -ComBadPort ? SerialPlatformError(port) : "";
+  // The reason may quote the line's setting (a device path, a host name).
+  const std::string reason =
+      status == -ComBadPort ? VisibleControlBytes(SerialPlatformError(port)) : "";
   if (!reason.empty()) {
     ShowLocal(reason);
     LocalNewLine();

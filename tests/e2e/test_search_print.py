@@ -1,7 +1,8 @@
 """A caller on a pty searches the shipped catalogue for a keyword (main-menu item
 3), tags an entry, prints the tag file (item 5) to a file printer and to a
-spooler command that fails, and erases it: the same screens on both sides, and
-the tag file and the printed bytes checked byte for byte."""
+spooler command that fails, and erases it: the same screens on both sides (but
+for the printer's reason, which only the console shows), and the tag file and
+the printed bytes checked byte for byte."""
 
 from conftest import name_com1
 
@@ -141,12 +142,15 @@ def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
     both_show(door, PRINTER_TITLE, 5)
     door.caller_types(b"1")
     both_show(door, "Printer Not Found As LPT1 Or Not Ready!", 10)
-    both_show(door, 'printer command "exit 3" failed with exit status 3', 11)
-    both_show(door, "Please Correct The Problem And Press Any Key To Continue", 13)
+    both_show(door, "Please Correct The Problem And Press Any Key To Continue", 12)
+    # The reason is the sysop's: on the console, on the row the caller sees blank.
+    door.wait_for('printer command "exit 3" failed with exit status 3', row=11)
+    assert door.caller.row(11).strip() == ""
+    assert b"printer command" not in door.caller.raw
     assert is_light(door.console.cell(10, 1), "red")
     assert is_light(door.console.cell(11, 1), "red")
-    assert is_light(door.console.cell(13, 1), "green")
-    same_rows(door, range(1, 14))
+    assert is_light(door.console.cell(12, 1), "green")
+    same_rows(door, list(range(1, 11)) + [12])
     mark = len(door.caller.raw)
     door.caller_types(b"x")
     door.wait_until(lambda: PRINTER_TITLE.encode() in door.caller.raw[mark:],
