@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class TextByte {
   Text,       // the byte is part of the answer
   Enter,      // ends the answer
   Backspace,  // erases the last character
-  Dropped,    // a control byte or part of a sequence: neither stored nor echoed
+  Control,    // a control byte of its own (also one that cut a sequence short)
+  Dropped,    // part of a sequence: neither stored nor echoed
 };
 
 struct TextInputFilter {
@@ -24,3 +26,8 @@ struct TextInputFilter {
 
 // What the byte means after those the filter has seen.
 TextByte FilterTextByte(TextInputFilter& filter, uint8_t byte);
+// The bytes that the filter takes as text, in order: what of a stored answer a
+// screen may show.
+std::string TextBytesOf(const std::string& bytes);
+// Whether byte, typed after bytes, is text.
+bool IsTextAfter(const std::string& bytes, uint8_t byte);
