@@ -1,10 +1,12 @@
-// What a caller types into an answer that goes into a file: printable ASCII and
-// the CP437 letters and glyphs (80h-FFh) are text; Enter and Backspace (or DEL)
-// edit; every other control byte is dropped, and an Escape is dropped together
-// with the whole sequence it starts (CSI, SS3, ESC and a final byte, and the
-// strings OSC, DCS, SOS, PM and APC up to their BEL or ESC \). The filter looks
-// only at the bytes, never at the time between them: a sequence typed slowly,
-// or sent in pieces, is taken out as whole as one sent at once.
+// What a caller types, byte by byte: printable ASCII and the CP437 letters and
+// glyphs (80h-FFh) are text; Enter and Backspace (or DEL) edit; every other
+// control byte is a control, and an Escape goes together with the whole
+// sequence it starts (CSI, SS3, ESC and a final byte, and the strings OSC, DCS,
+// SOS, PM and APC up to their BEL or ESC \). The filter looks only at the
+// bytes, never at the time between them: a sequence typed slowly, or sent in
+// pieces, is taken out as whole as one sent at once. An answer that goes into a
+// file keeps the text only; every answer shows only its text on the screens,
+// and the line input reads the caller's sequences as the filter parses them.
 #pragma once
 
 #include <cstdint>
