@@ -146,6 +146,8 @@ TEST_F(LocalSetupTest, DialogueAnswers) {
     WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
     ASSERT_EQ(RunSetup(c.keys), 0);
     EXPECT_EQ(WrittenLines(), Expected(DoorSysLines(30), c.name));
+    EXPECT_TRUE(ScreenContains(c.name + ", Type Store To Run Quintaro.")) << ScreenText();
+    EXPECT_FALSE(ScreenContains("PWNA"));
     KeyboardClear();
     VideoReset();
   }
@@ -320,12 +322,18 @@ TEST_F(LocalSetupTest, ControlKeysTypedIntoTheNameNeverReachTheFile) {
       {"bare LF", "An\nna\r", "Anna"},
       {"only control keys: asked again", "\x1b\x07\rBo\r", "Bo"},
       {"CP437 letters stay", "Ren\x82\r", "Ren\x82"},
+      // A whole sequence typed at the sysop's keyboard goes, not only its ESC.
+      {"window title", "An\x1b]0;PWNA\x07na\r", "Anna"},
+      {"clear screen and reset", "An\x1b[2Jn\x1b" "ca\r", "Anna"},
+      {"Escape then Enter", "Anna\x1b\r", "Anna"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteTestFile("DOOR.SYS", Joined(DoorSysLines(30), "\r\n"));
     ASSERT_EQ(RunSetup(c.typed + "y"), 0);
     EXPECT_EQ(WrittenLines(), Expected(DoorSysLines(30), c.name));
+    EXPECT_TRUE(ScreenContains(c.name + ", Type Store To Run Quintaro.")) << ScreenText();
+    EXPECT_FALSE(ScreenContains("PWNA"));
     KeyboardClear();
     VideoReset();
   }

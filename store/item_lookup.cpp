@@ -34,7 +34,7 @@ Search FindKeyLine(const std::string& key) {
 void ShowNotFound(const std::string& key) {
   ClearScreen();
   NewLines(9);
-  std::string text = "Unable To Locate " + key + ", Returning To List!";
+  std::string text = "Unable To Locate " + ShownAnswer(key) + ", Returning To List!";
   CenterText(text);
   PrintLine(text, 0, 0, 12);
   Delay(2);
@@ -86,7 +86,7 @@ bool LookUpItem() {
   const std::string key = ItemKey(answer);
   ClearScreen();
   NewLines(9);
-  std::string looking = "Looking Up Product Number : " + answer;
+  std::string looking = "Looking Up Product Number : " + ShownAnswer(answer);
   CenterText(looking);
   PrintLine(looking, 0, 1, 12);
   Delay(1);

@@ -79,6 +79,9 @@ TEST_F(ItemLookupTest, EachAnswerLooksForItsKeyAndTheListStartsAgainAtTheTop) {
       {"ab\r", "ab", "AB", "R#0AB", {}},  // only after the end of data
       {"7\r", "7", "7", "R#007", {}},     // its start line has a blank behind
       {"1234\r", "123", "123", "R#123", {"   <<< One Two Three >>>   ", "simpre"}},
+      // A bell is kept in the answer (the key R#0 BEL 5 is never found) but
+      // neither echoed nor quoted back.
+      {"\x07" "5\r", "5", "5", "R#05", {}},
   };
   int descriptors = OpenDescriptorCount();
   for (const Case& c : cases) {

@@ -57,7 +57,7 @@ bool AskSearchWord(std::string& searchWord) {
 void ShowNotFound(const std::string& searchWord) {
   ClearScreen();
   NewLines(9);
-  ShowCentred("Sorry, Can't Find " + searchWord + "!", 12, 0);
+  ShowCentred("Sorry, Can't Find " + ShownAnswer(searchWord) + "!", 12, 0);
   Delay(2);
   EraseLine();
   ClearScreen();
@@ -69,7 +69,7 @@ EntryAnswer ShowEntry(const std::string& searchWord, const std::string& matchLin
                       const std::vector<std::string>& entryLines) {
   ClearScreen();
   NewLines(2);
-  ShowCentred("Showing Products Related To The KeyWord: " + searchWord, 12);
+  ShowCentred("Showing Products Related To The KeyWord: " + ShownAnswer(searchWord), 12);
   NewLines(1);
   PrintLine(matchLine, 0, 1, 10);
   for (const std::string& line : entryLines) PrintLine(line, 0, 1, 10);
@@ -89,7 +89,7 @@ enum class SearchEnd { AskAgain, MainMenu };
 SearchEnd RunSearch(const std::string& searchWord) {
   ClearScreen();
   NewLines(9);
-  ShowCentred("Please Stand By, Looking For " + searchWord, 9);
+  ShowCentred("Please Stand By, Looking For " + ShownAnswer(searchWord), 9);
   std::string error;
   if (!CatalogOpen(SearchReader, ProductFileName, error)) {
     ShowCatalogUnreadable(error);

@@ -225,6 +225,41 @@ TEST_F(KeywordSearchTest, NoMatchSaysSoThenShowsTheSearchScreenAgain) {
   EXPECT_EQ(AfterSelection(sent, 1), Prompt(SelectionPrompt, 15, "Q"));
 }
 
+// The word keeps what the caller typed, but neither its echo nor the screens
+// that quote it ("Looking For", "Can't Find", the entry's head) send a control
+// byte or a sequence back: to the caller's stream and to the console alike.
+TEST_F(KeywordSearchTest, HostileBytesInTheWordAreNeverSentBack) {
+  StartRemoteRun(1);
+  WriteCatalogue(SmallCatalogue);
+  const std::string nul(1, '\0');
+  const struct {
+    const char* what;
+    std::string typed, echoed, shown;
+  } cases[] = {
+      {"BEL", "mo\x07" "dem", "modem", "MODEM"},
+      {"SO, NUL, FF", "x\x0e" + nul + "\x0cy", "xy", "XY"},
+      {"clear screen", "x\x1b[2Jy", "xy", "XY"},
+      {"terminal reset", "x\x1b" "cy", "xy", "XY"},
+      {"window title", "x\x1b]0;X\x07y", "xy", "XY"},
+      {"cursor keys", "x\x1b[A\x1bODy", "xy", "XY"},
+      {"CP437 letters", "\x82t\xe9", "\x82t\xe9", "\x82T\xe9"},
+      {"Escape then Enter at once", "xy\x1b", "xy", "XY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoReset();
+    TerminalStart();
+    line.Type(c.typed + "\rQ\r");
+    EXPECT_EQ(RunUntilEnd(KeywordSearch), KitReturned);
+    std::string sorry = "Sorry, Can't Find " + c.shown + "!";
+    std::string expected = Prompt(SelectionPrompt, 15, c.echoed) + Searching(c.shown) + Cls() +
+                           Nl(9) + Centred(sorry, 12, false);
+    std::string sent = AfterSelection(CallerReceived());
+    EXPECT_EQ(sent.substr(0, expected.size()), expected);
+    EXPECT_EQ(AfterSelection(sent, 1), Prompt(SelectionPrompt, 15, "Q"));
+  }
+}
+
 TEST_F(KeywordSearchTest, MoreGoesOnAfterTheEntryFromTheSeventeenthLine) {
   StartRemoteRun(1);
   WriteCatalogue(Joined({{"R#001", "<<< Modem Long >>>"}, Numbered("desc ", 1, 16),

@@ -77,3 +77,24 @@ CharsetAnswer ReadCharsetAnswer(const std::string& received) {
   }
   return CharsetAnswer::Waiting;
 }
+
+// ECMA-48's form: after ESC [ come parameter bytes (30h-3Fh) and intermediates
+// (20h-2Fh), then one final byte (40h-7Eh); any other byte is none of it and
+// counts as itself. ESC and another byte is a key the terminal sent (Alt).
+bool SequenceTail::Take(uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      if (byte != static_cast<uint8_t>(kEscape)) return false;
+      state_ = State::Escape;
+      return true;
+    case State::Escape:
+      if (byte == static_cast<uint8_t>(kEscape)) return true;
+      state_ = byte == '[' ? State::Csi : State::Ground;
+      return state_ == State::Csi;
+    case State::Csi:
+      if (byte >= 0x20 && byte <= 0x3F) return true;
+      state_ = State::Ground;
+      return byte >= 0x40 && byte <= 0x7E;
+  }
+  return false;
+}

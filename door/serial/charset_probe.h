@@ -10,6 +10,7 @@
 // settings decide then.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class CharsetAnswer {
@@ -24,6 +25,23 @@ std::string CharsetProbe();
 // The bytes that take away what the probe drew: the glyph's one or two
 // columns, or, on a terminal that knows no ANSI, the request shown as text.
 std::string CharsetProbeErase();
+// The caller's bytes since the probe, looked at for a sequence in progress
+// (ESC, or ESC [ with its parameters, up to the final byte). An answer cut
+// short by the wait, or longer than the probe keeps, is still being sent when
+// the probe ends: the line drops the rest of it, however long, so that no byte
+// of an answer ever counts as a key.
+class SequenceTail {
+ public:
+  // Feeds one byte; true when it belongs to a sequence (to be dropped).
+  bool Take(uint8_t byte);
+  // A sequence has begun and not ended.
+  bool Inside() const { return state_ != State::Ground; }
+
+ private:
+  enum class State { Ground, Escape, Csi };
+  State state_ = State::Ground;
+};
+
 // What the caller's bytes since the probe say. The first whole cursor report
 // counts wherever it stands; keys typed before it and sequences that are no
 // report (a cursor key) are passed over.

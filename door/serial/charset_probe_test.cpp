@@ -51,4 +51,31 @@ TEST(CharsetProbe, TheAnswerIsTheColumnOfTheFirstWholeCursorReport) {
     EXPECT_EQ(ReadCharsetAnswer(c.received), c.answer) << testing::PrintToString(std::string(c.received));
 }
 
+// The rest of a sequence the probe saw begun: what of the bytes after it the
+// line drops (the bytes are fed one by one after the head).
+TEST(SequenceTail, DropsToTheSequencesEndAndKeepsWhatFollows) {
+  struct Case {
+    const char* what;
+    std::string head, after, kept;
+  };
+  const Case cases[] = {
+      {"nothing begun", "x7", "5;2Rk", "5;2Rk"},
+      {"a report's rest", "\x1B[5", ";2Rk", "k"},
+      {"a report ended in the head", "\x1B[5;2R", "7k", "7k"},
+      {"digits without end, then Enter", "\x1B[", "123456789\rk", "\rk"},
+      {"cut after the ESC", "\x1B", "[5;2Rk", "k"},
+      {"an ESC and a key (Alt) is no report", "\x1B", "xk", "xk"},
+      {"a CSI's other final ends it", "\x1B[1", "~k", "k"},
+      {"an 8-bit byte ends it and counts", "\x1B[1", "\x84k", "\x84k"},
+  };
+  for (const Case& c : cases) {
+    SequenceTail tail;
+    for (char b : c.head) tail.Take(static_cast<uint8_t>(b));
+    std::string kept;
+    for (char b : c.after)
+      if (!tail.Inside() || !tail.Take(static_cast<uint8_t>(b))) kept += b;
+    EXPECT_EQ(kept, c.kept) << c.what;
+  }
+}
+
 }  // namespace

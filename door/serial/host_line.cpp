@@ -105,6 +105,11 @@ void HostLine::SetUtf8(bool on) {
   filters_.SetUtf8(on);
 }
 
+void HostLine::DropSequenceTail(const SequenceTail& tail) {
+  std::lock_guard<std::mutex> reading(readMutex_);
+  filters_.DropSequenceTail(tail);
+}
+
 HostLine::~HostLine() {
   LineEngine::Wake wake;
   {

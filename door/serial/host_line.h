@@ -76,6 +76,8 @@ class HostLine : public SerialLine {
   // UTF-8 to the caller on or off, as the terminal's answer at open says. Waits
   // for a read in progress; call without the interrupt lock held.
   void SetUtf8(bool on);
+  // The rest of the charset answer in progress is not keys (see SequenceTail).
+  void DropSequenceTail(const SequenceTail& tail);
 
  private:
   void StartThread();

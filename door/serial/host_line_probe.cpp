@@ -16,13 +16,16 @@ namespace {
 constexpr auto kAnswerWait = std::chrono::milliseconds(500);
 // What the caller sends while the probe waits is looked at up to here: the
 // answer comes before much can be typed. None of it becomes keys, as the
-// driver's open drops whatever came before it.
+// driver's open drops whatever came before it; and an answer still coming when
+// the probe ends (cut by the wait, or longer than this) is dropped to its end
+// by the line.
 constexpr size_t kMostKept = 256;
 
 class AnswerCollector : public UartLineEvents {
  public:
   void LineReceived(uint8_t byte) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    tail_.Take(byte);
     if (received_.size() >= kMostKept) return;
     received_ += static_cast<char>(byte);
     answer_ = ReadCharsetAnswer(received_);
@@ -36,6 +39,12 @@ class AnswerCollector : public UartLineEvents {
     changed_.notify_all();
   }
 
+  // Where the caller's bytes stood when the probe stopped listening.
+  SequenceTail Tail() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tail_;
+  }
+
   // The answer, or Waiting when none came in time or the caller hung up.
   CharsetAnswer Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -47,6 +56,7 @@ class AnswerCollector : public UartLineEvents {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string received_;
+  SequenceTail tail_;
   CharsetAnswer answer_ = CharsetAnswer::Waiting;
   bool gone_ = false;
 };
@@ -72,6 +82,7 @@ CharsetAnswer ProbeLineCharset(HostLine& line, bool fallbackUtf8) {
   // SetUtf8 waits for a read in progress, so nothing reaches the collector after it.
   line.SetUtf8(answer == CharsetAnswer::Utf8 ||
                (answer != CharsetAnswer::EightBit && fallbackUtf8));
+  line.DropSequenceTail(collector.Tail());
   SendNow(line, CharsetProbeErase());
   return answer;
 }

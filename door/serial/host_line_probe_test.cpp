@@ -102,6 +102,49 @@ TEST(HostLineProbe, OnATelnetSocketTheOfferComesFirst) {
   EXPECT_EQ(uart.Keys(1), "k");
 }
 
+// An answer still coming when the probe ends, cut by its wait or longer than
+// the probe keeps: the line drops the rest of it up to its end, however long,
+// and the keys after it count. The far end sends the rest only once it has the
+// erase, which the probe sends after it stopped listening.
+TEST(HostLineProbe, AnAnswerStillComingWhenTheProbeEndsIsDroppedWhole) {
+  const std::string digits(100000, '1');
+  struct Case {
+    const char* what;
+    std::string head, rest, keys;
+  };
+  const Case cases[] = {
+      {"100,000 digits", "\x1B[3;" + digits.substr(0, 1000), digits + "R" + "k", "k"},
+      {"a report cut by the wait", "\x1B[3;", "2Rk", "k"},
+      {"an answer that never ends: Enter is a key", "\x1B[" + digits.substr(0, 1000),
+       digits + "\rk", "\rk"},
+      {"an Escape cut from its bracket", "x\x1B", "[3;2Rk", "k"},
+      {"no answer begun: every key counts", "x", "7k", "7k"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terminal terminal;
+    KeyRecorder uart;
+    std::string seen, erase;
+    std::thread far([&] {
+      seen = ReadFor(terminal.peer(), CharsetProbe().size());
+      WritePeer(terminal.peer(), c.head);
+      erase = ReadFor(terminal.peer(), CharsetProbeErase().size());
+      WritePeer(terminal.peer(), c.rest);
+    });
+    std::string error;
+    std::unique_ptr<SerialLine> line = OpenHostLine(terminal.Setting(",raw,auto"), error);
+    ASSERT_TRUE(line) << error;
+    line->Attach(&uart);
+    far.join();
+    EXPECT_EQ(seen, CharsetProbe());
+    EXPECT_EQ(erase, CharsetProbeErase());
+    EXPECT_EQ(uart.Keys(c.keys.size()), c.keys);
+    ASSERT_TRUE(WritePeer(terminal.peer(), "z"));
+    EXPECT_EQ(uart.Keys(c.keys.size() + 1), c.keys + "z");
+    line.reset();
+  }
+}
+
 // A caller gone during the probe: the line opens with its carrier down.
 TEST(HostLineProbe, ACallerWhoHangsUpLeavesTheLineDown) {
   Terminal terminal;

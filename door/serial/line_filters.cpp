@@ -23,6 +23,17 @@ size_t LineFilters::Output(uint8_t byte, uint8_t* out) const {
 
 void LineFilters::Input(const uint8_t* bytes, size_t size, std::string& data,
                         std::string& replies) {
+  const size_t before = data.size();
+  Decode(bytes, size, data, replies);
+  if (!tail_.Inside()) return;
+  size_t kept = before;
+  for (size_t at = before; at < data.size(); ++at)
+    if (!tail_.Inside() || !tail_.Take(static_cast<uint8_t>(data[at]))) data[kept++] = data[at];
+  data.resize(kept);
+}
+
+void LineFilters::Decode(const uint8_t* bytes, size_t size, std::string& data,
+                         std::string& replies) {
   if (!options_.telnet && !options_.utf8) {
     data.append(reinterpret_cast<const char*>(bytes), size);
     return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/serial/charset_probe.h"
 #include "door/serial/line_setting.h"
 #include "door/serial/telnet_filter.h"
 #include "door/serial/utf8_filter.h"
@@ -24,6 +25,9 @@ class LineFilters {
   bool Telnet() const { return options_.telnet; }
   // The caller's terminal was found to draw UTF-8 (or not) after the line opened.
   void SetUtf8(bool on);
+  // The rest of a sequence the charset probe saw begun is dropped from the
+  // keys that follow, up to its end.
+  void DropSequenceTail(const SequenceTail& tail) { tail_ = tail; }
   // The session's opening negotiation (empty without telnet).
   std::string Offer();
   size_t Output(uint8_t byte, uint8_t* out) const;
@@ -32,8 +36,12 @@ class LineFilters {
   void Input(const uint8_t* bytes, size_t size, std::string& data, std::string& replies);
 
  private:
+  // Telnet out, then UTF-8 back to CP437.
+  void Decode(const uint8_t* bytes, size_t size, std::string& data, std::string& replies);
+
   LineOptions options_;
   TelnetInput telnet_;
   Utf8Input utf8_;
   std::string keys_;  // between the two input stages, kept to spare allocations
+  SequenceTail tail_;  // after the two stages, while a probe's answer goes on
 };

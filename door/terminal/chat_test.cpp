@@ -83,6 +83,25 @@ TEST_F(ChatTest, CallersEscapeIsOrdinaryText) {
   EXPECT_EQ(DoorInfo.CreditMinutes, 1);
 }
 
+// Neither side's control bytes reach the other's screen in a chat: SO would
+// switch the caller's character set, a title string would set his window's
+// title. Only the text goes out, each character after its side's colour.
+TEST_F(ChatTest, ControlBytesOfEitherSideAreNotEchoed) {
+  StartRemoteRun(1);
+  KeyboardPush(F10 + "s\x07t");
+  line.Type("a\x0e" "b\x1b]0;X\x07" "c\x0c" "d");
+  KeyboardPushAt(ClockAbsoluteSeconds() + 1, Esc);
+  Input("", 5, 0);
+  const std::string greeting = "This is TEST SYSOP. ";
+  std::string sent = CallerReceived();
+  const size_t at = sent.find(greeting);
+  ASSERT_NE(at, std::string::npos) << sent;
+  const std::string sysop = "\x1b[0;1;32m", caller = "\x1b[0;1;36m";
+  EXPECT_EQ(sent.substr(at + greeting.size(), 80).substr(0, 6 * 10),
+            sysop + "s" + sysop + "t" + caller + "a" + caller + "b" + caller + "c" + caller + "d");
+  Where("Hello, TEST CALLER. This is TEST SYSOP. stabcd");
+}
+
 TEST_F(ChatTest, ChatLineWrapsBeforeColumnEighty) {
   StartLocalRun();
   KeyboardPush(F10 + std::string(100, 'x') + Esc + "\r");

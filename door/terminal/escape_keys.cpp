@@ -1,6 +1,9 @@
-// Reading an escape sequence's tail from the caller: CSI (ESC [, parameter
-// bytes 30h-3Fh, intermediates 20h-2Fh, a final byte 40h-7Eh), SS3 (ESC O and
-// one byte), or ESC with one other byte (Alt and a key).
+// Reading an escape sequence's tail from the caller as the text filter parses
+// it: CSI, SS3, ESC and a final byte (Alt and a key), ESC with intermediates,
+// and the strings OSC, DCS, SOS, PM and APC up to their end. A byte that is no
+// part of a sequence (a control such as Enter, an 8-bit character, a new ESC)
+// ends it and is given back, so it counts as the key it is: a network link
+// coalesces keys, and Escape then Enter in one packet must still end an answer.
 #include "door/terminal/escape_keys.h"
 
 #include <string>
@@ -8,15 +11,14 @@
 #include "door/dos/clock.h"
 #include "door/dos/wait.h"
 #include "door/terminal/remote.h"
+#include "door/terminal/text_input_filter.h"
 
 namespace {
 
 // How long the rest of a sequence may take after its ESC: a sequence comes in
 // one piece, and a lone Escape should not wait long to count.
 constexpr double SequenceSeconds = 0.25;
-// The longest sequence read: longer ones end here, the rest read as keys of
-// their own (and ignored or stored, as any byte).
-constexpr int LongestSequence = 16;
+constexpr uint8_t Escape = 0x1B;
 
 // The next byte of the sequence, or -1 when none came in time.
 int NextByte(double deadline) {
@@ -33,9 +35,11 @@ int NextByte(double deadline) {
   }
 }
 
-SequenceKey CursorKey(int final) {
-  if (final == 'A') return SequenceKey::Up;
-  if (final == 'B') return SequenceKey::Down;
+// The key of a whole sequence (the bytes after its ESC): only the plain
+// cursor keys mean something; ESC [ 1 ; 5 A is not up.
+SequenceKey KeyOf(const std::string& body) {
+  if (body == "[A" || body == "OA") return SequenceKey::Up;
+  if (body == "[B" || body == "OB") return SequenceKey::Down;
   return SequenceKey::Other;
 }
 
@@ -43,20 +47,21 @@ SequenceKey CursorKey(int final) {
 
 SequenceKey ReadRemoteSequence() {
   const double deadline = ClockAbsoluteSeconds() + SequenceSeconds;
-  const int introducer = NextByte(deadline);
-  if (introducer < 0) return SequenceKey::None;
-  if (introducer == 'O') {
-    const int final = NextByte(deadline);
-    return final < 0 ? SequenceKey::Other : CursorKey(final);
-  }
-  if (introducer != '[') return SequenceKey::Other;
-  bool plain = true;  // no parameters: ESC [ A is up, ESC [ 1 ; 5 A is not
-  for (int length = 2; length < LongestSequence; ++length) {
+  TextInputFilter filter;
+  FilterTextByte(filter, Escape);
+  std::string body;
+  for (;;) {
     const int byte = NextByte(deadline);
-    if (byte < 0) return SequenceKey::Other;
-    if (byte >= 0x40 && byte <= 0x7E) return plain ? CursorKey(byte) : SequenceKey::Other;
-    if (byte < 0x20 || byte > 0x3F) return SequenceKey::Other;  // not of a sequence: it ends here
-    plain = false;
+    if (byte < 0) return body.empty() ? SequenceKey::None : SequenceKey::Other;
+    // A new ESC starts a key of its own, except inside a string, which ends
+    // with ESC and a backslash. The filter gives up a sequence past any real one's length: what
+    // follows counts again, as it does here.
+    const bool newEscape = byte == Escape && filter.state != TextInputFilter::State::String;
+    if (newEscape || FilterTextByte(filter, static_cast<uint8_t>(byte)) != TextByte::Dropped) {
+      UnreadRemoteChar(static_cast<char>(byte));
+      return SequenceKey::Other;
+    }
+    body += static_cast<char>(byte);
+    if (filter.state == TextInputFilter::State::Ground) return KeyOf(body);
   }
-  return SequenceKey::Other;
 }

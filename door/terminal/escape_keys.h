@@ -8,10 +8,12 @@ enum class SequenceKey {
   None,   // a lone Escape: nothing followed it
   Up,     // cursor up
   Down,   // cursor down
-  Other,  // any other sequence, read whole
+  Other,  // any other sequence, read whole, or an Escape cut short by a key
 };
 
 // Called after an ESC from the caller: takes the rest of a sequence that
 // follows at once (a terminal sends it in one piece) and says which key it was.
-// The sequence is capped, so a caller cannot hold the door inside one.
+// A byte that cannot be part of the sequence ends it and is read next as a key
+// of its own. The sequence is capped in time and length, so a caller cannot
+// hold the door inside one.
 SequenceKey ReadRemoteSequence();

@@ -38,6 +38,7 @@ struct InputSession {
   int& lengthLimit;
   const bool textOnly;     // the answer goes into a file: no control bytes
   TextInputFilter filter;  // the caller's bytes, when textOnly
+  TextInputFilter localFilter;  // the local keys, when textOnly
   double keyboardDeadline = 0;  // absolute door second
   std::string shownClock;       // hh:mm last drawn on the status rows
   int shownTimeLeft = 0;
@@ -74,7 +75,7 @@ void ShowPrompt(const std::string& prompt, int mode, int colour) {
   PrintLine(prompt, 0, 0, colour);
   if (mode == 1) NewLines(1);
   SetEchoColour();
-  PrintLine(DoorInfo.InputText, 0, 0, 11);
+  PrintLine(TextBytesOf(DoorInfo.InputText), 0, 0, 11);
 }
 
 // A warning is printed in light red; the answer goes on in the echo colour.
@@ -119,34 +120,49 @@ Pass Finish(InputSession& s) {
   return Pass::Finished;
 }
 
+// The answer keeps the control bytes and sequences typed into it, but the
+// screens show its text only (TextBytesOf): a control byte is never echoed, and
+// erasing one erases nothing on either screen.
+void EraseTypedChar(std::string& text) {
+  if (text.empty()) return;
+  const uint8_t last = static_cast<uint8_t>(text.back());
+  if (IsTextAfter(text.substr(0, text.size() - 1), last)) {
+    EraseLastChar(text);
+  } else {
+    text.pop_back();
+  }
+}
+
 // A typed character from either side; chatColour is the colour of that side
 // while chatting.
 Pass TakeCharacter(InputSession& s, const std::string& key, int chatColour) {
   std::string& text = DoorInfo.InputText;
   if (key[0] == Enter) return Finish(s);
   if (key[0] == Backspace) {
-    EraseLastChar(text);
+    EraseTypedChar(text);
     return Pass::Again;
   }
   if (s.lengthLimit == -1) {
     text = key;
-    EchoChar(key);
+    if (IsTextAfter("", static_cast<uint8_t>(key[0]))) EchoChar(key);
     return Finish(s);
   }
   if (s.lengthLimit > 0 && static_cast<int>(text.size()) >= s.lengthLimit) return Pass::Again;
+  const bool shown = IsTextAfter(text, static_cast<uint8_t>(key[0]));
   text += key;
+  RestartKeyboardTimeout(s);
+  if (!shown) return Pass::Again;
   if (s.chat.active) {
     SetColor(DoorInfo.HighlightCode, chatColour);
     SendRemote(DoorInfo.HighlightCode);
   }
-  RestartKeyboardTimeout(s);
   EchoChar(key);
   return Pass::Again;
 }
 
 // A cursor or function key of the caller's terminal is never text: dropped, or,
 // where one key is the whole answer, that key as a lone Escape, not echoed.
-// A lone Escape is taken as any character is.
+// A lone Escape is taken as any character is (kept, but as a control not shown).
 Pass TakeRemoteEscape(InputSession& s) {
   const std::string escape(1, Escape);
   if (ReadRemoteSequence() == SequenceKey::None) return TakeCharacter(s, escape, 11);
@@ -155,25 +171,23 @@ Pass TakeRemoteEscape(InputSession& s) {
   return Finish(s);
 }
 
-// An answer for a file takes the caller's text and editing keys only; the rest
-// (control bytes, whole escape sequences) is neither stored nor echoed.
-Pass TakeCallerText(InputSession& s, const std::string& character) {
-  switch (FilterTextByte(s.filter, static_cast<uint8_t>(character[0]))) {
+// An answer for a file takes text and editing keys only; the rest (control
+// bytes, whole escape sequences) is neither stored nor echoed. Each side has
+// its filter, so a key of one side never ends the other's sequence.
+Pass TakeFilteredText(InputSession& s, TextInputFilter& filter, const std::string& character,
+                      int chatColour) {
+  switch (FilterTextByte(filter, static_cast<uint8_t>(character[0]))) {
     case TextByte::Text:
-      return TakeCharacter(s, character, 11);
+      return TakeCharacter(s, character, chatColour);
     case TextByte::Enter:
-      return TakeCharacter(s, std::string(1, Enter), 11);
+      return TakeCharacter(s, std::string(1, Enter), chatColour);
     case TextByte::Backspace:
-      return TakeCharacter(s, std::string(1, Backspace), 11);
+      return TakeCharacter(s, std::string(1, Backspace), chatColour);
+    case TextByte::Control:
     case TextByte::Dropped:
       break;
   }
   return Pass::Again;
-}
-
-bool IsControlKey(const std::string& key) {
-  const auto byte = static_cast<unsigned char>(key[0]);
-  return (byte < 0x20 || byte == 0x7F) && byte != Enter && byte != Backspace;
 }
 
 Pass TakeLocalKey(InputSession& s, const std::string& key) {
@@ -189,7 +203,7 @@ Pass TakeLocalKey(InputSession& s, const std::string& key) {
     ChatEnd(s.chat, s.lengthLimit);
     return Pass::ChatEnded;
   }
-  if (s.textOnly && !s.chat.active && IsControlKey(key)) return Pass::Again;
+  if (s.textOnly && !s.chat.active) return TakeFilteredText(s, s.localFilter, key, 10);
   return TakeCharacter(s, key, 10);
 }
 
@@ -206,7 +220,7 @@ void BeforeEachLook(InputSession& s) {
 }
 
 Pass TakeCallerKey(InputSession& s, const std::string& character) {
-  if (s.textOnly && !s.chat.active) return TakeCallerText(s, character);
+  if (s.textOnly && !s.chat.active) return TakeFilteredText(s, s.filter, character, 11);
   if (character == "\x1b") return TakeRemoteEscape(s);
   return TakeCharacter(s, character, 11);
 }
@@ -263,3 +277,5 @@ void InputLine(const std::string& prompt, int mode, int& lengthLimit, int colour
 void InputTextLine(const std::string& prompt, int mode, int& lengthLimit, int colour) {
   RunInputLine(prompt, mode, lengthLimit, colour, true);
 }
+
+std::string ShownAnswer(const std::string& answer) { return TextBytesOf(answer); }

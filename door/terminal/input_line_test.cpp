@@ -40,8 +40,9 @@ TEST_F(InputLineTest, EditingAndLimits) {
       {"single key upper-cased", "q", -1, 1, "Q", "> q", ""},
       {"single key Enter alone", "\r", -1, 1, "", ">", ""},
       {"upper-cased line", "Ab1\r", 0, 1, "AB1", "> Ab1", ""},
-      {"control bytes kept", std::string("a\x01\x1b" "b\r"), 0, 0,
-       std::string("a\x01\x1b" "b"), std::string("> a\x01\x1b" "b"), ""},
+      // Kept in the answer, never shown: ESC b is a sequence to the screens.
+      {"control bytes kept, not shown", std::string("a\x01\x1b" "bc\r"), 0, 0,
+       std::string("a\x01\x1b" "bc"), "> ac", ""},
       {"single key prompt erases nothing", "\b\r", -1, 0, "", ">", ""},
   };
   for (const EditCase& c : cases) {
@@ -135,6 +136,67 @@ TEST_F(InputLineTest, CallerEscapeSequencesAreNeverText) {
   line.Type("\x1b");  // a lone Escape, nothing after it: a key as before
   ASSERT_TRUE(Input("Key? ", 0, -1, 14));
   EXPECT_EQ(DoorInfo.InputText, "\x1b");
+}
+
+// What a caller types at once into an ordinary answer: the answer keeps the
+// bytes the kit stores, the echo on both screens is text and the editing bytes
+// only, so no control byte typed ever goes back to the caller or to the console.
+TEST_F(InputLineTest, CallersControlBytesAreKeptButNeverEchoed) {
+  const std::string nul(1, '\0');
+  const struct {
+    const char* what;
+    std::string typed;  // Enter ends each
+    std::string text;   // InputText afterwards
+    std::string echo;   // what the caller gets back after the echo colour
+  } cases[] = {
+      {"BEL", "a\x07" "b", "a\x07" "b", "ab"},
+      {"SO, NUL and FF", "a\x0e" + nul + "\x0c" "b", "a\x0e" + nul + "\x0c" "b", "ab"},
+      {"clear screen", "a\x1b[2Jb", "ab", "ab"},
+      {"terminal reset", "a\x1b" "cb", "ab", "ab"},
+      {"window title", "a\x1b]0;X\x07" "b", "ab", "ab"},
+      {"cursor keys", "a\x1b[A\x1bOBb\x1b[1;5D", "ab", "ab"},
+      {"CP437 letters and glyphs stay", "\x82t\xdb\xff", "\x82t\xdb\xff", "\x82t\xdb\xff"},
+      // Backspace over a byte that was never shown erases nothing.
+      {"erasing a hidden byte", "ab\x07\x7f\x7f" "c", "ac", "ab\b \bc"},
+      // Escape then Enter in one packet: the Enter still ends the answer.
+      {"Escape then Enter at once", "AB\x1b", "AB", "AB"},
+      {"Escape then Backspace at once", "AB\x1b\x7f", "A", "AB\b \b"},
+      {"Escape Escape and a cursor key", "a\x1b\x1b[Ab", "ab", "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoReset();
+    TerminalStart();
+    StartRemoteRun(1);
+    line.Type(c.typed + "\r");
+    ASSERT_TRUE(Input("? ", 0, 0, 14));
+    EXPECT_EQ(DoorInfo.InputText, c.text);
+    EXPECT_EQ(CallerReceived(), "\x1b[0;1;33m? \x1b[0;1;36m\x1b[0;1;36m" + c.echo + "\r\n");
+    std::string shown = c.echo;
+    for (size_t at; (at = shown.find("\b \b")) != std::string::npos;) shown.erase(at - 1, 4);
+    EXPECT_EQ(ScreenRowTrimmed(1), "? " + shown);
+    int left = -1;
+    RemoteCharCount(left);
+    EXPECT_EQ(left, 0) << "every byte typed was taken";
+    int16_t port = 1, status = 0;
+    ComClose(port, status);
+  }
+}
+
+// A one-key answer that is a control byte is the answer, and nothing is echoed;
+// Escape and Enter typed at once are two keys, the Enter the next answer's.
+TEST_F(InputLineTest, OneKeyControlAnswersAreNotEchoed) {
+  StartRemoteRun(1);
+  line.Type("\x07");
+  ASSERT_TRUE(Input("Key? ", 0, -1, 14));
+  EXPECT_EQ(DoorInfo.InputText, "\x07");
+  line.Type("\x1b\r");
+  ASSERT_TRUE(Input("Key? ", 0, -1, 14));
+  EXPECT_EQ(DoorInfo.InputText, "\x1b");
+  ASSERT_TRUE(Input("Key? ", 0, -1, 14));
+  EXPECT_EQ(DoorInfo.InputText, "");
+  const std::string prompt = "\x1b[0;1;33mKey? \x1b[0;1;36m\x1b[0;1;36m";
+  EXPECT_EQ(CallerReceived(), prompt + "\r\n" + prompt + "\r\n" + prompt + "\r\n");
 }
 
 TEST_F(InputLineTest, PlainRemoteGetsNoSequences) {

@@ -1,30 +1,38 @@
 // PageSysop: the caller calls the sysop: up to 30 one-second rounds of the
 // local bell, until the caller gives up with a blank or the sysop answers
-// with a blank and a chat starts.
-#include "door/dos/keyboard.h"
+// with a blank and a chat starts. Each round's second is spent in the one key
+// wait, so a blank from either side counts the moment it comes.
+#include <cmath>
+
+#include "door/dos/clock.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/escape_keys.h"
 #include "door/terminal/input.h"
+#include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "door/terminal/status.h"
 
 namespace {
 
 constexpr int PagingRounds = 30;
+constexpr double RoundSeconds = 1;
 
-bool CallerGaveUp() {
-  int count = 0;
-  RemoteCharCount(count);
-  if (count == 0) return false;
-  ReadRemoteChar(DoorInfo.InputText);
-  return DoorInfo.InputText == " ";
-}
+enum class Answer { None, CallerGaveUp, SysopAnswered };
 
-bool SysopAnswered() {
-  int got = 0;
-  PollLocalKey(got, DoorInfo.InputText);
-  return got == 1 && DoorInfo.InputText == " ";
+// Keys until the round's end; a blank from either side ends it. The caller's
+// cursor or function key is one key, so a blank inside its sequence is none.
+Answer WaitOneRound() {
+  // Counted from the whole second, as the kit's pauses are.
+  const double roundEnd = std::floor(ClockAbsoluteSeconds()) + RoundSeconds;
+  for (;;) {
+    const KeyPress key = NextKey(roundEnd, [] {});
+    if (key.from == KeySide::None) return Answer::None;
+    DoorInfo.InputText = key.text;
+    if (key.from == KeySide::Remote && key.text == "\x1b") ReadRemoteSequence();
+    if (key.text != " ") continue;
+    return key.from == KeySide::Remote ? Answer::CallerGaveUp : Answer::SysopAnswered;
+  }
 }
 
 }  // namespace
@@ -39,14 +47,15 @@ void PageSysop() {
   for (int round = 1; round <= PagingRounds; ++round) {
     VideoDirectOutput(7);  // the local bell
     PrintLine(".", 0, 0, 15);
-    Delay(1);
-    if (CallerGaveUp()) {
-      NewLines(1);
-      return;
-    }
-    if (SysopAnswered()) {
-      InputLine("", 5, DoorInfo.ConstZero, 14);
-      return;
+    switch (WaitOneRound()) {
+      case Answer::None:
+        break;
+      case Answer::CallerGaveUp:
+        NewLines(1);
+        return;
+      case Answer::SysopAnswered:
+        InputLine("", 5, DoorInfo.ConstZero, 14);
+        return;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/remote.h"
 #include "door/terminal/status.h"
 
 namespace {
@@ -46,15 +47,36 @@ TEST_F(PageSysopTest, NoAnswerGivesThirtyDotsASecondApart) {
   EXPECT_FALSE(ScreenContains("Sysop started chat"));
 }
 
-TEST_F(PageSysopTest, CallersBlankGivesUp) {
+// The caller's keys come through the key wait: a blank gives up at once, other
+// keys are read and passed over, and nothing typed is echoed.
+TEST_F(PageSysopTest, CallersBlankGivesUpTheMomentItComes) {
   StartRemoteRun(1);
   DoorInfo.PageBell = -1;
   line.Type("x ");
-  EXPECT_EQ(Page(), 2);
-  EXPECT_EQ(ScreenRowTrimmed(1), Paging + "..");
+  EXPECT_EQ(Page(), 0);
+  EXPECT_EQ(ScreenRowTrimmed(1), Paging + ".");
   EXPECT_EQ(VideoCursorRow(), 2);
+  EXPECT_EQ(DoorInfo.InputText, " ");
   std::string sent = CallerReceived();
-  EXPECT_EQ(sent, "\x1b[0;1;36m" + Paging + "\x1b[0;1;37m.\x1b[0;1;37m.\r\n");
+  EXPECT_EQ(sent, "\x1b[0;1;36m" + Paging + "\x1b[0;1;37m.\r\n");
+}
+
+// Hostile bytes while paging: none is echoed or shown, a blank inside an escape
+// sequence (ESC [ 1 SP q sets the cursor's shape) is no blank, and the caller's
+// DEL is read as Backspace, as at every prompt.
+TEST_F(PageSysopTest, CallersOtherKeysAreReadAndNeitherEchoedNorABlank) {
+  StartRemoteRun(1);
+  DoorInfo.PageBell = -1;
+  line.Type(std::string("\x07\x0e") + '\0' + "\x0c\x1b[2J\x1b" "c\x1b]0;X\x07\x1b[A\x1b[1 q\x82\x7f");
+  EXPECT_EQ(Page(), 30);
+  EXPECT_EQ(ScreenRowTrimmed(1), Paging + std::string(30, '.'));
+  std::string dots;
+  for (int n = 0; n < 30; ++n) dots += "\x1b[0;1;37m.";
+  EXPECT_EQ(CallerReceived(), "\x1b[0;1;36m" + Paging + dots);
+  EXPECT_EQ(DoorInfo.InputText, "\b");
+  int left = -1;
+  RemoteCharCount(left);
+  EXPECT_EQ(left, 0);
 }
 
 TEST_F(PageSysopTest, SysopsBlankAnswersWithAChat) {

@@ -3,6 +3,7 @@
 // In a local run (BaudRate 1) none of them touches the port.
 #include "door/terminal/remote.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "door/dos/console.h"
@@ -148,6 +149,12 @@ void ReadRemoteChar(std::string& character) {
     character = next;
     return;
   }
+}
+
+void UnreadRemoteChar(char character) {
+  // A read leaves nothing held back, so the place is free.
+  assert(heldBack < 0);
+  heldBack = static_cast<unsigned char>(character);
 }
 
 void WaitOutputDrained() {

@@ -13,6 +13,8 @@ void CarrierStatus(int& status);
 void RemoteCharCount(int& count);
 // The caller's next character, or character left as it was when none waits.
 void ReadRemoteChar(std::string& character);
+// Gives back the character just read: the next read takes it again.
+void UnreadRemoteChar(char character);
 // Returns once everything sent has left the port, or the run's end dropped it.
 void WaitOutputDrained();
 // The driver's send queue was last seen empty by WaitOutputDrained, and nothing

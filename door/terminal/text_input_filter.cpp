@@ -23,7 +23,7 @@ TextByte Ground(TextInputFilter& filter, uint8_t byte) {
     filter.state = State::Escape;
     return TextByte::Dropped;
   }
-  if (byte < 0x20) return TextByte::Dropped;
+  if (byte < 0x20) return TextByte::Control;
   return TextByte::Text;
 }
 
@@ -88,4 +88,27 @@ TextByte FilterTextByte(TextInputFilter& filter, uint8_t byte) {
       break;
   }
   return Ground(filter, byte);
+}
+
+namespace {
+
+TextInputFilter FilterAfter(const std::string& bytes) {
+  TextInputFilter filter;
+  for (char c : bytes) FilterTextByte(filter, static_cast<uint8_t>(c));
+  return filter;
+}
+
+}  // namespace
+
+std::string TextBytesOf(const std::string& bytes) {
+  TextInputFilter filter;
+  std::string text;
+  for (char c : bytes)
+    if (FilterTextByte(filter, static_cast<uint8_t>(c)) == TextByte::Text) text += c;
+  return text;
+}
+
+bool IsTextAfter(const std::string& bytes, uint8_t byte) {
+  TextInputFilter filter = FilterAfter(bytes);
+  return FilterTextByte(filter, byte) == TextByte::Text;
 }

@@ -23,6 +23,7 @@ std::string Filtered(const std::string& bytes) {
       case TextByte::Backspace:
         out += '<';
         break;
+      case TextByte::Control:
       case TextByte::Dropped:
         break;
     }
@@ -58,6 +59,35 @@ TEST(TextInputFilterTest, ControlBytesAndWholeSequencesAreDropped) {
       {"8-bit byte after ESC is text", "a\x1b\x82", "a\x82"},
   };
   for (const auto& c : cases) EXPECT_EQ(Filtered(c.bytes), c.left) << c.what;
+}
+
+// The line input reads a sequence through the filter and gives back the byte
+// that ends it unless it was the sequence's own: a control byte inside counts as
+// itself (Control, Enter, Backspace), a final or a string's BEL is Dropped.
+TEST(TextInputFilterTest, AControlInsideASequenceCountsAsItself) {
+  const struct {
+    const char* what;
+    std::string before;
+    uint8_t byte;
+    TextByte verdict;
+  } cases[] = {
+      {"BEL on its own", "a", 0x07, TextByte::Control},
+      {"NUL after ESC", "\x1b", 0x00, TextByte::Control},
+      {"SO inside CSI", "\x1b[1", 0x0E, TextByte::Control},
+      {"Enter after ESC", "\x1b", 0x0D, TextByte::Enter},
+      {"Backspace inside SS3", "\x1bO", 0x08, TextByte::Backspace},
+      {"CSI's final", "\x1b[2", 'J', TextByte::Dropped},
+      {"BEL ending a title", "\x1b]0;X", 0x07, TextByte::Dropped},
+      {"CAN abandoning a sequence", "\x1b[", 0x18, TextByte::Dropped},
+      {"a letter inside a title", "\x1b]0;", 'X', TextByte::Dropped},
+  };
+  for (const auto& c : cases) {
+    TextInputFilter filter;
+    for (char b : c.before) FilterTextByte(filter, static_cast<uint8_t>(b));
+    EXPECT_EQ(FilterTextByte(filter, c.byte), c.verdict) << c.what;
+    EXPECT_EQ(IsTextAfter(c.before, c.byte), c.verdict == TextByte::Text) << c.what;
+  }
+  EXPECT_EQ(TextBytesOf("a\x1b]0;X\x07" "b\x0e\x1b[2Jc\x82\x01"), "abc\x82");
 }
 
 // A string that never ends is given up after a bound, so what follows it is
