@@ -709,10 +709,12 @@ def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
 def test_readme_printer_setting_prints_into_the_stores_folder(node):
     # A BBS machine without a spooler: the print lands in PRINTER.TXT.
     tagged = b"".join(line + b"\r\n" for line in [b"Tagged entry", b"Price .... $89.00"])
-    (node.store / "Quintar1.TXT").write_bytes(tagged)
     run = node.run
     node.start(XtermScreen("caller", "cp437"))
     run.wait_for(MENU_TITLE, row=6)
+    # Written once the run is up: a tag file left from before the run is removed
+    # at its start, so this stands for the entries tagged in this run.
+    (node.store / "Quintar1.TXT").write_bytes(tagged)
     run.settle(0.3)
     run.types(b"5")
     run.wait_for("Quintaro Printer Selection Menu", row=5)
