@@ -88,10 +88,11 @@ def test_a_path_with_control_bytes_on_the_console(door, args, drop_path, message
 
 def start_caller(door):
     name_com1(door.workdir)
-    (door.workdir / "Quintar1.TXT").write_bytes(b"tagged\r\n")
     line = door.add_caller_line()
     door.start(clock=CLOCK, env={"DOOR_COM1": line, "DOOR_LPT1": PRINTER})
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    # This run's tags: one left from before the run would be removed at its start.
+    (door.workdir / "Quintar1.TXT").write_bytes(b"tagged\r\n")
     door.settle()
 
 
@@ -131,11 +132,11 @@ def test_a_failing_printer_shows_the_caller_its_texts_and_the_sysop_its_reason(d
 def test_a_failing_printer_head_less(handed_over, on_line):
     run = handed_over
     name_com1(run.workdir)
-    (run.workdir / "Quintar1.TXT").write_bytes(b"tagged\r\n")
     run.caller_pty()
     run.start_handed_over("stdio", clock=CLOCK, env={"DOOR_LPT1": PRINTER},
                           stderr_on_line=on_line)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
+    (run.workdir / "Quintar1.TXT").write_bytes(b"tagged\r\n")
     run.settle(0.2)
     run.caller_types(b"5")
     run.wait_for(PRINTER_TITLE, screen=run.caller, row=5)
