@@ -7,3 +7,5 @@
 char32_t Cp437ToUnicode(uint8_t byte);
 // The CP437 byte that shows this glyph, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t glyph);
+// True when a byte of the upper half (80h-FFh) shows a glyph from first to last.
+bool Cp437UpperGlyphBetween(char32_t first, char32_t last);

@@ -57,3 +57,9 @@ int UnicodeToCp437(char32_t glyph) {
   auto found = bytes.find(glyph);
   return found == bytes.end() ? -1 : found->second;
 }
+
+bool Cp437UpperGlyphBetween(char32_t first, char32_t last) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    if (Glyphs[byte] >= first && Glyphs[byte] <= last) return true;
+  return false;
+}

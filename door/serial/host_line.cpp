@@ -291,7 +291,9 @@ void HostLine::PollOnce(const LineEngine::Step& step) {
       fds[count++] = {ends_.writeFd, POLLOUT, 0};
     }
   }
-  if (poll(fds, count, TimeoutMs(step.deadline, Clock::now())) < 0) {
+  std::optional<Clock::time_point> deadline = step.deadline;
+  if (heldUntil_ && (!deadline || *heldUntil_ < *deadline)) deadline = heldUntil_;
+  if (poll(fds, count, TimeoutMs(deadline, Clock::now())) < 0) {
     if (errno != EINTR) Lose();  // a poll that fails would fail again: the line is lost
     return;
   }
@@ -302,10 +304,10 @@ void HostLine::PollOnce(const LineEngine::Step& step) {
   }
   if (readSlot >= 0 && (fds[readSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
     ReadInput(fds[readSlot].revents);
+  else if (heldUntil_ && Clock::now() >= *heldUntil_)
+    ReleaseHeld();
 }
 
-// The keys are marked awaited before the UART has them: the task may answer
-// and halt before this thread looks again, and its halt ends the wait.
 void HostLine::ReadInput(short revents) {
   uint8_t chunk[kReadChunk];
   std::unique_lock<std::mutex> reading(readMutex_);
@@ -313,15 +315,10 @@ void HostLine::ReadInput(short revents) {
   if (got > 0) {
     std::string keys, replies;
     filters_.Input(chunk, static_cast<size_t>(got), keys, replies);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!replies.empty())
-        engine_.QueueReplies(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
-      if (!keys.empty()) engine_.KeysArrived(Clock::now());
-    }
-    UartLineEvents* uart = uart_.load();
-    for (size_t i = 0; uart && i < keys.size(); ++i)
-      uart->LineReceived(static_cast<uint8_t>(keys[i]));
+    // What is held came last in this read: its time runs from now.
+    heldUntil_.reset();
+    if (filters_.Holding()) heldUntil_ = Clock::now() + LineFilters::kHoldTime;
+    Deliver(keys, replies);
     return;
   }
   if (got < 0 && (errno == EAGAIN || errno == EINTR) && !(revents & (POLLHUP | POLLERR | POLLNVAL)))
@@ -329,6 +326,28 @@ void HostLine::ReadInput(short revents) {
   reading.unlock();
   // End of file, a hang-up (EIO from a pty whose other side closed) or an error.
   Lose();
+}
+
+void HostLine::ReleaseHeld() {
+  std::lock_guard<std::mutex> reading(readMutex_);
+  heldUntil_.reset();
+  std::string keys;
+  filters_.ReleaseHeld(keys);
+  Deliver(keys, std::string());
+}
+
+// The keys are marked awaited before the UART has them: the task may answer
+// and halt before this thread looks again, and its halt ends the wait.
+void HostLine::Deliver(const std::string& keys, const std::string& replies) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!replies.empty())
+      engine_.QueueReplies(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
+    if (!keys.empty()) engine_.KeysArrived(Clock::now());
+  }
+  UartLineEvents* uart = uart_.load();
+  for (size_t i = 0; uart && i < keys.size(); ++i)
+    uart->LineReceived(static_cast<uint8_t>(keys[i]));
 }
 
 void HostLine::ReadModemLines() {

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "door/serial/line_engine.h"
@@ -86,6 +87,10 @@ class HostLine : public SerialLine {
   void AwaitTask(uint32_t seen, const LineEngine::Step& step);
   void PollOnce(const LineEngine::Step& step);
   void ReadInput(short revents);
+  // The filters' held bytes, their time run out, go to the UART as they are.
+  void ReleaseHeld();
+  // With readMutex_ held: keys to the UART, answers to the engine.
+  void Deliver(const std::string& keys, const std::string& replies);
   void ReadModemLines();
   void Lose();
   // With mutex_ held: what an outcome changes on the line's side.
@@ -105,6 +110,8 @@ class HostLine : public SerialLine {
   // changes the filters between reads, and a UART let go of before it hears
   // nothing more.
   std::mutex readMutex_;
+  // The I/O thread's own: when the bytes the filters hold are given up.
+  std::optional<LineEngine::Clock::time_point> heldUntil_;
   std::thread thread_;
 
   std::mutex mutex_;

@@ -76,8 +76,9 @@ TEST(HostLineProbe, TheTerminalsAnswerSetsUtf8BothWaysAndIsNoKey) {
     SendToLine(*line, "\xDB");
     line->TaskHalting();
     EXPECT_EQ(ReadFor(terminal.peer(), c.utf8 ? 3 : 1), c.utf8 ? "\xE2\x96\x88" : "\xDB");
-    ASSERT_TRUE(WritePeer(terminal.peer(), "k\xC3\xA4"));
-    const std::string keys = c.utf8 ? "k\x84" : "k\xC3\xA4";
+    // Both read a UTF-8 "ä"; a CP437 caller's "é" is a letter only on CP437.
+    ASSERT_TRUE(WritePeer(terminal.peer(), "k\xC3\xA4\x82"));
+    const std::string keys = c.utf8 ? "k\x84" : "k\x84\x82";
     EXPECT_EQ(uart.Keys(keys.size()), keys);
     line.reset();
   }

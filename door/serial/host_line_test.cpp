@@ -204,6 +204,26 @@ TEST(HostLinePty, BytesFromTheCallerArriveUnchangedEvenBeforeAttach) {
   EXPECT_EQ(uart.Received(), AllByteValues());
 }
 
+// On a CP437 line a UTF-8 caller's "é" is the one CP437 byte, also when its
+// bytes come in two writes; a CP437 caller's "├" (C3h, the start of an "é" in
+// UTF-8) typed alone still arrives once nothing has followed it for a moment,
+// and what comes after it then is a key of its own.
+TEST(HostLinePty, AUtf8LetterIsOneByteAndALoneLeadByteStillArrives) {
+  AttachedPty a;
+  ASSERT_TRUE(a.line);
+  WriteAll(a.pty.master, "\xC3\xA9");
+  WriteAll(a.pty.master, "\xC3");
+  WriteAll(a.pty.master, "\xA9");
+  ASSERT_TRUE(a.uart.WaitForBytes(2));
+  EXPECT_EQ(a.uart.Received(), "\x82\x82");
+  WriteAll(a.pty.master, "\xC3");
+  ASSERT_TRUE(a.uart.WaitForBytes(3));
+  EXPECT_EQ(a.uart.Received(), "\x82\x82\xC3");
+  WriteAll(a.pty.master, "\xA9");
+  ASSERT_TRUE(a.uart.WaitForBytes(4));
+  EXPECT_EQ(a.uart.Received(), "\x82\x82\xC3\xA9");
+}
+
 TEST(HostLinePty, SentBytesLeaveUntranslated) {
   PtyPair pty;
   RecordingUart uart;

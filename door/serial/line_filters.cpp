@@ -6,6 +6,7 @@ std::string LineFilters::Offer() { return options_.telnet ? telnet_.Offer() : st
 void LineFilters::SetUtf8(bool on) {
   options_.utf8 = on;
   utf8_ = Utf8Input{};
+  letters_ = Utf8LetterInput{};
 }
 
 size_t LineFilters::Output(uint8_t byte, uint8_t* out) const {
@@ -34,17 +35,15 @@ void LineFilters::Input(const uint8_t* bytes, size_t size, std::string& data,
 
 void LineFilters::Decode(const uint8_t* bytes, size_t size, std::string& data,
                          std::string& replies) {
-  if (!options_.telnet && !options_.utf8) {
-    data.append(reinterpret_cast<const char*>(bytes), size);
-    return;
-  }
   keys_.clear();
-  std::string& stage = options_.utf8 ? keys_ : data;
   if (options_.telnet) {
-    for (size_t i = 0; i < size; ++i) telnet_.Take(bytes[i], stage, replies);
+    for (size_t i = 0; i < size; ++i) telnet_.Take(bytes[i], keys_, replies);
   } else {
-    stage.append(reinterpret_cast<const char*>(bytes), size);
+    keys_.assign(reinterpret_cast<const char*>(bytes), size);
   }
-  if (options_.utf8)
+  if (options_.utf8) {
     for (char key : keys_) utf8_.Take(static_cast<uint8_t>(key), data);
+  } else {
+    for (char key : keys_) letters_.Take(static_cast<uint8_t>(key), data);
+  }
 }

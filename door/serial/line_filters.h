@@ -1,10 +1,13 @@
 // What a host line does to the caller's bytes between the UART and the
 // descriptor, as its settings ask: UTF-8 next to the caller's terminal and
 // telnet next to the socket. Output: CP437 -> UTF-8 -> 0xFF doubled. Input:
-// telnet commands out -> UTF-8 back to CP437. With no settings, bytes pass as
-// they are.
+// telnet commands out -> UTF-8 back to CP437. Without utf8 the door's bytes go
+// out as they are, and the caller's too, except a UTF-8 letter that CP437 has
+// (utf8_letters_filter.h): a BBS may convert the door's output for a UTF-8
+// caller and pass his keys through.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,11 +16,17 @@
 #include "door/serial/line_setting.h"
 #include "door/serial/telnet_filter.h"
 #include "door/serial/utf8_filter.h"
+#include "door/serial/utf8_letters_filter.h"
 
 class LineFilters {
  public:
   // The most bytes one byte from the UART can become.
   static constexpr size_t kMaxOutput = 4;
+  // How long the start of a UTF-8 letter on a CP437 line waits for its next
+  // byte before it counts as the CP437 bytes it is. A terminal sends a letter's
+  // bytes together, so only the reads in between cut them; as long as the door
+  // waits for the rest of an Escape sequence.
+  static constexpr auto kHoldTime = std::chrono::milliseconds(250);
 
   LineFilters() = default;
   explicit LineFilters(const LineOptions& options) : options_(options) {}
@@ -34,6 +43,12 @@ class LineFilters {
   // Bytes read from the descriptor: the caller's keys into data, telnet answers
   // into replies.
   void Input(const uint8_t* bytes, size_t size, std::string& data, std::string& replies);
+  // Bytes wait after the last Input for the next (on a CP437 line only, see
+  // kHoldTime; on a UTF-8 line a cut sequence waits for the next byte whenever
+  // it comes, as nothing there counts byte for byte).
+  bool Holding() const { return !options_.utf8 && letters_.Holding(); }
+  // What waits is given up into data as the bytes it is: its time ran out.
+  void ReleaseHeld(std::string& data) { letters_.Release(data); }
 
  private:
   // Telnet out, then UTF-8 back to CP437.
@@ -42,6 +57,7 @@ class LineFilters {
   LineOptions options_;
   TelnetInput telnet_;
   Utf8Input utf8_;
+  Utf8LetterInput letters_;
   std::string keys_;  // between the two input stages, kept to spare allocations
   SequenceTail tail_;  // after the two stages, while a probe's answer goes on
 };

@@ -9,6 +9,8 @@
 
 struct FilteredInput {
   std::string keys, replies;
+  bool holding = false;  // bytes wait for the next read
+  std::string released;  // what they give up as when their time runs out
 };
 
 inline FilteredInput FeedLineFilters(const LineOptions& options, const std::string& input,
@@ -20,5 +22,7 @@ inline FilteredInput FeedLineFilters(const LineOptions& options, const std::stri
     filters.Input(reinterpret_cast<const uint8_t*>(part.data()), part.size(), out.keys,
                   out.replies);
   }
+  out.holding = filters.Holding();
+  if (out.holding) filters.ReleaseHeld(out.released);
   return out;
 }

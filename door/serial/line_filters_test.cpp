@@ -1,5 +1,6 @@
 // The line filters on their own: telnet commands cut at every byte, the
-// negotiation's answers, UTF-8 both ways, and the settings after a line.
+// negotiation's answers, UTF-8 both ways, UTF-8 letters on a CP437 line, and
+// the settings after a line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,10 +120,70 @@ TEST(Utf8Input, KeysComeBackAsCp437AndIllFormedBytesAsNothing) {
       {"a sequence cut by a new one", "\xE2\x96\xC3\xA9", "\x82"},
       {"a sequence cut by a key", "\xE2" "q", "q"},
       {"bytes that never start anything", "\xFE\xFF" "d", "d"},
+      {"a CP437 caller's letters are no UTF-8", "caf\x82\xC3" "a", "cafa"},
+      {"a sequence cut at the end waits for what comes, however long", "e\xC3", "e"},
   };
   for (const Case& c : cases)
-    for (size_t piece : {size_t(1), size_t(2), size_t(64)})
-      EXPECT_EQ(FeedLineFilters(kUtf8, c.input, piece).keys, c.keys) << c.what << ", read " << piece;
+    for (size_t piece : {size_t(1), size_t(2), size_t(64)}) {
+      const FilteredInput got = FeedLineFilters(kUtf8, c.input, piece);
+      EXPECT_EQ(got.keys, c.keys) << c.what << ", read " << piece;
+      EXPECT_FALSE(got.holding) << c.what << ", read " << piece;
+    }
+}
+
+// Behind a BBS that converts only the door's output, a UTF-8 caller's letter
+// arrives as its UTF-8 bytes, a CP437 caller's as its one byte: both are the
+// letter. Every byte that is no well-formed UTF-8 of an upper-half glyph keeps
+// its CP437 reading; a lead byte that could still become one waits for the next
+// read, and given up when its time runs out, it is the glyph it is (├ for C3h).
+TEST(Utf8LettersOnACp437Line, ALetterIsOneByteAndEveryOtherByteStaysItself) {
+  struct Case {
+    const char* what;
+    LineOptions options;
+    std::string input, keys, released;
+  };
+  const LineOptions cp437{};
+  const Case cases[] = {
+      {"e acute, a umlaut, C cedilla, n tilde, pound", cp437,
+       "\xC3\xA9\xC3\xA4\xC3\x87\xC3\xB1\xC2\xA3", "\x82\x84\x80\xA4\x9C", ""},
+      {"full block, double rule, reversed not, >=, peseta", cp437,
+       "\xE2\x96\x88\xE2\x95\x90\xE2\x8C\x90\xE2\x89\xA5\xE2\x82\xA7",
+       "\xDB\xCD\xA9\xF2\x9E", ""},
+      {"pi, Sigma, florin, sharp s, no-break space", cp437,
+       "\xCF\x80\xCE\xA3\xC6\x92\xC3\x9F\xC2\xA0", "\xE3\xE4\x9F\xE1\xFF", ""},
+      {"a CP437 caller's letters and shades", cp437, "caf\x82 \x81\xB1\xDB\r",
+       "caf\x82 \x81\xB1\xDB\r", ""},
+      {"box glyphs that start no CP437 letter, each before a letter", cp437,
+       "\xCD\x82\xD0\xBA\xF0\x9F\x98\x80\xE0\x83\xA9",
+       "\xCD\x82\xD0\xBA\xF0\x9F\x98\x80\xE0\x83\xA9", ""},
+      {"a lead byte broken off by a key, by Enter, by another letter", cp437,
+       "\xC3" "a\xC3\r\xC3\xC3\xA9", "\xC3" "a\xC3\r\xC3\x82", ""},
+      {"a lone lead byte at the end waits, then is itself", cp437, "x\xC3", "x", "\xC3"},
+      {"a three-byte start at the end", cp437, "\xE2\x94", "", "\xE2\x94"},
+      {"a start of nothing CP437 has waits for nothing (double rule)", cp437,
+       "\xCD", "\xCD", ""},
+      {"a smile's first two bytes", cp437, "\xE2\x98", "\xE2\x98", ""},
+      {"a glyph CP437 lacks (the euro sign)", cp437, "\xE2\x82\xAC", "\xE2\x82\xAC", ""},
+      {"a control byte's glyph is not the control (smile, house, up arrow)", cp437,
+       "\xE2\x98\xBA\xE2\x8C\x82\xE2\x86\x91", "\xE2\x98\xBA\xE2\x8C\x82\xE2\x86\x91", ""},
+      {"overlong forms", cp437, "\xC0\xAF\xC1\x81\xE0\x80\xAF\xF0\x80\x80\xAF",
+       "\xC0\xAF\xC1\x81\xE0\x80\xAF\xF0\x80\x80\xAF", ""},
+      {"a surrogate, past U+10FFFF, bytes that start nothing", cp437,
+       "\xED\xA0\x80\xF4\x90\x80\x80\xF5\xFE\xFF", "\xED\xA0\x80\xF4\x90\x80\x80\xF5\xFE\xFF",
+       ""},
+      {"lone continuation bytes", cp437, "\x80\xBF\xA9", "\x80\xBF\xA9", ""},
+      {"ESC sequences and control bytes", cp437, std::string("\x1B[A\x1BOP\x08\0\x7F", 9),
+       std::string("\x1B[A\x1BOP\x08\0\x7F", 9), ""},
+      {"telnet NOP inside a letter", kTelnet, "\xC3\xFF\xF1\xA9", "\x82", ""},
+      {"a doubled 0xFF after a lead byte", kTelnet, "\xC3\xFF\xFF", "\xC3\xFF", ""},
+  };
+  for (const Case& c : cases)
+    for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(64)}) {
+      const FilteredInput got = FeedLineFilters(c.options, c.input, piece);
+      EXPECT_EQ(got.keys, c.keys) << c.what << ", read " << piece << " at a time";
+      EXPECT_EQ(got.released, c.released) << c.what << ", read " << piece << " at a time";
+      EXPECT_EQ(got.holding, !c.released.empty()) << c.what << ", read " << piece;
+    }
 }
 
 TEST(LineInput, TelnetComesOffBeforeUtf8IsDecoded) {

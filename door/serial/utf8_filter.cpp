@@ -20,15 +20,29 @@ size_t Utf8FromCp437(uint8_t byte, uint8_t* out) {
   return 3;
 }
 
+bool ReadUtf8Lead(uint8_t byte, Utf8Lead& lead) {
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    lead = {1, static_cast<char32_t>(byte & 0x1F), 0x80};
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    lead = {2, static_cast<char32_t>(byte & 0x0F), 0x800};
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    lead = {3, static_cast<char32_t>(byte & 0x07), 0x10000};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool Utf8WellFormed(char32_t glyph, char32_t least) {
+  return glyph >= least && glyph <= 0x10FFFF && !(glyph >= 0xD800 && glyph <= 0xDFFF);
+}
+
 void Utf8Input::Start(uint8_t byte, std::string& data) {
+  Utf8Lead lead;
   if (byte < 0x80) {
     data += static_cast<char>(byte);
-  } else if (byte >= 0xC2 && byte <= 0xDF) {
-    glyph_ = byte & 0x1F, left_ = 1, least_ = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    glyph_ = byte & 0x0F, left_ = 2, least_ = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    glyph_ = byte & 0x07, left_ = 3, least_ = 0x10000;
+  } else if (ReadUtf8Lead(byte, lead)) {
+    glyph_ = lead.bits, left_ = lead.left, least_ = lead.least;
   }
   // C0, C1, F5-FF and a continuation with nothing before it: dropped
 }
@@ -45,9 +59,7 @@ void Utf8Input::Take(uint8_t byte, std::string& data) {
   }
   glyph_ = (glyph_ << 6) | (byte & 0x3F);
   if (--left_ > 0) return;
-  const bool wellFormed = glyph_ >= least_ && glyph_ <= 0x10FFFF &&
-                          !(glyph_ >= 0xD800 && glyph_ <= 0xDFFF);
-  if (!wellFormed) return;
+  if (!Utf8WellFormed(glyph_, least_)) return;
   // Only the upper half: a glyph of a control byte (the smiling face) typed
   // at a UTF-8 terminal must not act as the control byte.
   const int cp437 = UnicodeToCp437(glyph_);

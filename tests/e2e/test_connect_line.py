@@ -108,8 +108,9 @@ def readme_wrapper(store_dir):
     return path
 
 
-@pytest.mark.parametrize("io", ["socket", "stdio"])
-def test_readme_wrapper_runs_the_door_as_the_menu_entry_starts_it(bbs, io):
+def start_readme_wrapper(bbs, io):
+    """The wrapper started as the menu entry starts it, the test the caller
+    behind the BBS's relay; the drop file's path."""
     wrapper = readme_wrapper(bbs.workdir)
     node_folder = bbs.workdir.parent / "node1"
     node_folder.mkdir()
@@ -128,6 +129,12 @@ def test_readme_wrapper_runs_the_door_as_the_menu_entry_starts_it(bbs, io):
         bbs.start({}, command=[str(wrapper), drop_file, "1"], cwd=bbs.workdir.parent,
                   stdin=slave, stdout=slave)
         os.close(slave)
+    return drop_file
+
+
+@pytest.mark.parametrize("io", ["socket", "stdio"])
+def test_readme_wrapper_runs_the_door_as_the_menu_entry_starts_it(bbs, io):
+    drop_file = start_readme_wrapper(bbs, io)
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for(MENU_TITLE, row=6)
     bbs.settle(0.2)
@@ -137,3 +144,28 @@ def test_readme_wrapper_runs_the_door_as_the_menu_entry_starts_it(bbs, io):
     assert_no_telnet(bbs.caller)
     config = (bbs.workdir / "NODE1.CFG").read_bytes()
     assert config.split(b"\r\n")[0] == drop_file.encode()
+
+
+@pytest.mark.parametrize("io", ["socket", "stdio"])
+def test_readme_wrapper_stores_utf8_and_cp437_callers_letters_in_cp437(bbs, io):
+    # ENiGMA converts the door's output for each caller but relays his keys as
+    # typed: "é" comes as C3 A9 from a UTF-8 terminal, as 82h from a CP437 one.
+    start_readme_wrapper(bbs, io)
+    bbs.wait_for(MENU_TITLE, row=6)
+    bbs.settle(0.2)
+    bbs.types(b"4")
+    bbs.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
+    bbs.types(b"caf\xc3\xa9\r")
+    bbs.wait_for("1>", row=7)
+    bbs.types(b"un caf\x82\rEnd\r")
+    bbs.wait_for("< S > Save To This Message!")
+    bbs.types(b"s")
+    bbs.wait_for(MENU_TITLE, row=6)
+    bbs.settle(0.2)
+    bbs.types(b"7")
+    bbs.wait_for(GOODBYE)
+    assert bbs.wait_exit() == 0
+    message = (bbs.workdir / "MESSAGE.TXT").read_bytes()
+    assert b"Message Subject : CAF\x82\r\n" in message, message
+    assert b"\r\nUN CAF\x82\r\n" in message, message
+    assert b"\xc3" not in message, message

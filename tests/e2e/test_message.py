@@ -76,3 +76,33 @@ def test_caller_saves_a_message_that_lands_in_the_file_byte_for_byte(door):
 
     door.caller_types(b"7")
     assert door.wait_exit() == 0
+
+
+def test_letters_typed_as_utf8_or_as_cp437_are_stored_as_the_cp437_letter(door):
+    # A CP437 line behind a BBS that converts only the door's output: a UTF-8
+    # caller's "é" comes as C3 A9, a CP437 caller's as 82h; both are the letter.
+    # A CP437 caller's "├" (C3h) typed alone still counts once nothing follows.
+    name_com1(door.workdir)
+    line = door.add_caller_line()
+    door.start(clock=CLOCK, env={"DOOR_COM1": line})
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    door.settle()
+    door.caller_types(b"4")
+    door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
+    door.caller_types(b"caf\xc3\xa9\r")
+    door.wait_for("1>", screen=door.caller, row=7)
+    assert door.caller.row(4).rstrip().endswith("Message Subject : CAFé"), door.caller.dump()
+    door.caller_types(b"un caf\x82\r")
+    door.wait_for("2>", screen=door.caller)
+    door.caller_types(b"\xc3")
+    door.wait_for("2>├", screen=door.caller)
+    door.caller_types(b"x\rEnd\r")
+    door.wait_for(DECISION, screen=door.caller)
+    door.caller_types(b"s")
+    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+    message = (door.workdir / "MESSAGE.TXT").read_bytes()
+    assert b"Message Subject : CAF\x82\r\n" in message, message
+    assert b"\r\nUN CAF\x82\r\n\xc3X\r\n" in message, message
+    assert b"\xc3\xa9" not in message, message
+    door.caller_types(b"7")
+    assert door.wait_exit() == 0
