@@ -1,10 +1,10 @@
 """A vendor's own catalogue, as README's "Changing the catalogue" says: a scratch
 tree configured with QUINTARO_CATALOGUE_DIR naming a copy of the shipped
 catalogue with one product more builds a door that welcomes a caller on that
-catalogue copied into a store's folder (and, after another edit, a rebuild that
-accepts the edited one); the door as built refuses it with the door log's line
-naming the file and both lengths; a folder without the files fails the
-configure with the reason."""
+catalogue copied into a store's folder; after another edit the next build
+accepts the edited one; its install holds that catalogue. The door as built
+refuses it with the door log's line naming the file and both lengths, and a
+folder without the files fails the configure with the reason."""
 
 import os
 import shutil
@@ -72,11 +72,11 @@ def configure(tree, catalogue):
     return subprocess.run(command, cwd=REPO, capture_output=True, text=True, timeout=120)
 
 
-def build_door(tree):
+def build_door(tree, *targets):
     environment = dict(os.environ)
     if os.environ.get("JOBS"):  # ./test's share of a machine
         environment["CMAKE_BUILD_PARALLEL_LEVEL"] = os.environ["JOBS"]
-    built = subprocess.run(["cmake", "--build", str(tree), "--target", "quintarl"],
+    built = subprocess.run(["cmake", "--build", str(tree), "--target", "quintarl", *targets],
                            capture_output=True, text=True, env=environment, timeout=600)
     assert built.returncode == 0, built.stdout + built.stderr
 
@@ -163,6 +163,23 @@ def test_an_edit_of_the_catalogue_is_built_in_by_the_next_build(longer, tmp_path
     finally:
         use_catalogue(catalogue, saved)
         build_door(tree)
+
+
+# The install (and so the package) holds the catalogue the door was built for,
+# beside the other shipped files; the installed door runs on a copy of them.
+def test_install_ships_the_catalogue_the_door_was_built_for(longer, tmp_path, handed_over):
+    catalogue, tree = longer
+    build_door(tree, "qtreset")  # cmake --install wants both programs
+    prefix = tmp_path / "prefix"
+    subprocess.run(["cmake", "--install", str(tree), "--prefix", str(prefix)], check=True,
+                   stdout=subprocess.DEVNULL)
+    installed = prefix / "share" / "quintaro"
+    assert sorted(p.name for p in installed.iterdir()) == sorted(p.name for p in DATA.iterdir())
+    for name in CATALOGUE:
+        assert (installed / name).read_bytes() == (catalogue / name).read_bytes(), name
+    shutil.rmtree(handed_over.workdir)
+    shutil.copytree(installed, handed_over.workdir)
+    run_to_the_menu_and_look_up_47(handed_over, prefix / "bin" / "quintarl")
 
 
 def shipped_length(name):
