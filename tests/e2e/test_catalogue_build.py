@@ -63,10 +63,11 @@ def configure(tree, catalogue):
     """README's configure line for the tree and folder given; only the door is
     built from it, so the test framework is left out, and ccache used if here."""
     command, _, _ = readme_commands()
-    assert command[:5] == ["cmake", "-S", ".", "-B", "build"], command
+    assert command[:5] == ["cmake", "-S", ".", "-B", "build-vendor"], command
     assert "-DQUINTARO_CATALOGUE_DIR=" + README_FOLDER in command, command
-    command = [str(tree) if word == "build" else word.replace(README_FOLDER, str(catalogue))
-               for word in command] + ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DDOOR_UNIT_TESTS=OFF"]
+    command = [str(tree) if word == "build-vendor" else
+               word.replace(README_FOLDER, str(catalogue)) for word in command]
+    command += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DDOOR_UNIT_TESTS=OFF"]
     if shutil.which("ccache"):
         command.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
     return subprocess.run(command, cwd=REPO, capture_output=True, text=True, timeout=120)
