@@ -8,15 +8,18 @@
 #include "store/data_altered.h"
 #include "store/vendor_settings.h"
 
-bool CatalogFileLengthMatches(const std::string& fileName, const std::string& expected) {
+bool CatalogFileLengthMatches(const std::string& fileName, const std::string& expected,
+                              std::string& found) {
   long length = 0;
-  std::string error;
-  if (!DosFileLength(fileName, length, error)) return false;
-  return std::to_string(length) == expected;
+  if (!DosFileLength(fileName, length, found)) return false;
+  found = std::to_string(length);
+  return found == expected;
 }
 
 void CheckCatalogFiles() {
-  if (!CatalogFileLengthMatches(ProductFileName, ExpectedProductFileLength)) ShowDataAltered();
-  if (!CatalogFileLengthMatches(QuickListFileName, ExpectedQuickListFileLength))
-    ShowDataAltered();
+  std::string found;
+  if (!CatalogFileLengthMatches(ProductFileName, ExpectedProductFileLength, found))
+    ShowDataAltered(ProductFileName, found, ExpectedProductFileLength);
+  if (!CatalogFileLengthMatches(QuickListFileName, ExpectedQuickListFileLength, found))
+    ShowDataAltered(QuickListFileName, found, ExpectedQuickListFileLength);
 }

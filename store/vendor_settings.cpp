@@ -1,6 +1,11 @@
-// Values of the store's build settings. The expected lengths follow the files in
-// data/: a change to either catalogue file must change its length here too.
+// Values of the store's build settings. The expected lengths are those of the
+// catalogue the build was configured with (QUINTARO_CATALOGUE_DIR, data/ unless
+// set), measured by CMake and given to this file alone.
 #include "store/vendor_settings.h"
+
+#if !defined(QUINTARO_LENGTH_QUINTARO_DAT) || !defined(QUINTARO_LENGTH_QUILIST_DAT)
+#error "the build gives the catalogue's lengths (CMakeLists.txt, QUINTARO_CATALOGUE_DIR)"
+#endif
 
 const std::string StoreProgramName = "Quintaro";
 const std::string StoreProgramVersion = "2.0";
@@ -10,8 +15,8 @@ const int StoreExitLineColor = 9;  // light blue
 
 const std::string ProductFileName = "QUINTARO.DAT";
 const std::string QuickListFileName = "QUILIST.DAT";
-const std::string ExpectedProductFileLength = "14928";
-const std::string ExpectedQuickListFileLength = "2466";
+const std::string ExpectedProductFileLength = std::to_string(QUINTARO_LENGTH_QUINTARO_DAT);
+const std::string ExpectedQuickListFileLength = std::to_string(QUINTARO_LENGTH_QUILIST_DAT);
 
 const std::string NoticeLine =
     "Computer Products, Parts, Repairs And Service Since 1986";

@@ -1,6 +1,7 @@
 // The store's build settings: the program's own texts that go into the door
-// record, the vendor's texts, and the lengths of the catalogue files as shipped.
-// A catalogue whose length differs from these was altered after shipping.
+// record, the vendor's texts, and the lengths of the catalogue files the door
+// was built with. A catalogue whose length differs from these was altered
+// after shipping.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ extern const int StoreExitLineColor;  // both good-bye lines
 // The two catalogue files, looked for in the current directory.
 extern const std::string ProductFileName;    // "QUINTARO.DAT"
 extern const std::string QuickListFileName;  // "QUILIST.DAT"
-// Byte lengths of the shipped files as decimal text: five and four digits.
+// Byte lengths of the catalogue files the build was given, as decimal text
+// (five and four digits for the shipped ones).
 extern const std::string ExpectedProductFileLength;
 extern const std::string ExpectedQuickListFileLength;
 

@@ -17,12 +17,18 @@ namespace {
 const std::filesystem::path DataDirectory =
     std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
 
-std::string ReadShipped(const std::string& name) {
-  std::ifstream in(DataDirectory / name, std::ios::binary);
+// The catalogue the build measured (data/ unless QUINTARO_CATALOGUE_DIR names
+// another folder).
+const std::filesystem::path CatalogueDirectory = QUINTARO_CATALOGUE_DIR;
+
+std::string ReadFrom(const std::filesystem::path& directory, const std::string& name) {
+  std::ifstream in(directory / name, std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
   return all.str();
 }
+
+std::string ReadShipped(const std::string& name) { return ReadFrom(DataDirectory, name); }
 
 // The lines of a CR LF file; false when a line end is not CR LF.
 bool SplitCrLf(const std::string& text, std::vector<std::string>& lines) {
@@ -40,11 +46,16 @@ bool SplitCrLf(const std::string& text, std::vector<std::string>& lines) {
 }
 
 TEST(ShippedData, CatalogueLengthsMatchTheSettings) {
-  EXPECT_EQ(std::to_string(ReadShipped(ProductFileName).size()), ExpectedProductFileLength);
-  EXPECT_EQ(std::to_string(ReadShipped(QuickListFileName).size()),
-            ExpectedQuickListFileLength);
-  EXPECT_EQ(ExpectedProductFileLength.size(), 5u);
-  EXPECT_EQ(ExpectedQuickListFileLength.size(), 4u);
+  const std::string product = ReadFrom(CatalogueDirectory, ProductFileName);
+  const std::string quickList = ReadFrom(CatalogueDirectory, QuickListFileName);
+  ASSERT_FALSE(product.empty());
+  ASSERT_FALSE(quickList.empty());
+  EXPECT_EQ(std::to_string(product.size()), ExpectedProductFileLength);
+  EXPECT_EQ(std::to_string(quickList.size()), ExpectedQuickListFileLength);
+  // The shipped catalogue's lengths have the settings' form, whatever
+  // catalogue this build is for.
+  EXPECT_EQ(std::to_string(ReadShipped(ProductFileName).size()).size(), 5u);
+  EXPECT_EQ(std::to_string(ReadShipped(QuickListFileName).size()).size(), 4u);
 }
 
 TEST(ShippedData, ProductRecordsAreWellFormedAndTheSuggestedWordsFindTitles) {

@@ -362,11 +362,11 @@ class HandedOverDoor(Door):
         return self._door_end
 
     def start_handed_over(self, setting, clock="09:00:00*10", env=None, console=False,
-                          stderr_on_line=False):
+                          stderr_on_line=False, binary=None):
         """Starts the door with its line setting "stdio" (the door's end as its
         standard input and output) or "fd" (passed on as DOOR_COM1=fd:N).
         stderr_on_line: standard error is the caller's line too, as a BBS that
-        runs the door on a pty gives it."""
+        runs the door on a pty gives it. binary: another build's door."""
         environment = dict(os.environ)
         for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
             environment.pop(name, None)
@@ -400,7 +400,7 @@ class HandedOverDoor(Door):
             stderr = open(self._stderr_path, "wb")
             preexec = None
         self.process = subprocess.Popen(
-            [str(BINARY), "QUINTARO.CFG"], cwd=str(self.workdir), env=environment,
+            [str(binary or BINARY), "QUINTARO.CFG"], cwd=str(self.workdir), env=environment,
             stdin=stdin, stdout=stdout, stderr=stderr, pass_fds=pass_fds,
             start_new_session=True, preexec_fn=preexec)
         if not console and not stderr_on_line:
