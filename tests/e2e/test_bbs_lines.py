@@ -333,24 +333,30 @@ def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     bbs.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
 
 
-def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
-    # The system's own telnet client starts in line mode; the door's WILL ECHO
-    # and WILL SGA put it in character mode, so "7" quits without an Enter.
+def spawn_telnet(port, bbs=None):
+    """The system's telnet client, connected to the door's port (which may not
+    listen yet: the client gives up at once then, and is started again)."""
     import pexpect
 
     if shutil.which("telnet") is None:
         pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
-    name_com1(bbs.workdir)
-    port = free_port()
-    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
     deadline = time.monotonic() + WAIT
-    while True:  # the door may not listen yet: the client gives up at once then
+    while True:
         client = pexpect.spawn("telnet", ["127.0.0.1", str(port)], dimensions=(25, 80),
                                env=dict(os.environ, TERM="ansi"))
         if client.expect(["Connected", pexpect.EOF], timeout=WAIT) == 0:
-            break
-        assert time.monotonic() < deadline, bbs.stderr()
+            return client
+        assert time.monotonic() < deadline, bbs.stderr() if bbs else "telnet never connected"
         time.sleep(0.1)
+
+
+def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
+    # The system's own telnet client starts in line mode; the door's WILL ECHO
+    # and WILL SGA put it in character mode, so "7" quits without an Enter.
+    name_com1(bbs.workdir)
+    port = free_port()
+    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    client = spawn_telnet(port, bbs)
     try:
         client.expect("Quintaro Main Selection Menu", timeout=WAIT)
         client.expect("Use \\+ and - to move", timeout=WAIT)
@@ -362,19 +368,82 @@ def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
         client.close(force=True)
 
 
+OFFER = bytes([IAC, WILL, ECHO, IAC, WILL, SGA])
+
+
+def read_offer(connection):
+    """The door's telnet offer, the first bytes every connection gets: the door
+    has accepted it and waits for it to speak."""
+    connection.settimeout(WAIT)
+    got = b""
+    while len(got) < len(OFFER):
+        chunk = connection.recv(len(OFFER) - len(got))
+        assert chunk, "closed before the offer"
+        got += chunk
+    assert got == OFFER
+
+
+def closed_by_the_door(connection, timeout):
+    """Whether the door closes connection within timeout, sending nothing more."""
+    connection.settimeout(timeout)
+    try:
+        return connection.recv(1) == b""
+    except socket.timeout:
+        return False
+
+
+def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_caller(door):
+    """A port scan's connect-and-close and a connection that never speaks are no
+    callers: the sysop is told, each is closed, and the listener waits on for
+    the telnet caller, who gets the store."""
+    from test_tryout import BANNER
+
+    name_com1(door.workdir)
+    port = free_port()
+    door.start(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    door.wait_for("Waiting for a caller on 127.0.0.1:%d" % port)
+    socket.create_connection(("127.0.0.1", port)).close()
+    door.wait_for("closed before sending anything: still waiting")
+    silent = socket.create_connection(("127.0.0.1", port))
+    try:
+        read_offer(silent)
+        # Ten seconds on the real clock, whatever DOOR_CLOCK says; the bound
+        # only keeps a door that holds it for ever from holding the test.
+        door.wait_for("sent nothing within 10 seconds: still waiting", timeout=10 + WAIT)
+        assert closed_by_the_door(silent, WAIT)
+    finally:
+        silent.close()
+    assert door.child.isalive()
+    telnet = spawn_telnet(port)
+    try:
+        door.caller = XtermScreen("caller", "utf-8", answers=True)
+        door.caller.fd = telnet.child_fd
+        door.wait_for(BANNER, screen=door.caller)
+        door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+        door.wait_for(MENU_TITLE, row=6)
+        door.wait_for("Use + and - to move", screen=door.caller)
+        os.write(door.caller.fd, b"7")
+        door.wait_for(GOODBYE, screen=door.caller)
+        assert door.wait_exit() == 0, door.console.dump()
+    finally:
+        door.caller.fd = None
+        telnet.close(force=True)
+
+
 def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
     name_com1(bbs.workdir)
     port = free_port()
     bbs.caller = XtermScreen("caller", "cp437")
     bbs.start({"DOOR_COM1": "listen:%d" % port})
-    connect(port).close()  # it listens (on the loopback address): that was its one caller
-    bbs.wait_exit()
-    bbs.start({"DOOR_COM1": "listen:%d" % port})
-    time.sleep(0.5)
-    sent = time.monotonic()
-    bbs.process.send_signal(signal.SIGTERM)
-    assert bbs.process.wait(timeout=5) == 1
-    assert time.monotonic() - sent < 2
+    # It listens (on the loopback address), and a connection that has not spoken
+    # yet is no caller: the door is still waiting.
+    waiting = connect(port)
+    try:
+        read_offer(waiting)
+        bbs.process.send_signal(signal.SIGTERM)
+        assert bbs.process.wait(timeout=5) == 1
+    finally:
+        waiting.close()
     assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
 
 
