@@ -10,6 +10,7 @@ screen, as a real client does."""
 import fcntl
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -26,6 +27,7 @@ from conftest import (BINARY, DATA, WAIT, Screen, drop_file_lines, logged_texts,
                       readme_blocks, readme_section)
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MORE = "More [Y]es, [N]o, [C]ontinous? "
 PRESS = "Press [ANY KEY] to continue:"
@@ -163,6 +165,22 @@ class BbsLaunch:
         while time.monotonic() < deadline:
             pump([self.caller], deadline - time.monotonic())
 
+    def wait_for_bar(self, label):
+        """Waits until the menu's bar stands on the item labelled label."""
+        deadline = time.monotonic() + WAIT
+        while not bar_on(self.caller, label):
+            if time.monotonic() > deadline:
+                pytest.fail("the bar is not on %s\n%s" % (label, self.caller.dump()))
+            pump([self.caller], 0.05)
+
+    def drain(self):
+        """Takes in what the ended door wrote: the kernel holds all of it by now."""
+        while self.caller and self.caller.fd is not None and not self.caller.closed:
+            ready, _, _ = select.select([self.caller.fd], [], [], 0)
+            if not ready:
+                return
+            pump([self.caller], 0)
+
     def types(self, data):
         os.write(self.caller.fd, data)
 
@@ -172,7 +190,7 @@ class BbsLaunch:
             if time.monotonic() > deadline:
                 pytest.fail("the door did not end\n%s\n%s" % (self.caller.dump(), self.stderr()))
             pump([self.caller], 0.05)
-        self.settle(0.2)
+        self.drain()
         return self.process.returncode
 
     def stop(self):
@@ -227,16 +245,21 @@ def connect(port, timeout=WAIT):
 def use_help_and_quit(run):
     """From the menu: item 6, all pages, a key back to the menu, then 7."""
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT)
     run.types(b"6")
     run.wait_for(MORE, row=25)
     run.types(b"c")
     run.wait_for(PRESS)
     run.types(b" ")
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT)
     run.types(b"7")
     run.wait_for(GOODBYE)
+
+
+def bar_on(screen, label):
+    found = screen.find(label)
+    return found is not None and screen.cell(*found).reverse
 
 
 def assert_no_negotiation_on_screen(screen):
@@ -273,9 +296,9 @@ def test_listener_serves_one_telnet_caller(bbs, ending):
     with pytest.raises(OSError):  # one caller: the listening socket is gone
         socket.create_connection(("127.0.0.1", port), timeout=1).close()
     assert bbs.caller.commands[:2] == [(WILL, ECHO), (WILL, SGA)]
-    bbs.settle(0.2)
+    bbs.wait_for(MENU_PROMPT)
     bbs.types(b"\x1b[B\x1b[B")  # cursor down twice: the bar on item 3
-    bbs.settle(0.5)
+    bbs.wait_for_bar("<3>")
     row, column = bbs.caller.find("<3>")
     assert bbs.caller.screen.buffer[row - 1][column - 1].reverse, bbs.caller.dump()
     assert not bbs.caller.screen.buffer[row - 3][column - 1].reverse, bbs.caller.dump()
@@ -317,16 +340,15 @@ def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
     bbs.wait_for(MENU_TITLE, row=6)
-    bbs.settle(0.2)
+    bbs.wait_for(MENU_PROMPT)
     bbs.types(b"\x1b[A")  # cursor up from item 1: the bar wraps to item 7
-    bbs.settle(0.5)
-    row, column = bbs.caller.find("<7>")
-    assert bbs.caller.screen.buffer[row - 1][column - 1].reverse, bbs.caller.dump()
-    bbs.types(b"\x1b[B\x1b[3~\x1b[7~")  # down to item 1; Delete and End are no items
-    bbs.settle(0.5)
+    bbs.wait_for_bar("<7>")
+    # Down to item 1; Delete and End are no items; down again to item 2, which
+    # shows that the two before it were read.
+    bbs.types(b"\x1b[B\x1b[3~\x1b[7~\x1b[B")
+    bbs.wait_for_bar("<2>")
     assert bbs.process.poll() is None, "a key sequence chose an item"
-    row, column = bbs.caller.find(ITEM_1)
-    assert bbs.caller.screen.buffer[row - 1][column - 1].reverse, bbs.caller.dump()
+    assert not bar_on(bbs.caller, ITEM_1), bbs.caller.dump()
     bbs.types(b"7")
     bbs.wait_for(GOODBYE)
     assert bbs.wait_exit() == 0
@@ -360,7 +382,6 @@ def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
     try:
         client.expect("Quintaro Main Selection Menu", timeout=WAIT)
         client.expect("Use \\+ and - to move", timeout=WAIT)
-        time.sleep(0.3)
         client.send("7")
         client.expect("Thanks For Visiting The Vorlane Services Store On Disk!", timeout=WAIT)
         assert bbs.process.wait(timeout=WAIT) == 0
@@ -723,7 +744,7 @@ def test_readme_auto_shows_a_utf8_caller_the_art(node):
     node.start(answering("caller", "utf-8", answers=True))
     run.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.3)
+    run.wait_for(MENU_PROMPT)
     run.types(b"7")
     run.wait_for(GOODBYE)
     assert run.wait_exit() == 0
