@@ -10,7 +10,6 @@ screen, as a real client does."""
 import fcntl
 import os
 import re
-import select
 import shutil
 import signal
 import socket
@@ -23,8 +22,8 @@ from pathlib import Path
 import pyte
 import pytest
 
-from conftest import (BINARY, DATA, WAIT, Screen, drop_file_lines, logged_texts, name_com1, pump,
-                      readme_blocks, readme_section)
+from conftest import (BINARY, DATA, WAIT, Screen, drain, drop_file_lines, logged_texts, name_com1,
+                      pump, readme_blocks, readme_section)
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
@@ -173,13 +172,6 @@ class BbsLaunch:
                 pytest.fail("the bar is not on %s\n%s" % (label, self.caller.dump()))
             pump([self.caller], 0.05)
 
-    def drain(self):
-        """Takes in what the ended door wrote: the kernel holds all of it by now."""
-        while self.caller and self.caller.fd is not None and not self.caller.closed:
-            ready, _, _ = select.select([self.caller.fd], [], [], 0)
-            if not ready:
-                return
-            pump([self.caller], 0)
 
     def types(self, data):
         os.write(self.caller.fd, data)
@@ -190,7 +182,7 @@ class BbsLaunch:
             if time.monotonic() > deadline:
                 pytest.fail("the door did not end\n%s\n%s" % (self.caller.dump(), self.stderr()))
             pump([self.caller], 0.05)
-        self.drain()
+        drain([self.caller])
         return self.process.returncode
 
     def stop(self):
