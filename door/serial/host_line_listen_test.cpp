@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -69,11 +70,14 @@ int Connect(int port) {
   return fd;
 }
 
-// Whether the peer closed fd: a read of 0 within a second.
+// Whether the peer closed fd within a second: an end of file, or a reset for a
+// connection still waiting to be accepted when the listening socket closed.
 bool ClosedByThePeer(int fd) {
   pollfd in = {fd, POLLIN, 0};
+  if (poll(&in, 1, 1000) != 1) return false;
   char byte;
-  return poll(&in, 1, 1000) == 1 && read(fd, &byte, 1) == 0;
+  const ssize_t got = read(fd, &byte, 1);
+  return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
 struct ListenCase {
