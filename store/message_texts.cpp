@@ -21,7 +21,7 @@ std::string WithoutLeadingBlanks(const std::string& text) {
 // The node as decimal text with its sign place: a blank before a positive number.
 std::string NodeText() {
   long node = std::lround(DoorInfo.NodeNumber);
-  return (node < 0 ? "-" : " ") + std::to_string(std::labs(node));
+  return std::string(1, node < 0 ? '-' : ' ').append(std::to_string(std::labs(node)));
 }
 
 }  // namespace
@@ -30,8 +30,12 @@ const std::string BarLine = std::string(21, '\xcd') + "< Type End And Press Ente
                             std::string(21, '\xcd');
 
 std::string FromLine() {
-  return "From : " + WithoutLeadingBlanks(DoorInfo.UserName) + ", Calling " + DoorInfo.BbsName +
-         " Node " + NodeText();
+  return std::string("From : ")
+      .append(WithoutLeadingBlanks(DoorInfo.UserName))
+      .append(", Calling ")
+      .append(DoorInfo.BbsName)
+      .append(" Node ")
+      .append(NodeText());
 }
 
 std::string ToLine() { return "To: " + DoorInfo.SysopName + ", Vorlane Store"; }

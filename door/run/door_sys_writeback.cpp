@@ -5,6 +5,11 @@
 // some of them back after the door; every other line therefore stays byte for
 // byte as the BBS wrote it, line ends and the lines after the 30th included.
 #include "door/run/drop_writebacks.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "door/run/writeback_file.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/number_text.h"
@@ -15,7 +20,7 @@ constexpr std::size_t DoorSysLines = 30;
 
 struct RawLine {
   std::string text;
-  std::string end;  // "\r\n", "\n", or "" for a last line without one
+  std::string_view end;  // "\r\n", "\n", or "" for a last line without one
 };
 
 std::vector<RawLine> SplitKeepingEnds(const std::string& contents) {
@@ -57,7 +62,7 @@ std::string FlagLineText(const std::string& written, float flag) {
 
 std::string JoinLines(const std::vector<RawLine>& lines) {
   std::string contents;
-  for (const RawLine& line : lines) contents += line.text + line.end;
+  for (const RawLine& line : lines) contents.append(line.text).append(line.end);
   return contents;
 }
 

@@ -103,7 +103,7 @@ std::string FiftyTwoLineDoorSys(const std::string& minutesLine) {
   lines[0] = "COM0:";
   lines[18] = minutesLine;
   lines.insert(lines.begin() + 20, "24");  // line 21: page length
-  for (int line = 32; line <= 52; ++line) lines.push_back("L" + std::to_string(line));
+  for (int line = 32; line <= 52; ++line) lines.push_back(std::string("L").append(std::to_string(line)));
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i)
     text += lines[i] + (i % 3 == 0 ? "\n" : "\r\n");  // the BBS's own line ends

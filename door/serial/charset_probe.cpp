@@ -56,10 +56,12 @@ Report ReadReport(const std::string& received, size_t at, int& column) {
 std::string CharsetProbe() {
   uint8_t glyph[3];
   const size_t length = Utf8FromCp437(kProbeGlyph, glyph);
-  return "\r" + std::string(reinterpret_cast<const char*>(glyph), length) + "\x1B[6n";
+  std::string probe = "\r";
+  probe.append(reinterpret_cast<const char*>(glyph), length);
+  return probe.append("\x1B[6n");
 }
 
-std::string CharsetProbeErase() { return "\r" + std::string(kProbeWidest, ' ') + "\r"; }
+std::string CharsetProbeErase() { return std::string("\r").append(kProbeWidest, ' ').append("\r"); }
 
 CharsetAnswer ReadCharsetAnswer(const std::string& received) {
   for (size_t at = received.find(kEscape); at != std::string::npos;

@@ -81,8 +81,9 @@ HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
       engine_(BufferFor(ends.kind), ends.inputs, ModemPollFor(ends.kind)),
       inputs_(ends.inputs) {
   if (ends.ownsSession) {
-    const std::string offer = filters_.Offer();
-    engine_.QueueReplies(reinterpret_cast<const uint8_t*>(offer.data()), offer.size());
+    const std::string offer = filters_.Offer();  // the filter then knows what it offered
+    if (!ends.offerSent)
+      engine_.QueueReplies(reinterpret_cast<const uint8_t*>(offer.data()), offer.size());
   }
 }
 

@@ -51,6 +51,7 @@ struct HostLineEnds {
   uint8_t inputs = 0;        // modem inputs at open, as MSR bits 4-7
   LineOptions options;       // telnet, UTF-8
   bool ownsSession = false;  // a socket the door serves itself: it opens the negotiation
+  bool offerSent = false;    // that opening already went out (the listener's, before its caller spoke)
 };
 
 // Puts back what taking the descriptors changed and closes what is ours.

@@ -45,6 +45,9 @@ class Uart : public PortDevice, public UartLineEvents {
   void LineReceived(uint8_t byte) override;
   void LineTransmitterReady() override;
   void LineModemInputs(uint8_t msrHighBits) override;
+  // A line event waits for room in the holding buffer now (with the interrupt
+  // lock let go).
+  bool LineWaitingForRoom() const { return roomWaiters_.load() > 0; }
 
  private:
   // What a register access or an event leaves to do once the UART's own state

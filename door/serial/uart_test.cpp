@@ -225,7 +225,10 @@ TEST_P(UartTest, SwitchingTheReceiverOffReleasesALineWaitingForRoom) {
       returned = true;
       changed.notify_all();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it start waiting
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!serviced.LineWaitingForRoom() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    EXPECT_TRUE(serviced.LineWaitingForRoom());  // else the switch-off would test nothing
     serviced.WriteRegister(row.offset, row.value);
     {
       std::unique_lock<std::mutex> lock(mutex);

@@ -25,5 +25,5 @@ void AnsiColorPair(int& foreground, int& background, std::string& code) {
   code = foreground >= 0 && foreground <= 15 ? DoorInfo.AnsiCodes[foreground] : "\x1b[0m";
   if (background >= 0 && background <= 7) background = AnsiBackground[background];
   if (!code.empty()) code.pop_back();
-  code += ";" + std::to_string(background) + "m";
+  code.append(";").append(std::to_string(background)).append("m");
 }

@@ -105,7 +105,7 @@ TEST_F(TopScoresTest, ANameLongerThanTheFieldFindsItsOwnRecord) {
 TEST_F(TopScoresTest, MoreThanAHundredRecordsListsTheBestHundredAndKeepsTheRest) {
   StartLocalRun();
   std::string contents;
-  for (int i = 0; i < 120; ++i) contents += Record("P" + std::to_string(i), i, "01-01-1990");
+  for (int i = 0; i < 120; ++i) contents += Record(std::string("P").append(std::to_string(i)), i, "01-01-1990");
   WriteTestFile(file, contents);
   DoorInfo.UserName = "NEWCOMER";
   Store(1000);

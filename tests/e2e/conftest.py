@@ -162,6 +162,15 @@ def pump(screens, timeout):
             screen.closed = True
 
 
+def drain(screens):
+    """Takes in what an ended door wrote: the kernel holds all of it by then."""
+    while True:
+        fds = [s.fd for s in screens if s.fd is not None and not s.closed]
+        if not fds or not select.select(fds, [], [], 0)[0]:
+            return
+        pump(screens, 0)
+
+
 def close_all(*fds):
     """Closes the descriptors that are set, whatever state they are in."""
     for fd in fds:
@@ -431,7 +440,7 @@ class HandedOverDoor(Door):
                 pytest.fail("the door did not end within %ss\n%s\n%s" % (
                     timeout, self.caller.dump(), self.stderr()))
             pump(self.screens(), min(left, 0.05))
-        self.settle(0.2)
+        drain(self.screens())
         return self.process.returncode
 
     def stop(self):

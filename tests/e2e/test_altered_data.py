@@ -50,8 +50,7 @@ def test_sysop_chat_and_page_bell_at_a_prompt(door):
     door.wait_for("Hello, Martin Keele. This is Dale Harrow.")
     door.key(b"\x1b")
     door.wait_for("Sysop ended chat at 09:")
-    # Back at the prompt: a key now answers it.
-    door.settle()
+    # The chat is over once it says so: the next key answers the prompt.
     door.key("x")
     door.wait_for(GOODBYE)
     assert door.wait_exit() == 0

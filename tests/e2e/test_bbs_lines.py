@@ -22,10 +22,11 @@ from pathlib import Path
 import pyte
 import pytest
 
-from conftest import (BINARY, DATA, WAIT, Screen, drop_file_lines, logged_texts, name_com1, pump,
-                      readme_blocks, readme_section)
+from conftest import (BINARY, DATA, WAIT, Screen, drain, drop_file_lines, logged_texts, name_com1,
+                      pump, readme_blocks, readme_section)
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MORE = "More [Y]es, [N]o, [C]ontinous? "
 PRESS = "Press [ANY KEY] to continue:"
@@ -163,6 +164,15 @@ class BbsLaunch:
         while time.monotonic() < deadline:
             pump([self.caller], deadline - time.monotonic())
 
+    def wait_for_bar(self, label):
+        """Waits until the menu's bar stands on the item labelled label."""
+        deadline = time.monotonic() + WAIT
+        while not bar_on(self.caller, label):
+            if time.monotonic() > deadline:
+                pytest.fail("the bar is not on %s\n%s" % (label, self.caller.dump()))
+            pump([self.caller], 0.05)
+
+
     def types(self, data):
         os.write(self.caller.fd, data)
 
@@ -172,7 +182,7 @@ class BbsLaunch:
             if time.monotonic() > deadline:
                 pytest.fail("the door did not end\n%s\n%s" % (self.caller.dump(), self.stderr()))
             pump([self.caller], 0.05)
-        self.settle(0.2)
+        drain([self.caller])
         return self.process.returncode
 
     def stop(self):
@@ -227,16 +237,21 @@ def connect(port, timeout=WAIT):
 def use_help_and_quit(run):
     """From the menu: item 6, all pages, a key back to the menu, then 7."""
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT)
     run.types(b"6")
     run.wait_for(MORE, row=25)
     run.types(b"c")
     run.wait_for(PRESS)
     run.types(b" ")
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT)
     run.types(b"7")
     run.wait_for(GOODBYE)
+
+
+def bar_on(screen, label):
+    found = screen.find(label)
+    return found is not None and screen.cell(*found).reverse
 
 
 def assert_no_negotiation_on_screen(screen):
@@ -273,9 +288,9 @@ def test_listener_serves_one_telnet_caller(bbs, ending):
     with pytest.raises(OSError):  # one caller: the listening socket is gone
         socket.create_connection(("127.0.0.1", port), timeout=1).close()
     assert bbs.caller.commands[:2] == [(WILL, ECHO), (WILL, SGA)]
-    bbs.settle(0.2)
+    bbs.wait_for(MENU_PROMPT)
     bbs.types(b"\x1b[B\x1b[B")  # cursor down twice: the bar on item 3
-    bbs.settle(0.5)
+    bbs.wait_for_bar("<3>")
     row, column = bbs.caller.find("<3>")
     assert bbs.caller.screen.buffer[row - 1][column - 1].reverse, bbs.caller.dump()
     assert not bbs.caller.screen.buffer[row - 3][column - 1].reverse, bbs.caller.dump()
@@ -317,44 +332,48 @@ def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
     bbs.wait_for(MENU_TITLE, row=6)
-    bbs.settle(0.2)
+    bbs.wait_for(MENU_PROMPT)
     bbs.types(b"\x1b[A")  # cursor up from item 1: the bar wraps to item 7
-    bbs.settle(0.5)
-    row, column = bbs.caller.find("<7>")
-    assert bbs.caller.screen.buffer[row - 1][column - 1].reverse, bbs.caller.dump()
-    bbs.types(b"\x1b[B\x1b[3~\x1b[7~")  # down to item 1; Delete and End are no items
-    bbs.settle(0.5)
+    bbs.wait_for_bar("<7>")
+    # Down to item 1; Delete and End are no items; down again to item 2, which
+    # shows that the two before it were read.
+    bbs.types(b"\x1b[B\x1b[3~\x1b[7~\x1b[B")
+    bbs.wait_for_bar("<2>")
     assert bbs.process.poll() is None, "a key sequence chose an item"
-    row, column = bbs.caller.find(ITEM_1)
-    assert bbs.caller.screen.buffer[row - 1][column - 1].reverse, bbs.caller.dump()
+    assert not bar_on(bbs.caller, ITEM_1), bbs.caller.dump()
     bbs.types(b"7")
     bbs.wait_for(GOODBYE)
     assert bbs.wait_exit() == 0
     bbs.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
 
 
-def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
-    # The system's own telnet client starts in line mode; the door's WILL ECHO
-    # and WILL SGA put it in character mode, so "7" quits without an Enter.
+def spawn_telnet(port, bbs=None):
+    """The system's telnet client, connected to the door's port (which may not
+    listen yet: the client gives up at once then, and is started again)."""
     import pexpect
 
     if shutil.which("telnet") is None:
         pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
-    name_com1(bbs.workdir)
-    port = free_port()
-    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
     deadline = time.monotonic() + WAIT
-    while True:  # the door may not listen yet: the client gives up at once then
+    while True:
         client = pexpect.spawn("telnet", ["127.0.0.1", str(port)], dimensions=(25, 80),
                                env=dict(os.environ, TERM="ansi"))
         if client.expect(["Connected", pexpect.EOF], timeout=WAIT) == 0:
-            break
-        assert time.monotonic() < deadline, bbs.stderr()
+            return client
+        assert time.monotonic() < deadline, bbs.stderr() if bbs else "telnet never connected"
         time.sleep(0.1)
+
+
+def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
+    # The system's own telnet client starts in line mode; the door's WILL ECHO
+    # and WILL SGA put it in character mode, so "7" quits without an Enter.
+    name_com1(bbs.workdir)
+    port = free_port()
+    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    client = spawn_telnet(port, bbs)
     try:
         client.expect("Quintaro Main Selection Menu", timeout=WAIT)
         client.expect("Use \\+ and - to move", timeout=WAIT)
-        time.sleep(0.3)
         client.send("7")
         client.expect("Thanks For Visiting The Vorlane Services Store On Disk!", timeout=WAIT)
         assert bbs.process.wait(timeout=WAIT) == 0
@@ -362,19 +381,82 @@ def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
         client.close(force=True)
 
 
+OFFER = bytes([IAC, WILL, ECHO, IAC, WILL, SGA])
+
+
+def read_offer(connection):
+    """The door's telnet offer, the first bytes every connection gets: the door
+    has accepted it and waits for it to speak."""
+    connection.settimeout(WAIT)
+    got = b""
+    while len(got) < len(OFFER):
+        chunk = connection.recv(len(OFFER) - len(got))
+        assert chunk, "closed before the offer"
+        got += chunk
+    assert got == OFFER
+
+
+def closed_by_the_door(connection, timeout):
+    """Whether the door closes connection within timeout, sending nothing more."""
+    connection.settimeout(timeout)
+    try:
+        return connection.recv(1) == b""
+    except socket.timeout:
+        return False
+
+
+def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_caller(door):
+    """A port scan's connect-and-close and a connection that never speaks are no
+    callers: the sysop is told, each is closed, and the listener waits on for
+    the telnet caller, who gets the store."""
+    from test_tryout import BANNER
+
+    name_com1(door.workdir)
+    port = free_port()
+    door.start(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    door.wait_for("Waiting for a caller on 127.0.0.1:%d" % port)
+    socket.create_connection(("127.0.0.1", port)).close()
+    door.wait_for("closed before sending anything: still waiting")
+    silent = socket.create_connection(("127.0.0.1", port))
+    try:
+        read_offer(silent)
+        # Ten seconds on the real clock, whatever DOOR_CLOCK says; the bound
+        # only keeps a door that holds it for ever from holding the test.
+        door.wait_for("sent nothing within 10 seconds: still waiting", timeout=10 + WAIT)
+        assert closed_by_the_door(silent, WAIT)
+    finally:
+        silent.close()
+    assert door.child.isalive()
+    telnet = spawn_telnet(port)
+    try:
+        door.caller = XtermScreen("caller", "utf-8", answers=True)
+        door.caller.fd = telnet.child_fd
+        door.wait_for(BANNER, screen=door.caller)
+        door.wait_for(MENU_TITLE, screen=door.caller, row=6)
+        door.wait_for(MENU_TITLE, row=6)
+        door.wait_for("Use + and - to move", screen=door.caller)
+        os.write(door.caller.fd, b"7")
+        door.wait_for(GOODBYE, screen=door.caller)
+        assert door.wait_exit() == 0, door.console.dump()
+    finally:
+        door.caller.fd = None
+        telnet.close(force=True)
+
+
 def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
     name_com1(bbs.workdir)
     port = free_port()
     bbs.caller = XtermScreen("caller", "cp437")
     bbs.start({"DOOR_COM1": "listen:%d" % port})
-    connect(port).close()  # it listens (on the loopback address): that was its one caller
-    bbs.wait_exit()
-    bbs.start({"DOOR_COM1": "listen:%d" % port})
-    time.sleep(0.5)
-    sent = time.monotonic()
-    bbs.process.send_signal(signal.SIGTERM)
-    assert bbs.process.wait(timeout=5) == 1
-    assert time.monotonic() - sent < 2
+    # It listens (on the loopback address), and a connection that has not spoken
+    # yet is no caller: the door is still waiting.
+    waiting = connect(port)
+    try:
+        read_offer(waiting)
+        bbs.process.send_signal(signal.SIGTERM)
+        assert bbs.process.wait(timeout=5) == 1
+    finally:
+        waiting.close()
     assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
 
 
@@ -672,7 +754,7 @@ def test_readme_auto_shows_a_utf8_caller_the_art(node):
     node.start(XtermScreen("caller", "utf-8", answers=True))
     run.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.3)
+    run.wait_for(MENU_PROMPT)
     run.types(b"7")
     run.wait_for(GOODBYE)
     assert run.wait_exit() == 0

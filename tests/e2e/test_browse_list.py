@@ -3,9 +3,14 @@ sysop's console: every product record paged through to the end-of-data screen,
 the quick list paged with M, a lookup of a real item number, Q back to the menu;
 both screens showing the same texts."""
 
-from conftest import DATA, name_com1
+import time
+
+import pytest
+
+from conftest import DATA, WAIT, name_com1, pump
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 RECORD_PROMPT = "Press < M > For Next Product Or < Q > To Quit!"
 PAGE_PROMPT = "Preee < M > For More Product(s), < I > For Information, < Q > To Quit!"
 LIST_TITLE = "<<< Quintaro Products By Item Number And Description >>>"
@@ -53,14 +58,31 @@ def shown_rows(screen, last_row):
     return [row for row in rows if row]
 
 
-def assert_same_texts(door):
+def assert_same_texts(door, showing):
     """The console's text area (rows 1-23) shows what the caller's 25 rows end
-    with: the caller's terminal scrolls two rows later than the text window."""
-    door.settle(0.2)
-    console = shown_rows(door.console, 23)
-    caller = shown_rows(door.caller, 25)
-    assert console, door.console.dump()
-    assert caller[-len(console):] == console, door.console.dump() + "\n" + door.caller.dump()
+    with: the caller's terminal scrolls two rows later than the text window.
+    Each screen is taken as it last stood with showing on it, so a screen the
+    door leaves after a pause is compared whole, whichever side got there first."""
+    deadline = time.monotonic() + WAIT
+    last = {}
+    while True:
+        for screen, rows in ((door.console, 23), (door.caller, 25)):
+            shown = shown_rows(screen, rows)
+            if any(showing in row for row in shown):
+                last[screen.name] = shown
+        console, caller = last.get("console"), last.get("caller")
+        if console and caller and caller[-len(console):] == console:
+            return
+        if time.monotonic() > deadline:
+            pytest.fail("the screens differ with %r on them\n%s\n%s" % (
+                showing, door.console.dump(), door.caller.dump()))
+        pump(door.screens(), 0.05)
+
+
+def at_the_menu(door):
+    for screen in (door.caller, door.console):
+        door.wait_for(MENU_TITLE, screen=screen, row=6)
+        door.wait_for(MENU_PROMPT, screen=screen)
 
 
 def prompts_seen(screen, prompt):
@@ -71,9 +93,7 @@ def start_with_caller(door):
     name_com1(door.workdir)
     line = door.add_caller_line()
     door.start(env={"DOOR_COM1": line})
-    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.wait_for(MENU_TITLE, row=6)
-    door.settle()
+    at_the_menu(door)
 
 
 def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(door):
@@ -96,7 +116,7 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
             for screen in (door.caller, door.console):
                 door.wait_for(centred, screen=screen, row=3)
                 assert screen.find(centred) == (3, column), screen.dump()
-        assert_same_texts(door)
+        assert_same_texts(door, RECORD_PROMPT)
         if number % 2:
             door.caller_types(b"m")
         else:
@@ -104,20 +124,17 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
     for screen in (door.caller, door.console):
         door.wait_for(END_OF_DATA, screen=screen, row=10)
     assert door.caller.find(END_OF_DATA)[1] == (80 - len(END_OF_DATA)) // 2
-    assert_same_texts(door)
-    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.wait_for(MENU_TITLE, row=6)
-    door.settle()
+    assert_same_texts(door, END_OF_DATA)
+    at_the_menu(door)
 
     # Item 2: the first two pages with M, both screens row for row.
     pages = quick_list_pages()
     door.caller_types(b"2")
     for page_number in (0, 1):
         first_item, first_description = pages[page_number][0]
-        door.wait_for("Item Number " + first_item, screen=door.caller, row=4)
-        door.wait_for(PAGE_PROMPT, screen=door.caller)
-        door.wait_for(PAGE_PROMPT)
-        door.settle(0.2)
+        for screen in (door.caller, door.console):
+            door.wait_for("Item Number " + first_item, screen=screen, row=4)
+            door.wait_for(PAGE_PROMPT, screen=screen)  # drawn last
         for screen in (door.caller, door.console):
             assert screen.row(2).strip() == LIST_TITLE, screen.dump()
             row = 4
@@ -144,17 +161,15 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
         assert screen.row(3).rstrip() == title.rstrip(), screen.dump()
         for offset, line in enumerate(lines):
             assert screen.row(4 + offset).rstrip() == line.rstrip(), screen.dump()
-    assert_same_texts(door)
+    assert_same_texts(door, CONTINUE_PROMPT)
 
     # Any key: the list again from its first page; Q back to the menu.
     door.key("x")
     door.wait_for("Item Number " + pages[0][0][0], screen=door.caller, row=4)
     door.wait_for(PAGE_PROMPT, screen=door.caller)
     door.wait_for(PAGE_PROMPT)
-    assert_same_texts(door)
+    assert_same_texts(door, PAGE_PROMPT)
     door.caller_types(b"q")
-    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.wait_for(MENU_TITLE, row=6)
-    door.settle()
+    at_the_menu(door)
     door.caller_types(b"7")
     assert door.wait_exit() == 0

@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import BINARY, DOOR_LOG, drop_file_lines, logged_texts, name_com1
+from conftest import BINARY, DOOR_LOG, WAIT, drop_file_lines, logged_texts, name_com1
 
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MENU_TITLE = "Quintaro Main Selection Menu"
@@ -136,7 +136,7 @@ def test_bbs_hang_up_ends_the_run_before_the_termination_signal(handed_over, set
     run.caller_pty() if kind == "pty" else run.caller_socket()
     run.start_handed_over(setting)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for("Use + and - to move", screen=run.caller)
     took = hang_up_as_a_bbs(run)
     wrote = drop_file_changed(run, original)
     assert took is not None, "the door was still running 5 s after the hang-up"
@@ -163,13 +163,20 @@ def test_bbs_hang_up_ends_a_run_whose_caller_stopped_reading(handed_over):
     run.caller_socket()
     run.start_handed_over("fd")
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for("Use + and - to move", screen=run.caller)
     # Each "+" redraws two menu rows; nothing of it is read from now on.
     run.caller_types(b"+" * 20_000)
-    time.sleep(1)
+    # Stalled: the bytes waiting for the caller stay as they are over a look
+    # 0.3 s after the last.
+    deadline = time.monotonic() + WAIT
     waiting = unread_bytes(run.caller.fd)
-    time.sleep(0.3)
-    assert unread_bytes(run.caller.fd) == waiting > 10_000, "the door's output did not stall"
+    while True:
+        time.sleep(0.3)
+        now = unread_bytes(run.caller.fd)
+        if now == waiting > 10_000 or time.monotonic() > deadline:
+            break
+        waiting = now
+    assert now == waiting > 10_000, "the door's output did not stall"
     assert not run.ended()
     started = time.monotonic()
     run.signal(signal.SIGHUP)

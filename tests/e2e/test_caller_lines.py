@@ -47,7 +47,6 @@ def test_caller_sees_welcome_and_menu_and_quits_with_seven(handed_over, setting,
     run.wait_for("<7>................. Ouit Quintaro And Return To Vorlane BBS  <",
                  screen=caller, row=14)
     run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1", screen=caller)
-    run.settle(0.2)
 
     run.caller_types(b"7")
     run.wait_for(GOODBYE, screen=caller)
@@ -71,7 +70,6 @@ def test_caller_function_key_sequence_is_one_answer_not_a_chat(handed_over, sett
     run.start_handed_over(setting)
     run.wait_for(ALTERED, screen=run.caller)
     run.wait_for("Press Any Key To Continue!", screen=run.caller)
-    run.settle(0.2)
     run.caller_types(F10)
     run.wait_for(GOODBYE, screen=run.caller)
     assert run.wait_exit() == 0
@@ -99,7 +97,6 @@ def test_caller_on_stdio_beside_a_sysop_console_keeps_the_two_apart(handed_over)
     run.wait_for("Hello, Martin Keele. This is Dale Harrow.", screen=run.caller)
     run.key(b"\x1b")
     run.wait_for("Sysop ended chat at 09:", screen=run.caller)
-    run.settle(0.2)
     chats = run.caller.raw.count(b"Sysop started chat")
 
     run.caller_types(F10)
@@ -118,7 +115,7 @@ def test_caller_hanging_up_ends_the_run_through_the_exit(handed_over, setting, k
     run.start_handed_over(setting, console=True)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.2)
+    run.wait_for("Use + and - to move")
     hung_up = time.monotonic()
     run.hang_up_caller()
     run.wait_for("Carrier Dropped...", timeout=3)
@@ -145,8 +142,7 @@ def test_caller_terminal_on_stdio_is_given_back_as_it_was(handed_over):
         before = termios.tcgetattr(shared)
         run.start_handed_over("stdio")
         caller = run.caller
-        run.wait_for(MENU_TITLE, screen=caller, row=6)
-        run.settle(0.2)
+        run.wait_for(MENU_TITLE, screen=caller, row=6)  # the line is taken over as it opens
         assert not termios.tcgetattr(shared)[3] & termios.ICANON  # raw while it runs
 
         run.caller_types(b"7")

@@ -9,7 +9,8 @@ asked, so an answer taken as keys would start with 7, the quit item."""
 import pytest
 
 from conftest import WAIT, name_com1
-from test_bbs_lines import (GOODBYE, MENU_TITLE, BbsLaunch, TelnetScreen, connect, free_port)
+from test_bbs_lines import (GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE, BbsLaunch, TelnetScreen,
+                            connect, free_port)
 
 BANNER = "\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580"
 PROBE = b"\r\xc3\xa4\x1b[6n"
@@ -41,11 +42,16 @@ def call(run, caller, setting=""):
 
 
 def at_the_menu_untouched(run):
-    """The menu is up with its bar on item 1, and the door still runs."""
+    """The menu is up with its bar on item 1, and the door still runs: a key
+    that moves the bar and one that moves it back show that everything sent
+    before them has been read, and none of it was a key."""
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.5)
+    run.wait_for(MENU_PROMPT)
+    run.types(b"\x1b[B")
+    run.wait_for_bar("<2>")  # one below item 1
+    run.types(b"\x1b[A")
+    run.wait_for_bar(ITEM_1)
     assert run.process.poll() is None, "a key ended the run\n" + run.caller.dump()
-    assert run.caller.cell(8, 10).reverse, run.caller.dump()
 
 
 def quit_from_the_menu(run):

@@ -11,7 +11,7 @@ import socket
 import pytest
 
 from conftest import BINARY, WAIT, name_com1, readme_blocks, readme_section
-from test_bbs_lines import (GOODBYE, MENU_TITLE, BbsLaunch, XtermScreen, free_port,
+from test_bbs_lines import (GOODBYE, MENU_PROMPT, MENU_TITLE, BbsLaunch, XtermScreen, free_port,
                             use_help_and_quit, write_door32)
 
 
@@ -137,7 +137,7 @@ def test_readme_wrapper_runs_the_door_as_the_menu_entry_starts_it(bbs, io):
     drop_file = start_readme_wrapper(bbs, io)
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for(MENU_TITLE, row=6)
-    bbs.settle(0.2)
+    bbs.wait_for(MENU_PROMPT)
     bbs.types(b"7")
     bbs.wait_for(GOODBYE)
     assert bbs.wait_exit() == 0

@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from conftest import BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, name_com1, pump
+from conftest import BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, drain, name_com1, pump
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
@@ -80,7 +80,7 @@ class TmuxDoor:
         while not (self.workdir / "door.ended").exists():
             assert time.monotonic() < deadline, "the door did not end"
             pump([self.caller], 0.05)
-        self.settle()
+        drain([self.caller])
 
     def pane_dead(self):
         return self.tmux("display-message", "-p", "-t", "store", "#{pane_dead}").strip() == "1"
@@ -100,11 +100,6 @@ class TmuxDoor:
             if time.monotonic() > deadline:
                 pytest.fail("%r not shown on both within %ss\nconsole:\n%s\n%s" % (
                     text, timeout, "\n".join(console), self.caller.dump()))
-
-    def settle(self, seconds=0.3):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            pump([self.caller], deadline - time.monotonic())
 
     def caller_types(self, data):
         os.write(self.caller.fd, data)
@@ -126,14 +121,23 @@ def tmux_door(store_dir):
     run.stop()
 
 
-def assert_same_text(door, rows):
+def assert_same_text(door, rows, showing):
     """Console pane and caller show the same text on these rows (the status rows
-    24 and 25 are the sysop's alone)."""
-    door.settle()
-    console, caller = door.console_rows(), door.caller_rows()
-    for row in rows:
-        assert console[row - 1] == caller[row - 1], (
-            "row %d\nconsole:\n%s\n%s" % (row, "\n".join(console), door.caller.dump()))
+    24 and 25 are the sysop's alone). Each side is taken as it last stood with
+    showing on it, so a screen the door leaves after a pause is compared whole."""
+    deadline = time.monotonic() + WAIT
+    last = {}
+    while True:
+        for side, shown in (("console", door.console_rows()), ("caller", door.caller_rows())):
+            if any(showing in line for line in shown):
+                last[side] = shown
+        console, caller = last.get("console"), last.get("caller")
+        if console and caller and all(console[row - 1] == caller[row - 1] for row in rows):
+            return
+        if time.monotonic() > deadline:
+            pytest.fail("the two differ with %r on them\nconsole:\n%s\n%s" % (
+                showing, "\n".join(door.console_rows()), door.caller.dump()))
+        pump([door.caller], 0.05)
 
 
 def test_menu_message_and_quit_read_the_same_in_tmux_and_on_the_caller(tmux_door):
@@ -144,25 +148,25 @@ def test_menu_message_and_quit_read_the_same_in_tmux_and_on_the_caller(tmux_door
     door.wait_both("Good Morning, Martin Keele", row=2)
     door.wait_both(MENU_TITLE, row=6)
     door.wait_both("Use + and - to move and Enter to select or type the number")
-    assert_same_text(door, range(1, 24))
+    assert_same_text(door, range(1, 24), "Use + and - to move")
     assert "Timeleft" in door.console_rows()[23]  # the sysop's status rows
 
     door.caller_types(b"4")
     door.wait_both(SUBJECT_PROMPT, row=7)
-    assert_same_text(door, range(1, 24))
+    assert_same_text(door, range(1, 24), SUBJECT_PROMPT.rstrip())
     assert door.console_rows()[1] == "From : Martin Keele, Calling Vorlane BBS Node  1"
 
     door.caller_types(b"shipping\r")
     door.wait_both("1>", row=7)
     door.caller_types(b"How long to Oslo?\rend\r")
     door.wait_both(DECISION, row=9)
-    assert_same_text(door, range(1, 24))
+    assert_same_text(door, range(1, 24), DECISION.rstrip())
     # The bar's double lines reach the pane as the same glyphs the caller sees.
     assert door.console_rows()[4].startswith("\u2550" * 21 + "< Type End")
 
     door.caller_types(b"s")
     door.wait_both("Saving Your Message Now!", row=10)
-    assert_same_text(door, range(1, 24))
+    assert_same_text(door, range(1, 24), "Saving Your Message Now!")
     door.wait_both(MENU_TITLE, row=6)
     assert (door.workdir / "MESSAGE.TXT").read_bytes().count(b"HOW LONG TO OSLO?\r\n") == 1
 
@@ -174,10 +178,16 @@ def test_menu_message_and_quit_read_the_same_in_tmux_and_on_the_caller(tmux_door
         assert time.monotonic() < deadline, "the door did not end"
         pump([door.caller], 0.05)
     # The last screen stays in the pane; tmux's own line about the ended pane may
-    # have scrolled it, so the texts are compared in order, not by row.
-    door.settle()
-    console = [row for row in door.console_rows() if row and not row.startswith("Pane is dead")]
+    # have scrolled it, so the texts are compared in order, not by row. tmux may
+    # still be drawing what the door wrote last.
+    drain([door.caller])
     caller = [row for row in door.caller_rows() if row]
+    deadline = time.monotonic() + WAIT
+    while True:
+        console = [row for row in door.console_rows() if row and not row.startswith("Pane is dead")]
+        if console[:len(caller)] == caller or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
     assert console[:len(caller)] == caller, "\n".join(door.console_rows())
     assert "Timeleft" in console[len(caller)]  # then the status rows
 

@@ -27,8 +27,8 @@ def test_crash_gives_the_stdio_terminal_back_as_it_was(handed_over, crash):
         before = termios.tcgetattr(shared)
         assert before[3] & termios.ICANON and before[3] & termios.ECHO
         run.start_handed_over("stdio")
+        # The line is taken over as it opens, before the door draws anything.
         run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-        run.settle(0.2)
         # Taken over while it runs, so the check below sees a restore.
         assert not termios.tcgetattr(shared)[3] & termios.ICANON
         assert fcntl.fcntl(shared, fcntl.F_GETFL) & os.O_NONBLOCK

@@ -18,7 +18,7 @@ def test_a_caller_who_hangs_up_is_logged_head_less(handed_over):
     run.caller_pty()
     run.start_handed_over("stdio", clock=CLOCK)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for("Use + and - to move", screen=run.caller)
     run.hang_up_caller()
     assert run.wait_exit() == 0
     [(date, clock, node, text)] = door_log(run.workdir)
@@ -34,7 +34,7 @@ def test_no_copy_of_a_logged_failure_reaches_a_caller_on_standard_error(handed_o
     run.caller_pty()
     run.start_handed_over("stdio", clock=CLOCK, stderr_on_line=True)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for("Use + and - to move", screen=run.caller)
     run.caller_types(b"4")
     run.wait_for("Please Enter Subject For Message You Are Sending: ", screen=run.caller)
     run.caller_types(b"shipping\r")
@@ -44,7 +44,7 @@ def test_no_copy_of_a_logged_failure_reaches_a_caller_on_standard_error(handed_o
     run.caller_types(b"s")
     run.wait_for("Sorry, Your Message Could Not Be Saved!", screen=run.caller)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for("Use + and - to move", screen=run.caller)
     run.caller_types(b"7")
     run.wait_for(GOODBYE, screen=run.caller)
     assert run.wait_exit() == 0

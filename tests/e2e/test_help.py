@@ -50,12 +50,10 @@ def test_caller_and_console_page_through_the_help_and_return_to_the_menu(door):
     door.start(env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller)
     door.wait_for("Use + and - to move", screen=door.caller)
-    door.settle()
 
     door.caller_types(b"6")
     door.wait_for(MORE, screen=door.caller, row=25)
     door.wait_for(MORE, screen=door.console, row=23)
-    door.settle()
     assert_page(door, lines, 1, 24)
     assert_question_colours(door.caller, 25)
     assert_question_colours(door.console, 23)
@@ -64,15 +62,14 @@ def test_caller_and_console_page_through_the_help_and_return_to_the_menu(door):
     door.caller_types(b"y")
     door.wait_until(lambda: door.caller.row(24).rstrip() == lines[47] and
                     door.caller.find(MORE) == (25, 1), "the second page", screen=door.caller)
-    door.wait_for(MORE, screen=door.console, row=23)
-    door.settle()
+    door.wait_until(lambda: door.console.row(22).rstrip() == lines[47] and
+                    door.console.find(MORE) == (23, 1), "the second page", screen=door.console)
     assert_page(door, lines, 25, 48)
 
     # C at the console: the rest without stopping, then the key prompt.
     door.key("c")
     door.wait_for(PRESS.strip(), screen=door.caller)
     door.wait_for(PRESS.strip(), screen=door.console)
-    door.settle()
     last = len(lines)
     assert rows(door.caller, 1, 24) == lines[last - 24:last], door.caller.dump()
     assert rows(door.console, 1, 22) == lines[last - 22:last], door.console.dump()
@@ -96,7 +93,6 @@ def test_blank_from_either_side_stops_a_long_listing_after_its_line(door, side):
     line = door.add_caller_line()
     door.start(env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.settle()
     door.caller_types(b"6")
     door.wait_for(MORE, screen=door.caller, row=25)
     door.caller_types(b"c")
@@ -105,7 +101,6 @@ def test_blank_from_either_side_stops_a_long_listing_after_its_line(door, side):
     (door.caller_types if side == "caller" else door.key)(b" " if side == "caller" else " ")
     door.wait_for(PRESS.strip(), screen=door.caller, timeout=60)
     door.wait_for(PRESS.strip(), screen=door.console)
-    door.settle()
     # Stopped at the end of a whole line, long before the file's end.
     shown = door.caller.row(24).rstrip()
     assert re.fullmatch(r"Line \d{5}", shown), door.caller.dump()
@@ -124,11 +119,9 @@ def test_control_bytes_of_the_help_reach_the_console_as_glyphs_only(door):
     line = door.add_caller_line()
     door.start(env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.settle()
     door.caller_types(b"6")
     door.wait_for(PRESS.strip(), screen=door.console)
     door.wait_for(PRESS.strip(), screen=door.caller)
-    door.settle()
     assert door.console.row(1).rstrip() == "before", door.console.dump()
     # ESC is the arrow glyph, the clear and the title request are text; the
     # bell is taken as DOS console output takes it (no cell).

@@ -197,6 +197,41 @@ def test_a_configuration_or_drop_file_that_is_a_fifo_is_a_start_failure(store_di
     assert path.is_fifo()
 
 
+def wait_until(condition, what):
+    deadline = time.monotonic() + WAIT
+    while not condition():
+        assert time.monotonic() < deadline, "%s not seen within %ss" % (what, WAIT)
+        time.sleep(0.01)
+
+
+# The system calls that write, by machine: a thread asleep in one of them, on
+# the stopped console, is the door held at its first draw.
+WRITE_CALLS = {"x86_64": {1, 20}, "aarch64": {64, 66}}
+
+
+def writing_blocked(pid):
+    import platform
+
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/syscall" % (pid, task)) as found:
+                call = found.read().split()[0]
+        except (OSError, IndexError):
+            continue
+        if call.isdigit() and int(call) in WRITE_CALLS[platform.machine()]:
+            return True
+    return False
+
+
+def signal_pending(pid, number):
+    """Whether signal number waits, blocked, for the process as a whole."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("ShdPnd:"):
+                return bool(int(line.split()[1], 16) & (1 << (number - 1)))
+    return False
+
+
 @pytest.mark.parametrize("number", [signal.SIGTERM, signal.SIGHUP])
 def test_a_signal_before_the_handlers_stand_ends_the_run_through_the_exit(store_dir, number):
     """The console's output is stopped before the door starts, so the door stops
@@ -217,10 +252,12 @@ def test_a_signal_before_the_handlers_stand_ends_the_run_through_the_exit(store_
     console = Screen("console", "utf-8")
     console.fd = master
     try:
-        time.sleep(0.5)
+        wait_until(lambda: process.poll() is not None or writing_blocked(process.pid),
+                   "the door held at its first draw")
         assert process.poll() is None
         process.send_signal(number)
-        time.sleep(0.3)
+        wait_until(lambda: process.poll() is not None or signal_pending(process.pid, number),
+                   "signal %d held for the door's handlers" % number)
         # Neither the signal's default action nor the terminal library's own
         # handler (which would end the door at once) may act before the door's.
         assert process.poll() is None, "ended by signal %d before its handlers stood" % number
@@ -247,7 +284,7 @@ def stalled_caller_run(door, clock):
     line = door.add_caller_line()
     door.start(env={"DOOR_COM1": line}, clock=clock)
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.settle(0.3)
+    door.wait_for("Use + and - to move", screen=door.caller)
     termios.tcflow(door._caller_slave, termios.TCOOFF)
     door.caller_types(b"+-" * 300)
 

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import BINARY, Door
+from conftest import BINARY, DATA, Door
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
@@ -30,7 +30,7 @@ def test_install_puts_programs_pages_and_data_in_place(prefix):
         assert os.access(prefix / name, os.X_OK), name
     for name in ("share/man/man1/quintarl.1.gz", "share/man/man1/qtreset.1.gz"):
         assert (prefix / name).is_file(), name
-    shipped = sorted(p.name for p in (BINARY.parent.parent / "data").iterdir())
+    shipped = sorted(p.name for p in DATA.iterdir())
     installed = sorted(p.name for p in (prefix / "share/quintaro").iterdir())
     assert installed == shipped
 
@@ -74,8 +74,7 @@ def test_installed_store_runs_on_the_installed_files(prefix, tmp_path):
     try:
         run.start(binary=prefix / "bin/quintarl")
         run.wait_for(MENU_TITLE, row=6)
-        run.settle(0.2)
-        run.key("7")
+        run.key("7")  # a key typed while the menu draws waits for it
         run.wait_for(GOODBYE)
         assert run.wait_exit() == 0
     finally:

@@ -28,8 +28,7 @@ def test_caller_saves_a_message_that_lands_in_the_file_byte_for_byte(door):
     line = door.add_caller_line()
     door.start(clock=CLOCK, env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
-    door.caller_types(b"4")
+    door.caller_types(b"4")  # a key typed while the menu draws waits for it
 
     # The subject screen: From, To and the header with "None", on both sides.
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)

@@ -1,7 +1,7 @@
 """A caller on a serial line (a pty named as COM1): the same screens on the
 caller's terminal, ANSI colour only for a caller with graphics, carrier loss."""
 
-from conftest import drop_file_lines, set_drop_file_lines
+from conftest import drain, drop_file_lines, set_drop_file_lines
 
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MENU_TITLE = "Quintaro Main Selection Menu"
@@ -26,8 +26,8 @@ def test_caller_sees_the_welcome_in_colour_and_carrier_loss_ends_the_run(door):
     # The rest of the console's frame may still be on its way.
     door.wait_for("(38400)", screen=door.console, row=24)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.wait_for("Use + and - to move", screen=door.caller, row=15)
-    door.settle()
+    for screen in (door.caller, door.console):
+        door.wait_for("Use + and - to move", screen=screen, row=15)
     for row in range(1, 16):
         assert door.caller.row(row) == door.console.row(row), row
     # The caller moves the lightbar from the first item to the second.
@@ -50,12 +50,11 @@ def test_caller_without_graphics_gets_no_escape_byte(door):
     door.start(env={"DOOR_COM1": line, "DOOR_CONSOLE": "none"})
     door.wait_for("Good Morning, Martin Keele", screen=door.caller)
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.settle()
-    door.caller_types(b"7")
+    door.caller_types(b"7")  # a key typed while the menu draws waits for it
     door.wait_for(GOODBYE, screen=door.caller)
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
     assert door.wait_exit() == 0
-    door.settle(0.2)
+    drain(door.screens())
     assert b"\x1b" not in door.caller.raw
     assert b"\r\n" in door.caller.raw
     lines = drop_file_lines(door.workdir)

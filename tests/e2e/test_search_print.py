@@ -64,7 +64,7 @@ def start_with_caller(door, env=None):
     environment.update(env or {})
     door.start(clock=CLOCK, env=environment)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    door.wait_for("Use + and - to move", screen=door.caller)
 
 
 def test_caller_searches_tags_prints_and_erases(door):

@@ -114,7 +114,7 @@ def drive_to_release(doors, round_):
     lines at the decision, or a found entry at the tag prompt."""
     writers = dict(zip(doors, NODES))
     wait_all(doors, MENU_TITLE, row=6)
-    settle_all(doors)
+    wait_all(doors, "Use + and - to move")
     for door, node in writers.items():
         door.key("4" if messaging(node, round_) else "3")
     wait_each({door: "Please Enter Subject" if messaging(node, round_) else
