@@ -42,10 +42,12 @@ std::vector<std::string> TagFileHeader() {
 // under the name leads to.
 void RemoveLeftoverTagFile() {
   const std::string name = TagFileName();
-  bool removed = false;
+  FileRemoval done = FileRemoval::Nothing;
   std::string error;
-  if (!DosRemoveRegularFile(name, removed, error))
+  if (!DosRemoveRegularFile(name, done, error))
     LogDoorEvent("Tag file of an earlier run not removed: " + error);
-  else if (removed)
+  else if (done == FileRemoval::Removed)
     AppendDoorLog("Tag file of an earlier run removed: " + name);
+  else if (done == FileRemoval::Emptied)
+    AppendDoorLog("Tag file of an earlier run emptied (" + error + "): " + name);
 }

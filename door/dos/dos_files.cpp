@@ -45,8 +45,8 @@ bool DosDeleteFile(const std::string& dosName, std::string& error) {
   return true;
 }
 
-bool DosRemoveRegularFile(const std::string& dosName, bool& removed, std::string& error) {
-  removed = false;
+bool DosRemoveRegularFile(const std::string& dosName, FileRemoval& done, std::string& error) {
+  done = FileRemoval::Nothing;
   const std::string path = ResolveDosName(dosName);
   struct stat named;
   if (stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return true;
@@ -60,11 +60,13 @@ bool DosRemoveRegularFile(const std::string& dosName, bool& removed, std::string
   if (stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
       named.st_dev != locked.st_dev)
     return true;
-  if (unlink(path.c_str()) != 0) {
-    error = FileError(dosName, "cannot delete");
-    return false;
+  if (unlink(path.c_str()) == 0) {
+    done = FileRemoval::Removed;
+    return true;
   }
-  removed = true;
+  error = FileError(dosName, "cannot delete");
+  if (ftruncate(file.fd, 0) != 0 || fsync(file.fd) != 0) return false;
+  done = FileRemoval::Emptied;
   return true;
 }
 

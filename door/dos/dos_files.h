@@ -81,11 +81,15 @@ bool DosAppendFileBuilt(const std::string& dosName,
                         std::string& error);
 // Removes the file the DOS name means.
 bool DosDeleteFile(const std::string& dosName, std::string& error);
-// Removes the regular file the DOS name means, if there is one (removed tells),
+// What DosRemoveRegularFile did with the file.
+enum class FileRemoval { Nothing, Removed, Emptied };
+// Removes the regular file the DOS name means, if there is one (done tells),
 // under the exclusive lock that appends take: an append in progress ends whole
 // first, and one waiting for the lock goes to a new file. No file under the name
 // is no failure, and a name that leads to no regular file (a device, a FIFO, a
-// link to nothing) is left as it is.
-bool DosRemoveRegularFile(const std::string& dosName, bool& removed, std::string& error);
+// link to nothing) is left as it is. Where the folder lets no entry be removed
+// but the file may be written, it is emptied instead, so its contents go all
+// the same.
+bool DosRemoveRegularFile(const std::string& dosName, FileRemoval& done, std::string& error);
 // The length in bytes of the file the DOS name means.
 bool DosFileLength(const std::string& dosName, long& length, std::string& error);

@@ -273,9 +273,9 @@ TEST_F(DosFilesTest, RemovingARegularFileLeavesEverythingElse) {
   };
   alarm(20);  // a blocking open of the FIFO would hang here: end the test instead
   for (const auto& c : cases) {
-    bool removed = !c.removed;
-    EXPECT_TRUE(DosRemoveRegularFile(c.name, removed, error_)) << c.name << ": " << error_;
-    EXPECT_EQ(removed, c.removed) << c.name;
+    FileRemoval done = FileRemoval::Emptied;
+    EXPECT_TRUE(DosRemoveRegularFile(c.name, done, error_)) << c.name << ": " << error_;
+    EXPECT_EQ(done, c.removed ? FileRemoval::Removed : FileRemoval::Nothing) << c.name;
   }
   alarm(0);
   for (const char* name : {"Quintar1.TXT", "EMPTY.TXT", "LINKED.TXT"})
@@ -293,10 +293,10 @@ TEST_F(DosFilesTest, RemovingAFileWaitsForTheLockAppendsTake) {
   LockHolder appending("Quintar1.TXT", F_WRLCK);
   ASSERT_TRUE(appending.Locked());
   SetSharingRetry(1, 1);
-  bool removed = true;
+  FileRemoval removed = FileRemoval::Removed;
   EXPECT_FALSE(DosRemoveRegularFile("Quintar1.TXT", removed, error_));
   EXPECT_EQ(error_, "Quintar1.TXT is locked by another node");
-  EXPECT_FALSE(removed);
+  EXPECT_EQ(removed, FileRemoval::Nothing);
   EXPECT_EQ(Read("Quintar1.TXT"), "entry\r\n");
   SetSharingRetry(40, 1);  // up to 2 s
   std::thread done([&] {
@@ -305,8 +305,33 @@ TEST_F(DosFilesTest, RemovingAFileWaitsForTheLockAppendsTake) {
   });
   EXPECT_TRUE(DosRemoveRegularFile("Quintar1.TXT", removed, error_)) << error_;
   done.join();
-  EXPECT_TRUE(removed);
+  EXPECT_EQ(removed, FileRemoval::Removed);
   EXPECT_FALSE(std::filesystem::exists("Quintar1.TXT"));
+}
+
+// A folder the door may not change, a file it may write: the entry stays, its
+// contents go. A file it may not write either is left whole, with the reason.
+// Root passes both checks, so the tries run in a child that gave up root.
+TEST_F(DosFilesTest, AFileThatCannotBeRemovedIsEmptiedOrLeftWhole) {
+  Write("Quintar1.TXT", "the first caller's entry\r\n");
+  Write("Quintar2.TXT", "the first caller's entry\r\n");
+  chmod("Quintar1.TXT", 0666);
+  chmod("Quintar2.TXT", 0444);
+  chmod(".", 0555);  // nobody may remove an entry here
+  int result = AsUnprivilegedUser([] {
+    FileRemoval done = FileRemoval::Nothing;
+    std::string error;
+    if (!DosRemoveRegularFile("QUINTAR1.TXT", done, error)) return 1;
+    if (done != FileRemoval::Emptied) return 2;
+    if (error != "QUINTAR1.TXT: cannot delete: Permission denied") return 3;
+    if (DosRemoveRegularFile("QUINTAR2.TXT", done, error)) return 4;
+    if (done != FileRemoval::Nothing) return 5;
+    return 0;
+  });
+  chmod(".", 0700);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Read("Quintar1.TXT"), "");
+  EXPECT_EQ(Read("Quintar2.TXT"), "the first caller's entry\r\n");
 }
 
 // A FIFO nobody opens, a link to an endless device: no operation waits on one
