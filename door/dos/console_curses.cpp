@@ -58,9 +58,18 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 // A string capability of the terminal, "" when it has none (0) or cancels it (-1).
+// Written by the door itself, not through curses: its padding ("$<5>", a delay
+// for hardware terminals) is taken out, or the terminal would show it as text.
 std::string Capability(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
-  return s && s != reinterpret_cast<char*>(-1) ? s : "";
+  if (!s || s == reinterpret_cast<char*>(-1)) return "";
+  std::string text = s;
+  for (size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end + 1 - at);
+  }
+  return text;
 }
 
 class CursesConsole : public ConsoleBackend {
@@ -461,8 +470,8 @@ void CursesConsole::Stop() {
   if (alternateScreen_) {
     PaintOnNormalScreen(used);
   } else if (used > 0) {
-    const char* place = tigetstr(const_cast<char*>("cup"));
-    if (place && place != reinterpret_cast<char*>(-1)) WriteAll(outFd_, tiparm(place, used - 1, 0));
+    const std::string place = Capability("cup");
+    if (!place.empty()) WriteAll(outFd_, tiparm(place.c_str(), used - 1, 0));
   }
   if (used > 0) WriteAll(outFd_, "\r\n");
   delscreen(screen_);
