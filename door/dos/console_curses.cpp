@@ -258,7 +258,7 @@ void CursesConsole::DrawCell(int row, int column, const ScreenCell& cell) {
 void CursesConsole::FollowResize() {
   if (!resized) return;
   resized = 0;
-  winsize size {};
+  winsize size{};
   if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resize_term(size.ws_row, size.ws_col);
   if (COLS >= ScreenColumns && LINES >= FoldedRows) tooSmall_ = false;  // keys are keys again
@@ -279,7 +279,8 @@ int CursesConsole::Frame(const VideoState& screen, std::array<VideoRow, ScreenRo
     return FoldedRows;
   }
   const std::string needs = "The console needs 80x25 (80x24 at least);";
-  const std::string has = "this terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
+  const std::string has =
+      "this terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
   const std::string what = "Make it larger to go on, or press a key to end the door.";
   const int width = std::clamp(COLS, 1, ScreenColumns);
   const int height = std::clamp(LINES, 1, ScreenRows);

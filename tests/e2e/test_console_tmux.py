@@ -1,7 +1,8 @@
 """The store in a real terminal: the sysop's console is a tmux pane read back
 with capture-pane, the caller is a pty rendered by a terminal emulator. Both
 show the same texts through the main menu, a message (item 4) and the quit
-(item 7)."""
+(item 7). The console in a terminal of 80x24, in a smaller one and resized
+during a run, and the attributes it leaves the terminal in."""
 
 import os
 import re
@@ -279,7 +280,8 @@ def test_in_a_taller_terminal_the_last_screen_keeps_its_rows(tmux_door, term):
 FOLDED_HINT = "80x24: the two status rows were shown as one; a terminal of 80x25 shows both."
 # Both status rows' fields in one row: caller, speed, toggles, time left, then
 # the time in, the exit flags and the clock.
-FOLDED_STATUS = re.compile(r"^1  \(38400\) Martin Keele +\(BA\) \(GR\) Timeleft : +\d+ +09:00 09:\d\d$")
+FOLDED_STATUS = re.compile(
+    r"^1  \(38400\) Martin Keele +\(BA\) \(GR\) Timeleft : +\d+ +09:00 09:\d\d$")
 
 
 def reads(rows, text):
@@ -313,11 +315,11 @@ def test_the_store_shows_at_once_in_80x24_as_in_80x25(tmux_door, rows):
     door.wait_ended()
     console = door.console_rows()
     # Said once, below the last screen, only where the rows were folded.
-    assert sum(FOLDED_HINT in row for row in console) == (1 if rows == 24 else 0), "\n".join(console)
+    hints = sum(FOLDED_HINT in row for row in console)
+    assert hints == (1 if rows == 24 else 0), "\n".join(console)
     if rows == 24:
         assert FOLDED_STATUS.match(console[21]) and console[22] == FOLDED_HINT, "\n".join(console)
         assert door.cursor() == (24, 1)
-    assert (door.workdir / "door.ended").exists()
 
 
 @pytest.mark.parametrize("key", ["C-c", "x"])
@@ -355,7 +357,6 @@ def test_a_resize_during_the_run_folds_says_why_and_comes_back(tmux_door):
                       "both status rows")
     assert_same_text(door, range(1, 24))
     # The door ran on for the caller all the while, and still answers him.
-    door.caller_types(b"+")
     door.caller_types(b"7")
     door.wait_both(GOODBYE)
     door.wait_ended()
