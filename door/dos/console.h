@@ -21,7 +21,7 @@ void ConsoleBell();
 // the door goes on head-less from then on.
 bool ConsoleGone();
 // A key (Ctrl-C as well) was pressed while the terminal was too small to show
-// the screen and said so: the sysop ends the door, as a termination signal would.
+// the screen and said so: the sysop ends the door.
 bool ConsoleEndRequested();
 // From a crash signal: put the host terminal back with async-signal-safe calls.
 void ConsoleRestoreAfterCrash();

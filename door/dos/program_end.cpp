@@ -82,4 +82,4 @@ void DosKernelTerminate(int exitCode) {
 
 void SetProgramEndHook(ProgramEndHook hook) { EndHook() = hook ? hook : EndProcess; }
 
-bool HangupSignalled() { return HangupSignalCaught() || ConsoleEndRequested(); }
+bool HangupSignalled() { return HangupSignalCaught(); }

@@ -22,6 +22,5 @@ using ProgramEndHook = std::function<void(int exitCode)>;
 // An empty hook puts the default back.
 void SetProgramEndHook(ProgramEndHook hook);
 
-// Set by the signal handlers, or by a key that ends the door at a console too
-// small to show it; the kit's carrier check treats it as a lost carrier.
+// Set by the signal handlers; the kit's carrier check treats it as a lost carrier.
 bool HangupSignalled();

@@ -12,8 +12,8 @@ import time
 
 import pytest
 
-from conftest import (BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, drop_file_lines, name_com1,
-                      pump, set_drop_file_lines)
+from conftest import (BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, drop_file_lines,
+                      logged_texts, name_com1, pump, set_drop_file_lines)
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
@@ -122,6 +122,14 @@ class TmuxDoor:
 
     def caller_rows(self):
         return [row.rstrip() for row in self.caller.screen.display]
+
+    def wait_until_caller(self, text):
+        """Waits until the caller's screen shows text."""
+        deadline = time.monotonic() + WAIT
+        while self.caller.find(text) is None:
+            if time.monotonic() > deadline:
+                pytest.fail("%r not shown to the caller\n%s" % (text, self.caller.dump()))
+            pump([self.caller], 0.05)
 
     def wait_ended(self):
         """For a door started with then_wait: waits until it has ended."""
@@ -322,22 +330,33 @@ def test_the_store_shows_at_once_in_80x24_as_in_80x25(tmux_door, rows):
         assert door.cursor() == (24, 1)
 
 
-@pytest.mark.parametrize("key", ["C-c", "x"])
-def test_a_smaller_terminal_says_why_and_a_key_ends_the_door_through_the_exit(tmux_door, key):
+# Ctrl-C or any key; in a local run, and with a caller on the line, who is sent
+# back with the good-bye (in his own colours after it).
+@pytest.mark.parametrize("key,remote", [("C-c", False), ("x", False), ("C-c", True)])
+def test_a_smaller_terminal_says_why_and_a_key_ends_the_door_through_the_exit(
+        tmux_door, key, remote):
     door = tmux_door
+    if remote:
+        name_com1(door.workdir)
     set_drop_file_lines(door.workdir, {18: "1"})  # seconds left: the write-back's to set
     door.start(clock="2026-03-14T09:00:00*10", rows=20, columns=60, then_wait=True)
     door.wait_console(lambda rows: reads(rows, "this terminal is 60x20."), "the reason")
     rows = door.console_rows()
     assert rows[:3] == ["The console needs 80x25 (80x24 at least);", "this terminal is 60x20.",
                         "Make it larger to go on, or press a key to end the door."], "\n".join(rows)
+    if remote:
+        door.wait_until_caller(MENU_TITLE)
     door.tmux("send-keys", "-t", "store", key)
     door.wait_ended()
     rows = door.console_rows()
     assert rows[1] == "this terminal is 60x20.", "\n".join(rows)  # left readable
     lines = drop_file_lines(door.workdir)
-    assert lines[0] == "COM0:" and 990 <= int(lines[18]) <= 999
+    assert lines[0] == ("COM1:" if remote else "COM0:") and 990 <= int(lines[18]) <= 999
     assert int(lines[17]) == int(lines[18]) * 60  # written back by the exit
+    assert "The sysop ended the run at a console too small to show it" in logged_texts(door.workdir)
+    if remote:
+        assert door.caller.raw.endswith(b"Have A Good Day And Enjoy!\r\n\x1b[0m"), \
+            door.caller.raw[-80:]
 
 
 def test_a_resize_during_the_run_folds_says_why_and_comes_back(tmux_door):
