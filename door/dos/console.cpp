@@ -33,6 +33,7 @@ std::unique_ptr<ConsoleBackend>& Backend() {
 
 std::chrono::steady_clock::time_point lastDraw;
 bool gone = false;
+bool endRequested = false;
 
 std::string Setting(const char* name) {
   const char* value = std::getenv(name);
@@ -168,6 +169,12 @@ int ConsoleInputFd() { return Backend()->InputFd(); }
 
 std::string ConsoleReadKey() {
   std::string key = Backend()->ReadKey();
+  if (!key.empty() && Backend()->TooSmall()) {
+    // The sysop cannot see what the key would do; the notice says it ends the door.
+    endRequested = true;
+    RaiseMachineWake();
+    return "";
+  }
   if (Backend()->Gone()) {
     // Nothing more can be drawn there or read from it; polling it would only
     // spin, since a hung-up terminal is always ready.
@@ -180,6 +187,8 @@ std::string ConsoleReadKey() {
 }
 
 bool ConsoleGone() { return gone; }
+
+bool ConsoleEndRequested() { return endRequested; }
 
 void ConsoleBell() {
   if (Backend()->Headless()) return;

@@ -20,6 +20,9 @@ void ConsoleBell();
 // The sysop's terminal went away (hung up, or at end of file) while the door ran:
 // the door goes on head-less from then on.
 bool ConsoleGone();
+// A key (Ctrl-C as well) was pressed while the terminal was too small to show
+// the screen and said so: the sysop ends the door.
+bool ConsoleEndRequested();
 // From a crash signal: put the host terminal back with async-signal-safe calls.
 void ConsoleRestoreAfterCrash();
 // A start-up failure the caller has written on the screen: the screen is shown at

@@ -18,6 +18,8 @@ class ConsoleBackend {
   virtual int InputFd() const = 0;    // -1 when there are no keys
   // The terminal hung up or reads end of file: it will never give a key again.
   virtual bool Gone() const { return false; }
+  // The terminal is too small to show the screen: it shows why instead.
+  virtual bool TooSmall() const { return false; }
   virtual void Stop() = 0;            // terminal restored, last screen left visible
   virtual void RestoreAfterCrash() = 0;  // async-signal-safe calls only
   virtual void ReportFailure(const std::string& text) = 0;

@@ -3,8 +3,11 @@
 // Only cells that changed since the last draw are sent. CP437 bytes become their
 // Unicode glyphs, so no byte can reach the terminal as a control sequence;
 // where the locale cannot show a glyph (LANG=C), an ASCII stand-in is drawn
-// instead. A terminal smaller than the screen gets a one-line
-// notice until it is large enough, not a screen cut off at its edges.
+// instead. A terminal of 80x24 shows rows 1-23 and, in its last row, the two
+// status rows folded into one; the end of the run says once that 80x25 shows
+// both. A smaller terminal gets the reason instead of a screen cut off at its
+// edges, until it is large enough; a key pressed then ends the door. A resize
+// (SIGWINCH) wakes the waiting door, which draws for the new size at once.
 //
 // The last screen stays visible after the program ends, as a DOS program's does:
 // where the terminal keeps an alternate screen that ending would wipe, the last
@@ -35,6 +38,7 @@
 #include "door/dos/console_glyphs.h"
 #include "door/dos/console_keys.h"
 #include "door/serial/cp437.h"
+#include "door/serial/machine.h"
 
 // Last: its capability macros (lines, width ...) would clash with names above.
 #include <term.h>
@@ -47,6 +51,17 @@ constexpr short PcToCursesColour[8] = {
     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW /* brown */, COLOR_WHITE};
 
 constexpr int EscapeDelayMs = 25;  // a lone Escape is a key after this long
+constexpr int FoldedRows = ScreenRows - 1;  // the two status rows shown as one
+
+constexpr const char* FoldedHint =
+    "80x24: the two status rows were shown as one; a terminal of 80x25 shows both.";
+
+volatile sig_atomic_t resized = 0;
+
+void OnResize(int) {
+  resized = 1;
+  RaiseMachineWake();
+}
 
 void WriteAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -58,9 +73,18 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 // A string capability of the terminal, "" when it has none (0) or cancels it (-1).
+// Written by the door itself, not through curses: its padding ("$<5>", a delay
+// for hardware terminals) is taken out, or the terminal would show it as text.
 std::string Capability(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
-  return s && s != reinterpret_cast<char*>(-1) ? s : "";
+  if (!s || s == reinterpret_cast<char*>(-1)) return "";
+  std::string text = s;
+  for (size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end + 1 - at);
+  }
+  return text;
 }
 
 class CursesConsole : public ConsoleBackend {
@@ -72,6 +96,7 @@ class CursesConsole : public ConsoleBackend {
   std::string ReadKey() override;
   int InputFd() const override { return gone_ ? -1 : inFd_; }
   bool Gone() const override { return gone_; }
+  bool TooSmall() const override { return tooSmall_; }
   void Stop() override;
   void RestoreAfterCrash() override;
   void ReportFailure(const std::string&) override {}  // it is on the screen
@@ -83,7 +108,8 @@ class CursesConsole : public ConsoleBackend {
   void SetUpColours();
   void DrawCell(int row, int column, const ScreenCell& cell);
   void FindShowableGlyphs();
-  bool DrawSizeNotice();
+  void FollowResize();
+  int Frame(const VideoState& screen, std::array<VideoRow, ScreenRows>& frame) const;
   attr_t CellAttributes(uint8_t attr, short& pair) const;
   void PaintOnNormalScreen(int usedRows);
   int UsedRows() const;
@@ -104,13 +130,15 @@ class CursesConsole : public ConsoleBackend {
   bool sixteenColours_ = false;
   bool colours_ = false;
   bool alternateScreen_ = false;
-  VideoState drawn_{};
+  std::array<VideoRow, ScreenRows> drawn_{};  // the rows as the terminal shows them
+  int drawnRows_ = 0;
   bool drawnValid_ = false;
   int cursorShown_ = -1;
   std::deque<std::string> pending_;  // PC keys read but not yet given
   std::string crashReset_;  // written from a crash signal: attributes off, cursor on
   std::array<bool, 256> showable_{};  // the locale can show the byte's glyph
-  bool noticeShown_ = false;          // the terminal is too small: the notice is up
+  bool tooSmall_ = false;              // the terminal is too small: the reason is up
+  bool foldedShown_ = false;           // the status rows were shown as one
 };
 
 bool CursesConsole::Start(const std::string& device, std::string& error) {
@@ -127,6 +155,13 @@ bool CursesConsole::Start(const std::string& device, std::string& error) {
     return false;
   }
   haveSavedModes_ = tcgetattr(inFd_, &savedModes_) == 0;
+  // Ours before curses starts, so curses installs none of its own: the wake
+  // lets a waiting door redraw at once.
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
   // Glyphs need a UTF-8 (or at least the user's) character set.
   if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C.UTF-8");
   FindShowableGlyphs();
@@ -218,44 +253,79 @@ void CursesConsole::DrawCell(int row, int column, const ScreenCell& cell) {
   mvadd_wch(row, column, &drawn);  // the bottom-right cell reports ERR yet is drawn
 }
 
-// True while the terminal is smaller than the screen: one line says so, and the
-// screen is drawn whole once the terminal has grown.
-bool CursesConsole::DrawSizeNotice() {
-  if (LINES >= ScreenRows && COLS >= ScreenColumns) {
-    if (noticeShown_) {
-      noticeShown_ = false;
-      drawnValid_ = false;
-      clear();
-    }
-    return false;
-  }
-  const std::string notice = "The console needs " + std::to_string(ScreenColumns) + "x" +
-                             std::to_string(ScreenRows) + "; this terminal is " +
-                             std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
-  erase();
-  mvaddnstr(0, 0, notice.c_str(), std::max(COLS, 1));
-  refresh();
-  noticeShown_ = true;
+// A resize the signal told of: curses learns the new size, and everything is
+// drawn again.
+void CursesConsole::FollowResize() {
+  if (!resized) return;
+  resized = 0;
+  winsize size{};
+  if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  if (COLS >= ScreenColumns && LINES >= FoldedRows) tooSmall_ = false;  // keys are keys again
   drawnValid_ = false;
-  return true;
+  clear();
+}
+
+// The rows the terminal shows for the screen, and how many: all 25; at 24 rows
+// the last one folded; in a smaller terminal the reason, wrapped to its width.
+int CursesConsole::Frame(const VideoState& screen, std::array<VideoRow, ScreenRows>& frame) const {
+  if (COLS >= ScreenColumns && LINES >= ScreenRows) {
+    frame = screen.cells;
+    return ScreenRows;
+  }
+  if (COLS >= ScreenColumns && LINES == FoldedRows) {
+    std::copy(screen.cells.begin(), screen.cells.begin() + FoldedRows - 1, frame.begin());
+    frame[FoldedRows - 1] = VideoLastRowOf24(screen);
+    return FoldedRows;
+  }
+  const std::string needs = "The console needs 80x25 (80x24 at least);";
+  const std::string has =
+      "this terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
+  const std::string what = "Make it larger to go on, or press a key to end the door.";
+  const int width = std::clamp(COLS, 1, ScreenColumns);
+  const int height = std::clamp(LINES, 1, ScreenRows);
+  frame = {};
+  int row = 0;
+  for (const std::string& text : {needs, has, what}) {
+    // Broken at blanks where a word would not fit, so each line reads whole.
+    size_t at = 0;
+    while (at < text.size() && row < height) {
+      size_t end = std::min(text.size(), at + static_cast<size_t>(width));
+      if (end < text.size()) {
+        const size_t blank = text.rfind(' ', end);
+        if (blank != std::string::npos && blank > at) end = blank;
+      }
+      for (size_t i = at; i < end; ++i) frame[row][i - at].ch = static_cast<uint8_t>(text[i]);
+      ++row;
+      at = end;
+      while (at < text.size() && text[at] == ' ') ++at;
+    }
+  }
+  return height;
 }
 
 void CursesConsole::Draw(const VideoState& screen) {
   if (stopped_) return;
-  if (DrawSizeNotice()) return;
-  int height = std::min(LINES, ScreenRows), width = std::min(COLS, ScreenColumns);
-  for (int row = 0; row < height; ++row)
+  FollowResize();
+  std::array<VideoRow, ScreenRows> frame;
+  const int rows = Frame(screen, frame);
+  tooSmall_ = rows < FoldedRows || COLS < ScreenColumns;
+  if (rows == FoldedRows && !tooSmall_) foldedShown_ = true;
+  if (rows != drawnRows_) drawnValid_ = false;
+  const int width = std::min(COLS, ScreenColumns);
+  for (int row = 0; row < rows; ++row)
     for (int column = 0; column < width; ++column) {
-      const ScreenCell& cell = screen.cells[row][column];
-      if (drawnValid_ && drawn_.cells[row][column] == cell) continue;
+      const ScreenCell& cell = frame[row][column];
+      if (drawnValid_ && drawn_[row][column] == cell) continue;
       DrawCell(row, column, cell);
     }
-  drawn_ = screen;
+  drawn_ = frame;
+  drawnRows_ = rows;
   drawnValid_ = true;
-  int show = screen.cursorVisible ? 1 : 0;
+  int show = screen.cursorVisible && !tooSmall_ ? 1 : 0;
   if (show != cursorShown_ && curs_set(show) != ERR) cursorShown_ = show;
   int row = screen.cursorRow - 1, column = screen.cursorColumn - 1;
-  if (row < height && column < width) move(row, column);
+  if (!tooSmall_ && row < rows && column < width) move(row, column);
   refresh();
 }
 
@@ -297,6 +367,7 @@ std::string PcKeyForCursesKey(int key) {
 
 std::string CursesConsole::ReadKey() {
   if (stopped_) return "";
+  FollowResize();
   while (pending_.empty()) {
     wint_t key = 0;
     int kind = NextRawKey(key);
@@ -390,9 +461,8 @@ void CursesConsole::Queue(const std::string& key) {
 
 // The rows down to the last one that holds anything.
 int CursesConsole::UsedRows() const {
-  int height = std::min(LINES > 0 ? LINES : ScreenRows, ScreenRows);
-  for (int row = height; row > 0; --row)
-    for (const ScreenCell& cell : drawn_.cells[row - 1])
+  for (int row = drawnRows_; row > 0; --row)
+    for (const ScreenCell& cell : drawn_[row - 1])
       if (!(cell == ScreenCell{})) return row;
   return 0;
 }
@@ -410,10 +480,10 @@ void CursesConsole::PaintOnNormalScreen(int usedRows) {
   text += Capability("clear");
   for (int row = 0; row < usedRows; ++row) {
     int last = width;
-    while (last > 0 && drawn_.cells[row][last - 1] == ScreenCell{}) --last;
+    while (last > 0 && drawn_[row][last - 1] == ScreenCell{}) --last;
     int current = -1;
     for (int column = 0; column < last; ++column) {
-      const ScreenCell& cell = drawn_.cells[row][column];
+      const ScreenCell& cell = drawn_[row][column];
       if (cell.attr != current) {
         current = cell.attr;
         text += normal;
@@ -447,6 +517,7 @@ void CursesConsole::Stop() {
   stopped_ = true;
   if (gone_) {
     // Nothing reaches a terminal that went away: let curses go without drawing.
+    signal(SIGWINCH, SIG_DFL);
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
@@ -461,10 +532,12 @@ void CursesConsole::Stop() {
   if (alternateScreen_) {
     PaintOnNormalScreen(used);
   } else if (used > 0) {
-    const char* place = tigetstr(const_cast<char*>("cup"));
-    if (place && place != reinterpret_cast<char*>(-1)) WriteAll(outFd_, tiparm(place, used - 1, 0));
+    const std::string place = Capability("cup");
+    if (!place.empty()) WriteAll(outFd_, tiparm(place.c_str(), used - 1, 0));
   }
   if (used > 0) WriteAll(outFd_, "\r\n");
+  if (foldedShown_) WriteAll(outFd_, std::string(FoldedHint) + "\r\n");
+  signal(SIGWINCH, SIG_DFL);
   delscreen(screen_);
   screen_ = nullptr;
   if (out_) fclose(out_);

@@ -68,6 +68,20 @@ void ControlledOutput(uint8_t ch, bool useCellAttr) {
 
 VideoState& Video() { return screen; }
 
+void VideoSetFoldedStatusRow(const VideoRow& row) {
+  screen.folded.row = row;
+  screen.folded.madeFrom = {screen.cells[ScreenRows - 2], screen.cells[ScreenRows - 1]};
+  screen.folded.made = true;
+  Changed();
+}
+
+const VideoRow& VideoLastRowOf24(const VideoState& state) {
+  const FoldedStatusRow& folded = state.folded;
+  const bool stands = folded.made && folded.madeFrom[0] == state.cells[ScreenRows - 2] &&
+                      folded.madeFrom[1] == state.cells[ScreenRows - 1];
+  return stands ? folded.row : state.cells[ScreenRows - 2];
+}
+
 void VideoReset() {
   screen = VideoState{};
   Changed();

@@ -18,12 +18,24 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
+using VideoRow = std::array<ScreenCell, ScreenColumns>;
+
+// What a host terminal of one row less (80x24) shows in its last row: the two
+// status rows' fields in one. It stands only while rows 24 and 25 hold what they
+// held when it was made; otherwise that terminal shows row 24 as it is.
+struct FoldedStatusRow {
+  VideoRow row{};
+  std::array<VideoRow, 2> madeFrom{};
+  bool made = false;
+};
+
 struct VideoState {
-  std::array<std::array<ScreenCell, ScreenColumns>, ScreenRows> cells{};
+  std::array<VideoRow, ScreenRows> cells{};
   int cursorRow = 1, cursorColumn = 1;
   bool cursorVisible = true;
   int windowTop = 1, windowBottom = ScreenRows;
   uint8_t attr = 0x07;  // colour of text written with VideoWrite
+  FoldedStatusRow folded;
 };
 
 // The one screen of the program (a value: tests copy and compare it).
@@ -49,6 +61,11 @@ void VideoScrollUp(int top, int left, int bottom, int right, int lines, uint8_t 
 ScreenCell VideoReadCell();
 ScreenCell VideoCellAt(int row, int column);  // the cell at row, column
 std::string VideoRowText(int row);  // the 80 bytes of a row
+// Makes row the folded status row of rows 24 and 25 as they now stand.
+void VideoSetFoldedStatusRow(const VideoRow& row);
+// The row a terminal of 24 rows shows last: the folded status row while it
+// stands, otherwise row 24.
+const VideoRow& VideoLastRowOf24(const VideoState& state);
 // BIOS teletype: writes the byte at the cursor in the cell's current attribute,
 // handles CR, LF, BS and BEL, advances and scrolls the window.
 void VideoTeletype(uint8_t ch);

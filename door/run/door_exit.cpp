@@ -13,6 +13,7 @@
 #include "door/run/local_message.h"
 #include "door/serial/com.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/output.h"
 
 namespace {
 
@@ -21,6 +22,14 @@ void DeleteBusyFile() {
   std::string error;
   if (!DosDeleteFile(DoorInfo.BusyFileName, error))
     ShowLocalMessage({12, "Could not delete ( " + DoorInfo.BusyFileName + " ): " + error});
+}
+
+// The caller's terminal goes back to its own colours before the line closes, so
+// what it shows next (a telnet client's closing line, the BBS's prompt) is not in
+// the door's last colour. A plain terminal takes no sequence; after a hang-up the
+// run is local and nothing is sent.
+void ResetCallerColours() {
+  if (DoorInfo.GraphicsMode == 1) SendRemote("\x1b[0m");
 }
 
 bool keepDropFile = false;
@@ -44,8 +53,8 @@ void ClosePort() {
 
 using ExitStepFunction = void (*)();
 // Step n runs ExitSteps[n - 1]; the program end follows the last.
-constexpr ExitStepFunction ExitSteps[] = {DeleteBusyFile, ShowGoodbye, WriteBack,
-                                          RestoreShareRetry, ClosePort};
+constexpr ExitStepFunction ExitSteps[] = {DeleteBusyFile, ShowGoodbye, ResetCallerColours,
+                                          WriteBack, RestoreShareRetry, ClosePort};
 constexpr int GoodbyeStep = 2;
 constexpr int StepCount = sizeof ExitSteps / sizeof ExitSteps[0];
 

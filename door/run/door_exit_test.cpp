@@ -78,19 +78,49 @@ TEST_F(DoorRunTest, ExitLinesInTheirColoursOrTheDefaults) {
   }
 }
 
-TEST_F(DoorRunTest, RemoteExitSendsTheGoodbyeAndClosesThePort) {
+// An ANSI caller's terminal is reset to its own colours after the good-bye, also
+// when there is no good-bye; a plain terminal gets no escape at all.
+TEST_F(DoorRunTest, RemoteExitSendsTheGoodbyeThenTheColourResetAndClosesThePort) {
+  struct Case {
+    const char* graphics;  // DOOR.SYS line 20
+    float colour1;
+    const char* received;
+  };
+  const Case cases[] = {
+      {"GR", 11, "\x1b[0;1;36mBye\r\n\x1b[0;1;35m\r\n\x1b[0m"},
+      {"GR", -1, "\x1b[0m"},
+      {"NG", 11, "Bye\r\n\r\n"},
+      {"NG", -1, ""},
+  };
+  for (const Case& c : cases) {
+    ConnectCom1();
+    std::vector<std::string> lines = DoorSysLines();
+    lines[19] = c.graphics;
+    ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(lines)), KitReturned);
+    ASSERT_TRUE(PortOpen(1));
+    CallerReceived();
+    DoorInfo.ExitLine1 = "Bye";
+    DoorInfo.ExitLine2 = "";
+    DoorInfo.ExitLine1Color = c.colour1;
+    DoorInfo.ExitLine2Color = 13;
+    EXPECT_EQ(ExitDoor(), 0);
+    EXPECT_EQ(CallerReceived(), c.received) << c.graphics << " " << c.colour1;
+    EXPECT_FALSE(PortOpen(1));
+  }
+}
+
+// A caller who hung up gets nothing more, the reset included.
+TEST_F(DoorRunTest, NoColourResetToACallerWhoHungUp) {
   ConnectCom1();
-  std::vector<std::string> lines = DoorSysLines();
-  ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(lines)), KitReturned);
-  ASSERT_TRUE(PortOpen(1));
+  ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(DoorSysLines())), KitReturned);
   CallerReceived();
   DoorInfo.ExitLine1 = "Bye";
-  DoorInfo.ExitLine2 = "";
   DoorInfo.ExitLine1Color = 11;
-  DoorInfo.ExitLine2Color = 13;
+  line.SetCarrier(false);
   EXPECT_EQ(ExitDoor(), 0);
-  EXPECT_EQ(CallerReceived(), "\x1b[0;1;36mBye\r\n\x1b[0;1;35m\r\n");
-  EXPECT_FALSE(PortOpen(1));
+  EXPECT_EQ(CallerReceived(), "");
+  EXPECT_EQ(DoorInfo.BaudRate, 1);
+  EXPECT_EQ(ProgramEnds(), 1);
 }
 
 TEST_F(DoorRunTest, LostCarrierDuringTheGoodbyeFinishesTheExitOnce) {

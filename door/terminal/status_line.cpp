@@ -2,7 +2,8 @@
 // time left and the clock. They are their own window while drawn, so writing
 // there never scrolls the text area; every field is cut where the next one
 // begins and the rows stop at column 79, so they never wrap or scroll.
-// The caller never sees them.
+// The caller never sees them. Both rows' fields are also folded into one, which
+// a host terminal of 24 rows shows in its last row.
 #include <cstdint>
 #include <string>
 
@@ -69,17 +70,43 @@ std::string GraphicsField() {
   return text + ")";
 }
 
-void DrawCallerRow() {
-  StatusRow row(StatusTop);
+// Where the caller's fields end: on row 24 they have the whole row; folded with
+// the program row's times into one row (for a terminal of 24 rows) they end
+// where those times begin, and the two program names are left out.
+struct CallerColumns {
+  int timeLeft;     // the time-left field starts here; the graphics field ends here
+  int timeLeftEnd;  // and the time-left field ends before this column
+};
+constexpr CallerColumns WholeRow{60, LastStatusColumn + 1};
+constexpr CallerColumns FoldedRow{50, 68};
+
+void DrawCallerFields(StatusRow& row, const CallerColumns& columns) {
   if (DoorInfo.ShareLoaded == 1)
     row.Field(1, NodeField(), YellowOnRed, 3);
   else
     row.Field(1, "  ", BlackOnWhite, 3);
   row.Field(3, " (" + SpeedText() + ") " + DoorInfo.UserName, BlackOnWhite, 40);
   row.Field(40, ToggleField(), BlackOnWhite, 45);
-  row.Field(45, GraphicsField(), BlackOnWhite, 60);
-  row.Field(60, "Timeleft : " + NumberText(DoorInfo.TimeLeft), BlackOnWhite,
-            LastStatusColumn + 1);
+  row.Field(45, GraphicsField(), BlackOnWhite, columns.timeLeft);
+  row.Field(columns.timeLeft, "Timeleft : " + NumberText(DoorInfo.TimeLeft), BlackOnWhite,
+            columns.timeLeftEnd);
+}
+
+// hh:mm, exit flags (two at most) and the clock fill columns 68-79 at most.
+void DrawTimeFields(StatusRow& row) {
+  row.Field(68, DoorInfo.TimeIn, BlackOnWhite, 73);
+  std::string flags;
+  if (DoorInfo.ExitToDosFlag == -1) flags += "X";
+  if (DoorInfo.SysopNextFlag == -1) flags += "N";
+  if (!flags.empty()) row.Next(flags, BlinkingWhite, 75);
+  if (DoorInfo.ExitToDosFlag == 0 && DoorInfo.SysopNextFlag == 0)
+    row.Next(" ", BlackOnWhite, 75);
+  row.Next(ClockTimeText().substr(0, 5), BlackOnWhite, LastStatusColumn + 1);
+}
+
+void DrawCallerRow() {
+  StatusRow row(StatusTop);
+  DrawCallerFields(row, WholeRow);
   row.FillToEnd(BlackOnWhite);
 }
 
@@ -89,16 +116,17 @@ void DrawProgramRow() {
   const std::string program = DoorInfo.ProgramName + " " + DoorInfo.ProgramVersion;
   const int lead = (48 - static_cast<int>(program.size())) / 2;
   row.Next(std::string(lead > 0 ? lead : 0, ' ') + program, BlackOnWhite, 68);
-  // hh:mm, exit flags (two at most) and the clock fill columns 68-79 at most.
-  row.Field(68, DoorInfo.TimeIn, BlackOnWhite, 73);
-  std::string flags;
-  if (DoorInfo.ExitToDosFlag == -1) flags += "X";
-  if (DoorInfo.SysopNextFlag == -1) flags += "N";
-  if (!flags.empty()) row.Next(flags, BlinkingWhite, 75);
-  if (DoorInfo.ExitToDosFlag == 0 && DoorInfo.SysopNextFlag == 0)
-    row.Next(" ", BlackOnWhite, 75);
-  row.Next(ClockTimeText().substr(0, 5), BlackOnWhite, LastStatusColumn + 1);
+  DrawTimeFields(row);
   row.FillToEnd(BlackOnWhite);
+}
+
+// Drawn on row 24 and taken from there, before the two rows are drawn whole.
+VideoRow FoldedStatus() {
+  StatusRow row(StatusTop);
+  DrawCallerFields(row, FoldedRow);
+  DrawTimeFields(row);
+  row.FillToEnd(BlackOnWhite);
+  return Video().cells[StatusTop - 1];
 }
 
 }  // namespace
@@ -106,8 +134,10 @@ void DrawProgramRow() {
 void StatusLine() {
   const int row = VideoCursorRow(), column = VideoCursorColumn();
   VideoSetWindow(StatusTop, StatusBottom);
+  const VideoRow folded = FoldedStatus();
   DrawCallerRow();
   DrawProgramRow();
+  VideoSetFoldedStatusRow(folded);
   VideoSetWindow(TextAreaTop, TextAreaBottom);
   VideoSetColor(15, 0);
   VideoSetCursor(row >= StatusTop ? TextAreaBottom : row, column);

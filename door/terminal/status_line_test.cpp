@@ -123,6 +123,40 @@ TEST_F(StatusLineTest, OverlongFieldsAreCutAtTheNextField) {
   EXPECT_EQ(VideoCursorColumn(), 11);
 }
 
+std::string RowText(const VideoRow& row) {
+  std::string text;
+  for (const ScreenCell& cell : row) text += static_cast<char>(cell.ch);
+  return text;
+}
+
+// A terminal of 24 rows shows both rows' fields in its last row, the program
+// names left out; once something else is drawn on the status rows, row 24 as it is.
+TEST_F(StatusLineTest, BothRowsFoldIntoOneForATerminalOf24Rows) {
+  StartRemoteRun(1, 2400);
+  DoorInfo.ShareLoaded = 1;
+  DoorInfo.NodeNumber = 3;
+  DoorInfo.PageBell = -1;
+  DoorInfo.ExitToDosFlag = -1;
+  DoorInfo.TimeLeft = -1440;
+  StatusLine();
+  const VideoRow& folded = VideoLastRowOf24(Video());
+  EXPECT_EQ(RowText(folded), RowWith({{1, "3 "},
+                                       {3, " (2400) TEST CALLER"},
+                                       {40, "(B)"},
+                                       {45, "(GR)"},
+                                       {50, "Timeleft : -1440 "},
+                                       {68, "12:00X12:00"}}));
+  EXPECT_EQ(folded[0].attr, 0x4E);
+  EXPECT_EQ(folded[49].attr, 0x70);
+  EXPECT_EQ(folded[72].attr, 0x87);
+  EXPECT_EQ(folded[79].attr, 0x07);
+  EXPECT_EQ(ScreenRow(24).substr(59, 17), "Timeleft : -1440 ");  // the rows themselves whole
+
+  VideoSetCursor(25, 1);
+  VideoWrite("x");
+  EXPECT_EQ(RowText(VideoLastRowOf24(Video())), ScreenRow(24));
+}
+
 TEST_F(StatusLineTest, CursorWindowAndColourAfterwards) {
   struct Case {
     int row, column, backRow;

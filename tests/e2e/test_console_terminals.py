@@ -1,6 +1,6 @@
 """The sysop's console on terminals that are not the usual UTF-8 80x25: a C
 locale gets ASCII stand-ins for the block art and rules (never blanks), and a
-terminal smaller than 80x25 gets a one-line notice until it is large enough."""
+terminal smaller than 80x24 gets a notice until it is large enough."""
 
 import os
 import time
@@ -83,12 +83,13 @@ def test_c_locale_draws_the_banner_and_rules_in_ascii(consoles):
 
 def test_small_terminal_gets_a_notice_until_it_grows(consoles):
     console = consoles(20, 70, {})
-    console.wait_for(lambda: console.row(1).startswith(
-        "The console needs 80x25; this terminal is 70x20."), "the notice")
-    assert all(not line.strip() for line in console.screen.display[1:]), \
+    notice = ["The console needs 80x25 (80x24 at least);", "this terminal is 70x20.",
+              "Make it larger to go on, or press a key to end the door."]
+    console.wait_for(lambda: [line.rstrip() for line in console.screen.display[:3]] == notice,
+                     "the notice")
+    assert all(not line.strip() for line in console.screen.display[3:]), \
         "\n".join(console.screen.display)
-    console.resize(ROWS, COLUMNS)
-    console.child.send("+")  # any key lets the console see its new size
+    console.resize(ROWS, COLUMNS)  # the door redraws at once, with no key
     console.wait_for(lambda: MENU_TITLE in console.row(6), "the whole screen")
     assert "Timeleft" in console.row(24)
     console.child.send("7")

@@ -1,16 +1,19 @@
 """The store in a real terminal: the sysop's console is a tmux pane read back
 with capture-pane, the caller is a pty rendered by a terminal emulator. Both
 show the same texts through the main menu, a message (item 4) and the quit
-(item 7)."""
+(item 7). The console in a terminal of 80x24, in a smaller one and resized
+during a run, and the attributes it leaves the terminal in."""
 
 import os
+import re
 import shutil
 import subprocess
 import time
 
 import pytest
 
-from conftest import BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, drain, name_com1, pump
+from conftest import (BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, drain, drop_file_lines,
+                      logged_texts, name_com1, pump, set_drop_file_lines)
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
@@ -45,19 +48,65 @@ class TmuxDoor:
                               timeout=WAIT).stdout.decode("utf-8")
 
     def start(self, clock, args=("QUINTARO.CFG",), then_wait=False, rows=ROWS,
-              term="tmux-256color"):
+              term="tmux-256color", columns=COLUMNS, then_print=""):
         """then_wait: a shell runs the door and then waits without a word, so the
         pane shows exactly what the door left on the terminal (tmux's own line
-        about an ended pane would scroll it)."""
+        about an ended pane would scroll it); then_print: what the shell prints
+        right after the door, in the terminal's attributes as the door left them."""
         command = ["env", "-u", "DOOR_CONSOLE", "TERM=" + term, "LANG=C.UTF-8",
                    "LC_ALL=C.UTF-8", "DOOR_CLOCK=" + clock, "DOOR_COM1=" + self.line,
                    "DOOR_LPT1=" + str(self.workdir / "printer.out"), str(BINARY), *args]
         if then_wait:
-            command = ["sh", "-c", '"$@"; touch door.ended; exec sleep 600', "sh", *command]
+            command = ["sh", "-c", 'after=$1; shift; "$@"; printf %s "$after"; touch door.ended; '
+                       'exec sleep 600', "sh", then_print, *command]
         self.rows = rows
-        self.tmux("new-session", "-d", "-s", "store", "-x", str(COLUMNS), "-y", str(rows),
+        self.tmux("new-session", "-d", "-s", "store", "-x", str(columns), "-y", str(rows),
                   "-c", str(self.workdir), *command)
         self.started = True
+
+    def resize(self, columns, rows):
+        """The terminal changes size under the running door (SIGWINCH)."""
+        self.tmux("resize-window", "-t", "store", "-x", str(columns), "-y", str(rows))
+        self.rows = rows
+
+    def wait_console(self, predicate, what):
+        """Waits until the pane's rows satisfy predicate."""
+        deadline = time.monotonic() + WAIT
+        while not predicate(self.console_rows()):
+            if time.monotonic() > deadline:
+                pytest.fail("%s not shown\n%s" % (what, "\n".join(self.console_rows())))
+            pump([self.caller], 0.05)
+
+    def attributes_at(self, text):
+        """The attributes tmux holds for the cell where text starts, read from
+        capture-pane -e, which gives each change of them as SGR codes."""
+        captured = self.tmux("capture-pane", "-e", "-p", "-t", "store")
+        at = captured.find(text)
+        assert at >= 0, captured
+        state = {}
+        for codes in re.findall(r"\x1b\[([0-9;]*)m", captured[:at]):
+            numbers = [int(code) for code in codes.split(";") if code] or [0]
+            while numbers:
+                code = numbers.pop(0)
+                if code == 0:
+                    state = {}
+                elif code in (38, 48):  # 256 colours (5;n) or RGB (2;r;g;b)
+                    width = 2 if numbers and numbers[0] == 5 else 4
+                    state["fg" if code == 38 else "bg"] = numbers[:width]
+                    numbers = numbers[width:]
+                elif code in (39, 49):
+                    state.pop("fg" if code == 39 else "bg", None)
+                elif 30 <= code <= 37 or 90 <= code <= 97:
+                    state["fg"] = code
+                elif 40 <= code <= 47 or 100 <= code <= 107:
+                    state["bg"] = code
+                elif code in (22, 23, 24, 25, 27):  # each ends one attribute below
+                    state.pop({22: 1, 23: 3, 24: 4, 25: 5, 27: 7}[code], None)
+                    if code == 22:
+                        state.pop(2, None)
+                else:
+                    state[code] = True
+        return state
 
     def console_rows(self):
         """The pane's rows as tmux shows them, trailing blanks dropped."""
@@ -73,6 +122,14 @@ class TmuxDoor:
 
     def caller_rows(self):
         return [row.rstrip() for row in self.caller.screen.display]
+
+    def wait_until_caller(self, text):
+        """Waits until the caller's screen shows text."""
+        deadline = time.monotonic() + WAIT
+        while self.caller.find(text) is None:
+            if time.monotonic() > deadline:
+                pytest.fail("%r not shown to the caller\n%s" % (text, self.caller.dump()))
+            pump([self.caller], 0.05)
 
     def wait_ended(self):
         """For a door started with then_wait: waits until it has ended."""
@@ -236,3 +293,115 @@ def test_in_a_taller_terminal_the_last_screen_keeps_its_rows(tmux_door, term):
     assert "Timeleft" in console[23] and console[24].strip(), "\n".join(console)
     assert console[25:] == [""] * 5
     assert door.cursor() == (26, 1)
+
+
+FOLDED_HINT = "80x24: the two status rows were shown as one; a terminal of 80x25 shows both."
+# Both status rows' fields in one row: caller, speed, toggles, time left, then
+# the time in, the exit flags and the clock.
+FOLDED_STATUS = re.compile(
+    r"^1  \(38400\) Martin Keele +\(BA\) \(GR\) Timeleft : +\d+ +09:00 09:\d\d$")
+
+
+def reads(rows, text):
+    """The rows, read as one text with their line breaks as blanks, hold text."""
+    return text in " ".join(row.strip() for row in rows if row.strip())
+
+
+def wait_for_menu(door):
+    door.wait_both("Good Morning, Martin Keele", row=2)
+    door.wait_both(MENU_TITLE, row=6)
+    door.wait_both("Use + and - to move and Enter to select or type the number")
+
+
+@pytest.mark.parametrize("rows", [24, 25])
+def test_the_store_shows_at_once_in_80x24_as_in_80x25(tmux_door, rows):
+    door = tmux_door
+    name_com1(door.workdir)
+    door.start(clock="2026-03-14T09:00:00*10", rows=rows, then_wait=True)
+    wait_for_menu(door)
+    assert_same_text(door, range(1, 24))
+    console = door.console_rows()
+    if rows == 24:
+        assert FOLDED_STATUS.match(console[23]), "\n".join(console)
+    else:
+        assert re.match(r"^1  \(38400\) Martin Keele +\(BA\) +\(GR\) +Timeleft : +\d+$",
+                        console[23]), "\n".join(console)
+        assert re.match(r"^ Lintelry 3.2 +Quintaro 2.0 +09:00 09:\d\d$", console[24])
+
+    door.caller_types(b"7")
+    door.wait_both(GOODBYE)
+    door.wait_ended()
+    console = door.console_rows()
+    # Said once, below the last screen, only where the rows were folded.
+    hints = sum(FOLDED_HINT in row for row in console)
+    assert hints == (1 if rows == 24 else 0), "\n".join(console)
+    if rows == 24:
+        assert FOLDED_STATUS.match(console[21]) and console[22] == FOLDED_HINT, "\n".join(console)
+        assert door.cursor() == (24, 1)
+
+
+# Ctrl-C or any key; in a local run, and with a caller on the line, who is sent
+# back with the good-bye (in his own colours after it).
+@pytest.mark.parametrize("key,remote", [("C-c", False), ("x", False), ("C-c", True)])
+def test_a_smaller_terminal_says_why_and_a_key_ends_the_door_through_the_exit(
+        tmux_door, key, remote):
+    door = tmux_door
+    if remote:
+        name_com1(door.workdir)
+    set_drop_file_lines(door.workdir, {18: "1"})  # seconds left: the write-back's to set
+    door.start(clock="2026-03-14T09:00:00*10", rows=20, columns=60, then_wait=True)
+    door.wait_console(lambda rows: reads(rows, "this terminal is 60x20."), "the reason")
+    rows = door.console_rows()
+    assert rows[:3] == ["The console needs 80x25 (80x24 at least);", "this terminal is 60x20.",
+                        "Make it larger to go on, or press a key to end the door."], "\n".join(rows)
+    if remote:
+        door.wait_until_caller(MENU_TITLE)
+    door.tmux("send-keys", "-t", "store", key)
+    door.wait_ended()
+    rows = door.console_rows()
+    assert rows[1] == "this terminal is 60x20.", "\n".join(rows)  # left readable
+    lines = drop_file_lines(door.workdir)
+    assert lines[0] == ("COM1:" if remote else "COM0:") and 990 <= int(lines[18]) <= 999
+    assert int(lines[17]) == int(lines[18]) * 60  # written back by the exit
+    assert "The sysop ended the run at a console too small to show it" in logged_texts(door.workdir)
+    if remote:
+        assert door.caller.raw.endswith(b"Have A Good Day And Enjoy!\r\n\x1b[0m"), \
+            door.caller.raw[-80:]
+
+
+def test_a_resize_during_the_run_folds_says_why_and_comes_back(tmux_door):
+    door = tmux_door
+    name_com1(door.workdir)
+    door.start(clock="2026-03-14T09:00:00*10", then_wait=True)
+    wait_for_menu(door)
+    door.resize(80, 24)
+    door.wait_console(lambda rows: FOLDED_STATUS.match(rows[23]), "the folded status row")
+    assert door.console_rows()[5].strip() == MENU_TITLE
+    door.resize(60, 20)
+    door.wait_console(lambda rows: reads(rows, "this terminal is 60x20."), "the reason")
+    door.resize(30, 3)
+    door.wait_console(lambda rows: reads(rows, "this terminal is 30x3."), "the reason")
+    door.resize(80, 25)
+    door.wait_console(lambda rows: "Timeleft" in rows[23] and "Quintaro 2.0" in rows[24],
+                      "both status rows")
+    assert_same_text(door, range(1, 24))
+    # The door ran on for the caller all the while, and still answers him.
+    door.caller_types(b"7")
+    door.wait_both(GOODBYE)
+    door.wait_ended()
+    assert drop_file_lines(door.workdir)[0] == "COM1:"
+
+
+@pytest.mark.parametrize("term", TERMINALS)
+def test_the_local_terminal_is_left_in_its_own_attributes(tmux_door, term):
+    door = tmux_door
+    name_com1(door.workdir)
+    door.start(clock="2026-03-14T09:00:00*10", then_wait=True, term=term,
+               then_print="after the door")
+    wait_for_menu(door)
+    door.caller_types(b"7")
+    door.wait_both(GOODBYE)
+    door.wait_ended()
+    assert door.attributes_at("after the door") == {}, "\n".join(door.console_rows())
+    # Every status row's field is on the last screen, none overwritten.
+    assert any(line.startswith(" Lintelry 3.2") for line in door.console_rows())

@@ -59,3 +59,17 @@ def test_caller_without_graphics_gets_no_escape_byte(door):
     assert b"\r\n" in door.caller.raw
     lines = drop_file_lines(door.workdir)
     assert lines[19] == "NG"
+
+
+def test_an_ansi_caller_is_left_in_his_own_colours_after_the_goodbye(door):
+    remote_drop_file(door.workdir, "GR")
+    line = door.add_caller_line()
+    door.start(env={"DOOR_COM1": line, "DOOR_CONSOLE": "none"})
+    door.wait_for(MENU_TITLE, screen=door.caller)
+    door.settle()
+    door.caller_types(b"7")
+    door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
+    assert door.wait_exit() == 0
+    door.settle(0.2)
+    # The good-bye's bytes as they were, then the reset, the last bytes sent.
+    assert door.caller.raw.endswith(b"Have A Good Day And Enjoy!\r\n\x1b[0m"), door.caller.raw[-120:]

@@ -104,6 +104,12 @@ def test_readme_tryout_on_the_shipped_files(tmp_path):
         door.wait()
         assert door.exitstatus == 0, console.dump()
         assert "\ufffd" not in caller.text() and "\u251c" not in caller.text(), caller.dump()
+        # telnet's own last line is in the terminal's colours, not the door's last.
+        wait_for(screens, caller, "Connection closed by foreign host.")
+        row, column = caller.find("Connection closed by foreign host.")
+        for offset in range(len("Connection closed")):
+            cell = caller.cell(row, column + offset)
+            assert (cell.fg, cell.bg, cell.bold) == ("default", "default", False), caller.dump()
     finally:
         for child in (telnet, door):
             if child is not None:
