@@ -319,7 +319,7 @@ def test_the_store_shows_at_once_in_80x24_as_in_80x25(tmux_door, rows):
     name_com1(door.workdir)
     door.start(clock="2026-03-14T09:00:00*10", rows=rows, then_wait=True)
     wait_for_menu(door)
-    assert_same_text(door, range(1, 24))
+    assert_same_text(door, range(1, 24), "Use + and - to move")
     console = door.console_rows()
     if rows == 24:
         assert FOLDED_STATUS.match(console[23]), "\n".join(console)
@@ -384,7 +384,7 @@ def test_a_resize_during_the_run_folds_says_why_and_comes_back(tmux_door):
     door.resize(80, 25)
     door.wait_console(lambda rows: "Timeleft" in rows[23] and "Quintaro 2.0" in rows[24],
                       "both status rows")
-    assert_same_text(door, range(1, 24))
+    assert_same_text(door, range(1, 24), "Use + and - to move")
     # The door ran on for the caller all the while, and still answers him.
     door.caller_types(b"7")
     door.wait_both(GOODBYE)
