@@ -300,6 +300,43 @@ DOOR_LOG = "QUINTARO.LOG"
 LOG_LINE = re.compile(rb"(\d{4}-\d\d-\d\d) (\d\d:\d\d:\d\d) node (\d+): ([^\x00-\x1f\x7f]*)\r\n")
 
 
+def crlf(lines):
+    """Lines as a CP437 text file holds them, each ending in CR LF."""
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def tag_head(name, date=b"03-14-2026"):
+    """The eight lines a tag file starts with, for the caller of that name."""
+    return [
+        b"Products Available From Vorlane Services",
+        b"Post Office Box 2217",
+        b"Fort Smith, AR 72902",
+        b"Phone (501) 555-0163",
+        b"Harlan W. Teague, Owner",
+        b" ",
+        b"This Information Sent To " + name + b", On " + date + b", From Quintaro.",
+        b" ",
+    ]
+
+
+def tagged_entry(catalogue, word):
+    """What tagging the first match of word appends: the match, a blank line,
+    the entry's lines (two always, then up to "Simpre", at most 16), a blank."""
+    lines = catalogue.split(b"\r\n")
+    n = len(word)
+    for at, line in enumerate(lines):
+        if line[:n + 4][-n:].upper() == word.encode():
+            break
+    else:
+        raise AssertionError("no match for %s" % word)
+    entry = lines[at + 1:at + 3]
+    for line in lines[at + 3:]:
+        if line == b"Simpre" or len(entry) == 16:
+            break
+        entry.append(line)
+    return [lines[at], b" "] + entry + [b" "]
+
+
 def door_log(directory):
     """The door log's events as (date, time, node, text); fails on a line that
     is not one whole line of that form."""

@@ -9,7 +9,7 @@ import struct
 
 import pytest
 
-from conftest import door_log
+from conftest import crlf, door_log
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
@@ -18,10 +18,6 @@ SELECTION = "Please Enter Selection: "
 ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
 AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 CLOCK = "2026-03-14T09:00:00*10"
-
-
-def crlf(lines):
-    return b"".join(line + b"\r\n" for line in lines)
 
 
 def door_sys(name):

@@ -4,7 +4,7 @@ spooler command that fails, and erases it: the same screens on both sides (but
 for the printer's reason, which only the console shows), and the tag file and
 the printed bytes checked byte for byte."""
 
-from conftest import name_com1
+from conftest import crlf, name_com1, tag_head
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
@@ -19,16 +19,7 @@ def is_light(cell, colour):
     return cell.fg == "bright" + colour or (cell.fg == colour and cell.bold)
 
 
-HEADER = [
-    b"Products Available From Vorlane Services",
-    b"Post Office Box 2217",
-    b"Fort Smith, AR 72902",
-    b"Phone (501) 555-0163",
-    b"Harlan W. Teague, Owner",
-    b" ",
-    b"This Information Sent To Martin Keele, On 03-14-2026, From Quintaro.",
-    b" ",
-]
+HEADER = tag_head(b"Martin Keele")
 MODEM_ENTRY = [
     b"<<< Modem 2400 Baud External With MNP 5 >>>",
     b" ",
@@ -40,10 +31,6 @@ MODEM_ENTRY = [
     b"Price ................................. $89.00",
     b" ",
 ]
-
-
-def crlf(lines):
-    return b"".join(line + b"\r\n" for line in lines)
 
 
 def both_show(door, text, row):

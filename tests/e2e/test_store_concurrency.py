@@ -7,7 +7,7 @@ header once."""
 import re
 import time
 
-from conftest import BINARY, Door, drop_file_lines, pump
+from conftest import BINARY, Door, drop_file_lines, pump, tagged_entry
 
 import pytest
 
@@ -147,24 +147,6 @@ def release(doors, round_):
             door.key("q")
 
 
-def entry_of(catalogue, word):
-    """What tagging the first match of word appends: the match, a blank line,
-    the entry's lines (two always, then up to "Simpre", at most 16), a blank."""
-    lines = catalogue.split(b"\r\n")
-    n = len(word)
-    for at, line in enumerate(lines):
-        if line[:n + 4][-n:].upper() == word.encode():
-            break
-    else:
-        raise AssertionError("no match for %s" % word)
-    entry = lines[at + 1:at + 3]
-    for line in lines[at + 3:]:
-        if line == b"Simpre" or len(entry) == 16:
-            break
-        entry.append(line)
-    return [lines[at], b" "] + entry + [b" "]
-
-
 def messages_of(data):
     """MESSAGE.TXT cut into its messages, each its list of lines."""
     assert data.endswith(b" \r\n \r\n")
@@ -213,4 +195,4 @@ def test_six_nodes_saving_and_tagging_at_once_never_interleave(nodes):
         assert lines.count(TAG_HEADER_FIRST) == 1 and lines[0] == TAG_HEADER_FIRST, node
         assert lines[5:8] == [b" ", SENT_TO, b" "], lines[:8]
         tagged = sum(1 for round_ in range(1, ROUNDS + 1) if not messaging(node, round_))
-        assert lines[8:] == entry_of(catalogue, WORDS[node]) * tagged, node
+        assert lines[8:] == tagged_entry(catalogue, WORDS[node]) * tagged, node

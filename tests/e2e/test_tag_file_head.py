@@ -8,8 +8,9 @@ import signal
 
 import pytest
 
+from conftest import tagged_entry
 from test_store_concurrency import AFTER_TAG, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, \
-    entry_of, settle_all, started_doors, wait_all
+    settle_all, started_doors, wait_all
 
 RUNS = 8
 ROUNDS = 5
@@ -28,7 +29,7 @@ def tag_file_lines(folder):
 
 def test_runs_tagging_into_one_file_at_once_write_its_head_once(runs):
     folder = runs[0].workdir
-    entry = entry_of((folder / "QUINTARO.DAT").read_bytes(), "MODEM")
+    entry = tagged_entry((folder / "QUINTARO.DAT").read_bytes(), "MODEM")
     for round_ in range(ROUNDS):
         (folder / "Quintar1.TXT").unlink(missing_ok=True)
         if round_ == ROUNDS - 1:

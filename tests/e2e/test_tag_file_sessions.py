@@ -7,8 +7,8 @@ import time
 
 import pytest
 
-from conftest import BINARY, Door, door_log, drop_file_lines, logged_texts, pump, \
-    set_drop_file_lines
+from conftest import BINARY, Door, crlf, door_log, drop_file_lines, logged_texts, pump, \
+    set_drop_file_lines, tag_head, tagged_entry
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
@@ -18,37 +18,6 @@ AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 NOT_FOUND = "The File To Print Was Not Found!  Did You Tag Some Information?"
 REMOVED = "Tag file of an earlier run removed: Quintar1.TXT"
 CLOCK = "2026-03-14T09:00:00*10"
-
-
-def head(name):
-    return [
-        b"Products Available From Vorlane Services",
-        b"Post Office Box 2217",
-        b"Fort Smith, AR 72902",
-        b"Phone (501) 555-0163",
-        b"Harlan W. Teague, Owner",
-        b" ",
-        b"This Information Sent To " + name + b", On 03-14-2026, From Quintaro.",
-        b" ",
-    ]
-
-
-def entry_of(catalogue, word):
-    """What tagging the first match of word appends: the match, a blank line,
-    the entry's lines (two always, then up to "Simpre", at most 16), a blank."""
-    lines = catalogue.split(b"\r\n")
-    n = len(word)
-    at = next(i for i, line in enumerate(lines) if line[:n + 4][-n:].upper() == word.encode())
-    entry = lines[at + 1:at + 3]
-    for line in lines[at + 3:]:
-        if line == b"Simpre" or len(entry) == 16:
-            break
-        entry.append(line)
-    return [lines[at], b" "] + entry + [b" "]
-
-
-def crlf(lines):
-    return b"".join(line + b"\r\n" for line in lines)
 
 
 def at_menu(door):
@@ -119,7 +88,7 @@ def test_the_next_caller_on_the_node_prints_only_what_he_tagged(door, leftover):
     tag(door, "floppy")
     print_tags(door, "Preparing To Print Quintar1.Txt Now!")
     catalogue = (door.workdir / "QUINTARO.DAT").read_bytes()
-    own = crlf(head(b"Anna Bell") + entry_of(catalogue, "FLOPPY"))
+    own = crlf(tag_head(b"Anna Bell") + tagged_entry(catalogue, "FLOPPY"))
     assert (door.workdir / "Quintar1.TXT").read_bytes() == own
     assert (door.workdir / "printer.out").read_bytes() == own
     quit_store(door)
@@ -161,7 +130,7 @@ def wait_all(doors, text, row=None, timeout=20):
 def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(store_dir):
     if not BINARY.exists():
         pytest.fail("%s is not built" % BINARY)
-    entry = entry_of((store_dir / "QUINTARO.DAT").read_bytes(), "MODEM")
+    entry = tagged_entry((store_dir / "QUINTARO.DAT").read_bytes(), "MODEM")
     taggers = [run_on_node_1(store_dir, n) for n in range(1, TAGGERS + 1)]
     starters = []
     try:
@@ -186,7 +155,7 @@ def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(s
                 data = path.read_bytes()
                 assert data.endswith(b"\r\n"), round_
                 lines = data[:-2].split(b"\r\n")
-                assert lines[:8] == head(b"Martin Keele"), (round_, lines[:9])
+                assert lines[:8] == tag_head(b"Martin Keele"), (round_, lines[:9])
                 tagged, rest = divmod(len(lines) - 8, len(entry))
                 assert rest == 0 and 1 <= tagged <= TAGGERS, (round_, len(lines))
                 assert lines[8:] == entry * tagged, round_
