@@ -36,7 +36,8 @@ def start_caller(door, env=None, binary=None, args=("QUINTARO.CFG",)):
 
 def at_menu(door):
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    # Drawn last, before the bar: the menu takes keys from here on.
+    door.wait_for("Use + and - to move", screen=door.caller)
 
 
 def type_pieces(door, pieces, pause):
@@ -73,9 +74,9 @@ def test_hostile_bytes_typed_into_a_message_never_reach_the_file(door, pause):
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
     type_pieces(door, [b"s"] + HOSTILE[0][1] + [b"\r"], pause)
     door.wait_for("1>", screen=door.caller, row=7)
-    for what, pieces, _ in HOSTILE:
+    for number, (what, pieces, _) in enumerate(HOSTILE, start=2):
         type_pieces(door, pieces + [b"\r"], pause)
-        door.settle(0.1)
+        door.wait_for("%d>" % number, screen=door.caller)  # the next line's prompt
     door.caller_types(b"end\r")
     door.wait_for(DECISION, screen=door.caller)
     door.caller_types(b"s")
@@ -101,8 +102,10 @@ def test_qtreset_takes_no_control_byte_and_refuses_a_comma(door, pause):
     type_pieces(door, [b"Bell, Anna\r"], pause)
     door.wait_for("No Comma Please: The Store Would Read Only What Comes Before It!",
                   screen=door.caller)
+    # The refusal is erased after its pause, then the prompt comes again.
+    door.wait_until(lambda: door.caller.find("No Comma Please") is None,
+                    "the refusal erased", screen=door.caller)
     door.wait_for("Your Name : ", screen=door.caller, row=12)
-    door.settle(2.5)  # the refusal is erased after its pause, then the prompt again
     type_pieces(door, [b"An", ESC, b"]0;TITLE\x07", b"n", ESC, b"[2J", b"a\x07\n\r"], pause)
     door.wait_for("Your Correct Name Is : Anna", screen=door.caller)
     door.caller_types(b"y")
@@ -220,14 +223,12 @@ def test_a_file_size_limit_is_a_failed_write_that_leaves_the_files_whole(door):
     save_a_message(door)
     door.wait_for(NOT_SAVED, screen=door.caller, row=10)
     door.wait_for("MESSAGE.TXT: cannot write: File too large", screen=door.caller, row=11)
-    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    at_menu(door)
     tag_modem(door)
     door.wait_for(NOT_TAGGED + " Quintar1.TXT: cannot write: File too large",
                   screen=door.caller, row=10)
     door.caller_types(b"q")
-    door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    at_menu(door)
     door.caller_types(b"7")
     assert door.wait_exit() == 0  # not killed by SIGXFSZ
     assert (door.workdir / "MESSAGE.TXT").read_bytes() == earlier

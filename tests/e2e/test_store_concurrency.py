@@ -97,12 +97,6 @@ def wait_all(doors, text, row=None, timeout=20):
     wait_each({door: text for door in doors}, row, timeout)
 
 
-def settle_all(doors, seconds=0.2):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        pump([door.console for door in doors], deadline - time.monotonic())
-
-
 def messaging(node, round_):
     """Odd nodes write messages in odd rounds, even nodes in even rounds; the
     others tag then."""

@@ -10,7 +10,7 @@ import pytest
 
 from conftest import tagged_entry
 from test_store_concurrency import AFTER_TAG, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, \
-    settle_all, started_doors, wait_all
+    started_doors, wait_all
 
 RUNS = 8
 ROUNDS = 5
@@ -35,7 +35,7 @@ def test_runs_tagging_into_one_file_at_once_write_its_head_once(runs):
         if round_ == ROUNDS - 1:
             (folder / "Quintar1.TXT").write_bytes(b"")  # a killed run's empty file
         wait_all(runs, MENU_TITLE, row=6)
-        settle_all(runs)
+        wait_all(runs, "Use + and - to move")  # drawn last: the menu takes keys
         for door in runs:
             door.key("3")
         wait_all(runs, "Please Enter Selection:")
