@@ -52,16 +52,22 @@ void ActOnSysopKey() {
   VideoShowCursor(cursorVisible);
 }
 
+// Whether the door second that many seconds after the line last took a byte
+// has come (compared as the wait's deadline is, so a wait never falls short).
+bool TakenNothingFor(double seconds) {
+  return ClockAbsoluteSeconds() >= progress.lastTaken + seconds;
+}
+
 // The limits of a stalled run; each that is due ends it with its own message,
 // which (like the good-bye) reaches only the local console.
-void EndStalledRunWhenDue(double stalledFor) {
+void EndStalledRunWhenDue() {
   const int left = RefreshTimeLeft();
   if (left <= 0) {
     outputDropped = true;
     TimeWarnings(left);
   }
   // As at a prompt: five minutes in which the caller took nothing.
-  if (stalledFor >= KeyboardTimeoutSeconds) {
+  if (TakenNothingFor(KeyboardTimeoutSeconds)) {
     outputDropped = true;
     EndRunAtKeyboardTimeout();
   }
@@ -84,15 +90,19 @@ void NoteTransmit(int sent, int pending) {
   const double now = ClockAbsoluteSeconds();
   if (!progress.pending || sent > 0) progress.lastTaken = now;
   progress.pending = true;
-  progress.heldUp = now - progress.lastTaken >= HeldUpSeconds;
+  progress.heldUp = now >= progress.lastTaken + HeldUpSeconds;
 }
 
 bool OutputHeldUp() { return progress.heldUp; }
 
-void OutputWaitPass() {
+void OutputWaitPass(bool forRoom) {
   if (DoorInfo.Run == RunState::Running) ActOnSysopKey();
-  const double stalledFor = ClockAbsoluteSeconds() - progress.lastTaken;
-  if (stalledFor < StalledSeconds) {
+  // The notices of a run's end need no room at a caller who holds his output.
+  if (forRoom && DoorInfo.Run != RunState::Running && progress.heldUp) {
+    outputDropped = true;
+    return;
+  }
+  if (!TakenNothingFor(StalledSeconds)) {
     const double next = progress.heldUp ? StalledSeconds : HeldUpSeconds;
     WaitForOutputEvent(progress.lastTaken + next);
     return;
@@ -101,13 +111,12 @@ void OutputWaitPass() {
     outputDropped = true;
     return;
   }
-  EndStalledRunWhenDue(stalledFor);
+  EndStalledRunWhenDue();
   WaitForOutputEvent(std::min(NextClockMinute(), progress.lastTaken + KeyboardTimeoutSeconds));
 }
 
 double HeldOutputPass() {
-  const double stalledFor = ClockAbsoluteSeconds() - progress.lastTaken;
-  if (DoorInfo.Run == RunState::Running && stalledFor >= KeyboardTimeoutSeconds) {
+  if (DoorInfo.Run == RunState::Running && TakenNothingFor(KeyboardTimeoutSeconds)) {
     outputDropped = true;
     EndRunAtKeyboardTimeout();
   }

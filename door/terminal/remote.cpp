@@ -167,7 +167,7 @@ void WaitForQueue(bool stopWhenHeld) {
     }
     RequireCarrier();
     if (stopWhenHeld && OutputHeldUp()) return;
-    OutputWaitPass();
+    OutputWaitPass(false);
   }
 }
 

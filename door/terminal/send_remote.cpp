@@ -27,7 +27,7 @@ void WaitForRoom(int16_t port) {
     if (status != 0) return;
     NoteTransmit(sent, pending);
     if (pending < PendingLimit) return;
-    OutputWaitPass();
+    OutputWaitPass(true);
     if (OutputDropped()) return;
     RequireCarrier();
   }
@@ -56,7 +56,7 @@ void SendRemote(const std::string& text) {
       int16_t sent = 0, pending = 0;
       ComTxStatus(port, sent, pending, status);
       NoteTransmit(sent, pending);
-      OutputWaitPass();
+      OutputWaitPass(true);
       RequireCarrier();
     }
   }
