@@ -84,7 +84,9 @@ void RunChoice(int choice) {
 void ChooseFromMainMenu() {
   ShowMenuHead();
   std::string prompt = "Use + and - to move and Enter to select or type the number";
-  LightbarMenu(MenuItems, 1, 9, 7, prompt, 10, MenuChoice);
+  // After a chat at the menu its whole screen comes back, with the minutes the
+  // chat credited.
+  LightbarMenu(MenuItems, 1, 9, 7, prompt, 10, MenuChoice, ShowMenuHead);
 }
 
 void MainMenuOnce() {

@@ -4,8 +4,10 @@
 
 #include <fstream>
 
+#include "door/dos/keyboard.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/separator_line.h"
+#include "store/store_test_bytes.h"
 
 namespace {
 
@@ -110,6 +112,57 @@ TEST_F(MainMenuTest, SevenQuitsTheStoreThroughTheDoorExit) {
 }
 
 TEST_F(MainMenuTest, BarWrapsFromTheFirstItemToQuit) { ExpectQuitAfterKeys(*this, {"-", "\r"}); }
+
+// On a plain remote the bar's place is not wrapped: "-" on the first item and
+// Enter give 0, which runs the product browser; "+" past the last gives 8, the same.
+TEST_F(MainMenuTest, PlainCallerMovingOffTheItemsRunsTheProductBrowser) {
+  DoorInfo.UpperCaseInput = 1;
+  std::ofstream("QUINTARO.DAT", std::ios::binary) << "R#001\r\n<<< A Product >>>\r\nSimpre\r\n";
+  StartRemoteRun(0);
+  const struct {
+    const char* keys;
+    int choice;
+  } cases[] = {{"-\rQ", 0}, {"+++++++\rQ", 8}, {"--\rQ", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    line.Type(c.keys);
+    ASSERT_EQ(RunUntilEnd(MainMenuOnce), KitReturned) << "the run ended";
+    EXPECT_EQ(MenuChoice, c.choice);
+    const std::string sent = CallerReceived();
+    EXPECT_NE(sent.find("<<< A Product >>>"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Thanks For Visiting"), std::string::npos);
+  }
+}
+
+// The sysop's chat at the menu: afterwards both screens show the whole menu
+// screen again, its head with the minutes after the chat's credit.
+TEST_F(MainMenuTest, AfterAChatTheWholeMenuScreenComesBack) {
+  using namespace store_bytes;
+  StartRemoteRun(1);
+  DoorInfo.TimeUpMinute = 12 * 60 + 58;
+  const double start = ClockAbsoluteSeconds();
+  KeyboardPushAt(start + 50, std::string(1, '\0') + static_cast<char>(ScanF10));
+  KeyboardPushAt(start + 60, "hi");
+  // 110 seconds of chat: one minute credited, and the clock is at 12:02.
+  KeyboardPushAt(start + 160, "\x1b");
+  KeyboardPushAt(start + 161, "2");
+  ChooseFromMainMenu();
+  EXPECT_EQ(MenuChoice, 2);
+  const std::string minutes = "TEST CALLER, You Have 57 Minutes To Enjoy Quintaro";
+  EXPECT_EQ(FindOnScreen(minutes).first, 3) << ScreenText();
+  EXPECT_EQ(ScreenRowTrimmed(4), SeparatorLine);
+  EXPECT_EQ(FindOnScreen("Quintaro Main Selection Menu").first, 6);
+  for (int slot = 1; slot <= 7; ++slot)
+    EXPECT_EQ(FindOnScreen(MainMenuTexts[slot]).first, 7 + slot) << slot;
+  EXPECT_FALSE(ScreenContains("hi"));
+  const std::string sent = CallerReceived();
+  const std::size_t ended = sent.find("Sysop ended chat at 12:02:40");
+  ASSERT_NE(ended, std::string::npos) << sent;
+  const std::string head = Cls() + Nl(2) + Centred(minutes, 10) + Line(SeparatorLine, 15) +
+                           Nl() + Centred("Quintaro Main Selection Menu", 12) + Nl() +
+                           Centred(MainMenuTexts[1], 9);
+  EXPECT_NE(sent.find(head, ended), std::string::npos) << sent.substr(ended);
+}
 
 TEST_F(MainMenuTest, MenuComesBackAfterAStoreFunctionReturns) {
   KeyboardPush("2");  // no quick-list file here: reported, then back to the menu

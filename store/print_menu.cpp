@@ -35,7 +35,7 @@ void PrintMenu() {
   for (;;) {
     ShowPrinterMenuHead();
     std::string prompt = "Use + and - to move and Enter to select or type the number";
-    LightbarMenu(MenuItems, 1, 9, 3, prompt, 10, MenuChoice);
+    LightbarMenu(MenuItems, 1, 9, 3, prompt, 10, MenuChoice, ShowPrinterMenuHead);
     NewLines(3);
     if (MenuChoice == 3) return;
     if (MenuChoice == 2) {

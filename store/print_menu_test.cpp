@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "door/dos/control_bytes.h"
+#include "door/dos/keyboard.h"
 #include "door/dos/test_processes.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/main_menu.h"
@@ -86,6 +87,18 @@ TEST_F(PrintMenuTest, MenuShowsItsThreeItemsUnderItsTitle) {
   }
   EXPECT_EQ(CellColour(9, 8), 9);
   EXPECT_EQ(MenuChoice, 3);
+}
+
+// After the sysop's chat at the printer menu its whole screen comes back.
+TEST_F(PrintMenuTest, AfterAChatTheMenuScreenComesBack) {
+  KeyboardPushExtended(ScanF10);
+  KeyboardPush("\x1b");
+  auto screens = RunScreens("3");
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find("Sysop ended chat at"), std::string::npos);
+  ExpectMenu(screens[2], "menu after the chat");
+  EXPECT_EQ(ScreenRowTrimmed(3), SeparatorLine);
+  EXPECT_EQ(FindOnScreen("Quintaro Printer Selection Menu").first, 5);
 }
 
 TEST_F(PrintMenuTest, PrintingTwicePrintsTheLinesTwiceAndKeepsTheFile) {

@@ -64,6 +64,9 @@ void PcPlatformStart() {
 }
 
 void DosKernelTerminate(int exitCode) {
+  // The last screen first: letting a line go waits a moment for a caller who
+  // has not taken all his output yet.
+  ConsoleRefresh();
   StopSerialPlatform();
   ConsoleStop();
   EndHook()(exitCode & 0xFF);

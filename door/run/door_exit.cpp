@@ -14,6 +14,7 @@
 #include "door/serial/com.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
+#include "door/terminal/remote.h"
 
 namespace {
 
@@ -45,8 +46,11 @@ void RestoreShareRetry() {
 }
 
 // After a lost carrier the run is local and the driver's clean-up closes the port.
+// What a caller who held his output has not taken yet goes first, unless his
+// line stalls.
 void ClosePort() {
   if (DoorInfo.BaudRate == 1 || DoorInfo.ComPortName == "COM0:") return;
+  FinishOutput();
   int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber), status = 0;
   ComClose(port, status);
 }

@@ -5,6 +5,7 @@
 // over it later; callers clear the screen first so that nothing scrolls. The
 // sysop's keys act as at a prompt; the keyboard time-out does not run here.
 #include <cassert>
+#include <functional>
 #include <vector>
 
 #include "door/dos/clock.h"
@@ -33,6 +34,7 @@ struct Menu {
   int count;
   std::string& prompt;
   int promptColour;
+  const std::function<void()>& showHead;
   std::vector<ItemPlace> places;  // index 1..count
   int current = 1;
   int rowBelow = 1;  // the row below the prompt
@@ -59,8 +61,10 @@ void DrawMenu(Menu& m) {
   ShowBar(m);
 }
 
-// The bar wraps; on a plain remote the position is still tracked (and wrapped)
-// so that Enter always gives a choice from 1 to count.
+// The bar wraps where it is drawn. On a plain remote the position is only
+// counted, not wrapped, so "-" then Enter on the first item gives 0 and "+" past
+// the last gives count + 1: the menu's caller decides what a choice outside its
+// items runs.
 void WrapCurrent(Menu& m) {
   if (m.current < 1) m.current = m.count;
   if (m.current > m.count) m.current = 1;
@@ -72,8 +76,8 @@ void GoToCurrent(Menu& m) {
 }
 
 void ShowBar(Menu& m) {
-  WrapCurrent(m);
   if (DoorInfo.GraphicsMode != 1) return;
+  WrapCurrent(m);
   GoToCurrent(m);
   const std::string& item = m.items[m.current];
   if (DoorInfo.BaudRate != 1) SendRemote("\x1b[7m" + item + "\x1b[0m\r\n");
@@ -103,14 +107,19 @@ void NoticeBelowMenu(Menu& m, int left) {
 }
 
 // A chat runs below the menu as at a prompt; the screens it scrolled are then
-// cleared and the menu drawn again on the rows it had, its bar where it was.
+// cleared and the menu drawn again, its head first, on the rows it had, its bar
+// where it was.
 void ChatAtMenu(Menu& m) {
   GoBelowMenu(m);
   VideoShowCursor(true);
   InputLine("", 5, DoorInfo.ConstZero, 14);
-  ClearScreen();
+  if (m.showHead) {
+    m.showHead();
+  } else {
+    ClearScreen();
+    NewLines(m.places[1].row - 1);
+  }
   VideoShowCursor(false);
-  NewLines(m.places[1].row - 1);
   DrawMenu(m);
 }
 
@@ -197,9 +206,10 @@ int LeadingNumber(const std::string& key) {
 }  // namespace
 
 void LightbarMenu(const std::vector<std::string>& items, int centre, int itemColour,
-                  int count, std::string& prompt, int promptColour, int& choice) {
+                  int count, std::string& prompt, int promptColour, int& choice,
+                  const std::function<void()>& showHead) {
   assert(count >= 1 && count < static_cast<int>(items.size()));
-  Menu m{items, centre, itemColour, count, prompt, promptColour,
+  Menu m{items, centre, itemColour, count, prompt, promptColour, showHead,
          std::vector<ItemPlace>(count + 1)};
   VideoShowCursor(false);
   m.current = 1;

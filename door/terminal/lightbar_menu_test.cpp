@@ -127,9 +127,10 @@ TEST_F(LightbarMenuTest, PlainRemoteShowsNoBarButTracksIt) {
     const char* keys;
     int choice;
   };
-  // On a plain remote the bar is never drawn; its place still wraps, so Enter
-  // always gives an item of the menu.
-  const std::vector<Case> cases = {{"\r", 1}, {"3", 3}, {"4+-3", 3}, {"-\r", 3}, {"+\r", 2}};
+  // On a plain remote the bar is never drawn and its place is only counted, not
+  // wrapped: Enter may give 0 or a number past the last item.
+  const std::vector<Case> cases = {{"\r", 1},  {"3", 3},     {"4+-3", 3}, {"-\r", 0},
+                                   {"+\r", 2}, {"+++\r", 4}, {"--+\r", 0}};
   StartRemoteRun(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

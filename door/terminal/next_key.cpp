@@ -15,6 +15,8 @@ double NextClockMinute() {
 }
 
 std::string TakeRemoteKey() {
+  // The caller's next key waits until he takes the output sent him.
+  if (CallerHoldsOutput()) return "";
   int count = 0;
   RemoteCharCount(count);
   if (count <= 0) return "";
@@ -30,12 +32,13 @@ KeyPress NextKey(double deadline, const std::function<void()>& beforeEachLook) {
     beforeEachLook();
     if (std::string key = KeyboardRead(); !key.empty()) return {KeySide::Local, key};
     if (std::string key = TakeRemoteKey(); !key.empty()) return {KeySide::Remote, key};
-    const double minute = NextClockMinute();
+    double next = NextClockMinute();
+    if (CallerHoldsOutput()) next = std::min(next, HeldOutputPass());
     if (deadline == NoKeyDeadline) {
-      WaitForEvent(minute);
+      WaitForEvent(next);
       continue;
     }
     if (ClockAbsoluteSeconds() >= deadline) return {};
-    WaitForEvent(std::min(deadline, minute));
+    WaitForEvent(std::min(deadline, next));
   }
 }

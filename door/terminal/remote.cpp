@@ -157,23 +157,42 @@ void UnreadRemoteChar(char character) {
   heldBack = static_cast<unsigned char>(character);
 }
 
-void WaitOutputDrained() {
+namespace {
+
+// Until the send queue is empty or the run's end dropped it; with stopWhenHeld
+// also until the caller holds his output.
+void WaitForQueue(bool stopWhenHeld) {
   if (DoorInfo.BaudRate == 1) return;
   int16_t port = DoorPort();
-  OutputWait wait;
   for (;;) {
     CheckHangupSignal();
     if (OutputDropped()) return;
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
     if (status != 0) return;
+    NoteTransmit(sent, pending);
     if (pending == 0) {
       queueSeenEmpty = true;
       return;
     }
     RequireCarrier();
-    OutputWaitPass(wait, pending);
+    if (stopWhenHeld && OutputHeldUp()) return;
+    OutputWaitPass(false);
   }
+}
+
+}  // namespace
+
+void WaitOutputDrained() { WaitForQueue(true); }
+
+void FinishOutput() { WaitForQueue(false); }
+
+bool CallerHoldsOutput() {
+  if (DoorInfo.BaudRate == 1 || !OutputHeldUp()) return false;
+  int16_t port = DoorPort(), sent = 0, pending = 0, status = 0;
+  ComTxStatus(port, sent, pending, status);
+  NoteTransmit(status == 0 ? sent : 0, status == 0 ? pending : 0);
+  return OutputHeldUp();
 }
 
 bool OutputQueueSeenEmpty() { return queueSeenEmpty; }

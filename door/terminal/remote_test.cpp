@@ -123,8 +123,9 @@ class StalledLineTest : public KitTest {
   StalledLine stalled;
 };
 
+// More than the send queue holds: the send waits for room.
 TEST_F(StalledLineTest, SendingToAStalledLine) {
-  ExpectSleepsUntilCarrierGoes([] { SendRemote("stuck"); });
+  ExpectSleepsUntilCarrierGoes([] { SendRemote(std::string(10000, 's')); });
 }
 
 TEST_F(StalledLineTest, ALongPause) {

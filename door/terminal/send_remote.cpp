@@ -1,8 +1,8 @@
 // Sending to the caller. A call returns only when its text has left the port,
 // so output is paced by the line speed. The driver queues a text only when all
 // of it fits, so a long text is handed over in pieces that always fit: at most
-// 4095 bytes after waiting until fewer than 4096 are pending. The waits keep the
-// run's limits when the caller stops taking output (output_wait.cpp).
+// 4095 bytes after waiting until fewer than 4096 are pending. A caller who
+// holds his output is not waited for beyond that room (output_wait.cpp).
 #include <cstdint>
 
 #include "door/dos/wait.h"
@@ -17,15 +17,17 @@ constexpr int16_t PendingLimit = 4096;
 constexpr std::size_t PieceSize = PendingLimit - 1;
 
 // Waits while 4096 or more bytes are still to be sent.
-void WaitForRoom(int16_t port, OutputWait& wait) {
+void WaitForRoom(int16_t port) {
   // Only SendRemote adds to the queue: drained when the last text had left,
   // it has room now, and a listing's character need not ask.
   if (OutputQueueSeenEmpty()) return;
   for (;;) {
     int16_t sent = 0, pending = 0, status = 0;
     ComTxStatus(port, sent, pending, status);
-    if (status != 0 || pending < PendingLimit) return;
-    OutputWaitPass(wait, pending);
+    if (status != 0) return;
+    NoteTransmit(sent, pending);
+    if (pending < PendingLimit) return;
+    OutputWaitPass(true);
     if (OutputDropped()) return;
     RequireCarrier();
   }
@@ -37,14 +39,13 @@ void SendRemote(const std::string& text) {
   if (DoorInfo.BaudRate == 1) return;
   RequireCarrier();
   int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber);
-  OutputWait wait;
   for (std::size_t at = 0; at < text.size(); at += PieceSize) {
     // Most texts are one piece: sent as they are, without a copy.
     std::string part;
     if (text.size() > PieceSize) part = text.substr(at, PieceSize);
     const std::string& piece = text.size() > PieceSize ? part : text;
     for (;;) {
-      WaitForRoom(port, wait);
+      WaitForRoom(port);
       // The run ended while the caller took nothing: the rest is not sent.
       if (OutputDropped()) return;
       int16_t status = 0;
@@ -54,7 +55,8 @@ void SendRemote(const std::string& text) {
       if (status != -ComTransmitFull) break;
       int16_t sent = 0, pending = 0;
       ComTxStatus(port, sent, pending, status);
-      OutputWaitPass(wait, pending);
+      NoteTransmit(sent, pending);
+      OutputWaitPass(true);
       RequireCarrier();
     }
   }
