@@ -74,8 +74,10 @@ def test_options_give_the_caller_the_bytes_the_environment_gives(
         return HandedOverDoor(directory)
 
     # The harness puts the line and the console in the environment; each run
-    # says what it holds there itself.
+    # says what it holds there itself. The clock is a setting of every case, so
+    # both runs show the same moment.
     unset = {"DOOR_COM1": None, "DOOR_COM2": None, "DOOR_CONSOLE": None}
+    settings = dict({"DOOR_CLOCK": "2026-03-14T09:00:00"}, **settings)
     by_environment, by_options = fresh("environment"), fresh("options")
     evening = settings.get("DOOR_CLOCK", "").endswith("21:00:00")
     greeting = "Good Evening" if evening else "Good Morning"
