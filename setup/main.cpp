@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   HoldSignalsUntilHandled();
   int exitCode = 0;
   const ProgramUsage usage{"qtreset", StoreProgramName + " " + StoreProgramVersion, Help,
-                           "[SETTING...] CONFIG-FILE"};
+                           "CONFIG-FILE"};
   DoorSettings settings;
   int firstWord = 1;
   if (!ReadProgramOptions(argc, argv, usage, settings, firstWord, exitCode)) return exitCode;

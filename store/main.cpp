@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   HoldSignalsUntilHandled();
   int exitCode = 0;
   const ProgramUsage usage{"quintarl", StoreProgramName + " " + StoreProgramVersion, Help,
-                           "[SETTING...] CONFIG-FILE [WORD...]"};
+                           "CONFIG-FILE [WORD...]"};
   DoorSettings settings;
   int firstWord = 1;
   if (!ReadProgramOptions(argc, argv, usage, settings, firstWord, exitCode)) return exitCode;

@@ -132,7 +132,7 @@ def test_an_option_that_cannot_be_read_is_refused_with_the_usage_and_nothing_wri
     assert result.stdout == b""
     name = program.name
     stderr = result.stderr.decode("cp437")
-    assert stderr.startswith("%s: %s\nUsage: %s [SETTING...] CONFIG-FILE" % (name, reason, name))
+    assert stderr.startswith("%s: %s\nUsage: %s CONFIG-FILE" % (name, reason, name))
     assert "--com1, --com2" in stderr
     # No drop file written back, no log, nothing else.
     assert snapshot(store_dir) == before
