@@ -174,8 +174,7 @@ int main(int argc, char** argv) {
   }
   const size_t total = static_cast<size_t>(megabytes * 1e6);
   Pty line = OpenRawPty();
-  setenv("DOOR_COM1", line.slavePath.c_str(), 1);
-  StartSerialPlatform();
+  StartSerialPlatform(ReadLineSetting(line.slavePath, "DOOR_COM1=" + line.slavePath), LineSetting{});
   int16_t port = 1, speed = -1152, parity = 0, stopBits = 1, dataBits = 8, status = 0;
   ComSetBuffers(port, status);
   ComOpen(port, speed, parity, stopBits, dataBits, status);

@@ -1,8 +1,8 @@
 // qtreset: the local set-up utility. Hang-up and termination signals are held
-// from the first moment until the PC platform's handlers stand; the options
-// come next (--help and --version print before anything takes the terminal),
-// then the platform, the command line for the kit, and the utility, which
-// ends the program itself.
+// from the first moment until the PC platform's handlers stand; the options and
+// the settings come next, read once (--help and --version print before anything
+// takes the terminal), then the platform on those settings, the command line
+// for the kit, and the utility, which ends the program itself.
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/run/door_start.h"
@@ -25,8 +25,11 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   const ProgramUsage usage{"qtreset", StoreProgramName + " " + StoreProgramVersion, Help,
                            "CONFIG-FILE"};
-  if (!ReadProgramOptions(argc, argv, usage, exitCode)) return exitCode;
-  PcPlatformStart();
-  SetDoorCommandLine(argc, argv);
+  DoorSettings settings;
+  int firstWord = 1;
+  if (!ReadProgramOptions(argc, argv, usage, settings, firstWord, exitCode)) return exitCode;
+  PcPlatformStart(settings);
+  // The words after the options, as the words after the program's name.
+  SetDoorCommandLine(argc - firstWord + 1, argv + firstWord - 1);
   LocalSetup();
 }

@@ -1,8 +1,8 @@
 // quintarl: the store door. Hang-up and termination signals are held from the
-// first moment until the PC platform's handlers stand; the options come next
-// (--help and --version print before anything takes the terminal), then the
-// platform, the command line for the kit, and the store, which ends the
-// program through the door exit.
+// first moment until the PC platform's handlers stand; the options and the
+// settings come next, read once (--help and --version print before anything
+// takes the terminal), then the platform on those settings, the command line
+// for the kit, and the store, which ends the program through the door exit.
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/run/door_start.h"
@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   const ProgramUsage usage{"quintarl", StoreProgramName + " " + StoreProgramVersion, Help,
                            "CONFIG-FILE [WORD...]"};
-  if (!ReadProgramOptions(argc, argv, usage, exitCode)) return exitCode;
-  PcPlatformStart();
-  SetDoorCommandLine(argc, argv);
+  DoorSettings settings;
+  int firstWord = 1;
+  if (!ReadProgramOptions(argc, argv, usage, settings, firstWord, exitCode)) return exitCode;
+  PcPlatformStart(settings);
+  // The words after the options, as the words after the program's name.
+  SetDoorCommandLine(argc - firstWord + 1, argv + firstWord - 1);
   StoreMain();
 }

@@ -8,6 +8,7 @@
 
 #include "door/dos/control_bytes.h"
 #include "door/dos/keyboard.h"
+#include "door/dos/printer.h"
 #include "door/dos/test_processes.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/main_menu.h"
@@ -31,10 +32,10 @@ class PrintMenuTest : public KitTest {
     DoorInfo.NodeNumber = 1;
     BuildSeparatorLine();
     StartRemoteRun(1);
-    setenv("DOOR_LPT1", "printer.out", 1);
+    SetPrinterSetting("printer.out");
   }
   void TearDown() override {
-    unsetenv("DOOR_LPT1");
+    SetPrinterSetting("");
     if (ProgramEnds() == 0) {  // every key the caller typed was an answer
       int left = 0;
       RemoteCharCount(left);
@@ -119,7 +120,7 @@ TEST_F(PrintMenuTest, PrintingTwicePrintsTheLinesTwiceAndKeepsTheFile) {
 
 TEST_F(PrintMenuTest, SpoolerGetsTheWholeFileAsOneJob) {
   Write("Quintar1.TXT", "one\r\ntwo\r\nthree\r\n");
-  setenv("DOOR_LPT1", "|cat >> spooled.out; echo job >> jobs.out", 1);
+  SetPrinterSetting("|cat >> spooled.out; echo job >> jobs.out");
   RunScreens("13");
   EXPECT_EQ(Read("spooled.out"), "one\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(Read("jobs.out"), "job\n");
@@ -147,7 +148,7 @@ TEST_F(PrintMenuTest, PrinterFailureShowsTheCallerThePrinterTextsAndLogsTheReaso
   };
   Write("Quintar1.TXT", "tagged\r\n");
   for (const auto& [printer, reason] : printers) {
-    setenv("DOOR_LPT1", printer, 1);
+    SetPrinterSetting(printer);
     auto screens = RunScreens("1x3");
     ASSERT_EQ(screens.size(), 5u) << printer;
     // The caller's screen holds the printer texts and nothing of the reason.
@@ -173,7 +174,7 @@ TEST_F(PrintMenuTest, PrinterFailureShowsTheCallerThePrinterTextsAndLogsTheReaso
 // blank, with the command's control bytes shown as text; no cell holds one.
 TEST_F(PrintMenuTest, PrinterFailureScreenOnTheConsole) {
   Write("Quintar1.TXT", "tagged\r\n");
-  setenv("DOOR_LPT1", HostilePrinter, 1);
+  SetPrinterSetting(HostilePrinter);
   line.Type("1");
   // Nobody answers: the keyboard time-out ends the run with the screen as it was.
   EXPECT_NE(RunUntilEnd(PrintMenu), KitReturned);

@@ -128,16 +128,20 @@ bool ClockSet(const std::string& setting) {
   return true;
 }
 
-void ClockStartFromSetting() {
-  const char* setting = std::getenv("DOOR_CLOCK");
-  if (setting && *setting && ClockSet(setting)) return;
-  StartReal();
+ClockSetting ReadClockSetting(const std::string& text) {
+  ClockSetting setting;
+  setting.given = !text.empty();
+  if (setting.given) setting.valid = ParseSetting(text, setting.moment, setting.speed);
+  return setting;
 }
 
-bool ClockSettingValid() {
-  const char* setting = std::getenv("DOOR_CLOCK");
-  double moment, speed;
-  return !setting || !*setting || ParseSetting(setting, moment, speed);
+void ClockStart(const ClockSetting& setting) {
+  if (setting.given && setting.valid) {
+    doorClock = DoorClock{setting.moment, RealNow(), setting.speed, true};
+    ++changes;
+    return;
+  }
+  StartReal();
 }
 
 void ClockSetManual(double secondsSinceMidnight) {

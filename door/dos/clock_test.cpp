@@ -1,16 +1,12 @@
 #include "door/dos/clock.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 
 namespace {
 
-class ClockTest : public ::testing::Test {
- protected:
-  void TearDown() override { unsetenv("DOOR_CLOCK"); }
-};
+class ClockTest : public ::testing::Test {};
 
 TEST_F(ClockTest, SettingWithDateGivesTimeDateAndWeekday) {
   ASSERT_TRUE(ClockSet("2024-02-29T13:45:07"));
@@ -42,18 +38,24 @@ TEST_F(ClockTest, BadSettingsAreRefusedAndLeaveTheClockAlone) {
   EXPECT_EQ(ClockDateText(), "01-01-2030");
 }
 
-TEST_F(ClockTest, StartFromSettingReadsDoorClockAndFallsBackOnBadForms) {
-  setenv("DOOR_CLOCK", "2001-09-08T07:06:05*3", 1);
-  EXPECT_TRUE(ClockSettingValid());
-  ClockStartFromSetting();
+TEST_F(ClockTest, StartFromSettingTakesItsMomentAndFallsBackOnBadForms) {
+  const ClockSetting good = ReadClockSetting("2001-09-08T07:06:05*3");
+  EXPECT_TRUE(good.given && good.valid);
+  ClockStart(good);
   EXPECT_EQ(ClockDateText(), "09-08-2001");
   EXPECT_DOUBLE_EQ(ClockSpeed(), 3);
 
-  setenv("DOOR_CLOCK", "7 o'clock", 1);
-  EXPECT_FALSE(ClockSettingValid());
-  ClockStartFromSetting();
+  const ClockSetting bad = ReadClockSetting("7 o'clock");
+  EXPECT_TRUE(bad.given);
+  EXPECT_FALSE(bad.valid);
+  ClockStart(bad);
   EXPECT_DOUBLE_EQ(ClockSpeed(), 1);
   EXPECT_NE(ClockDateText(), "09-08-2001");
+
+  ClockStart(ClockSetting{});
+  EXPECT_FALSE(ReadClockSetting("").given);
+  EXPECT_TRUE(ReadClockSetting("").valid);
+  EXPECT_DOUBLE_EQ(ClockSpeed(), 1);
 }
 
 TEST_F(ClockTest, FrozenClockAdvancesAcrossMidnightWithDateAndWeekday) {

@@ -1,6 +1,6 @@
 // The console front: picks the back-end once at start, and paces redraws. The
 // local console must never read the caller's bytes, so a terminal that is also
-// the caller's line (DOOR_COM1/DOOR_COM2 naming stdio, an fd or a device that is
+// the caller's line (DOOR_COM1/DOOR_COM2 or --com1/--com2 naming stdio, an fd or a device that is
 // the same terminal) leaves the door head-less.
 #include "door/dos/console.h"
 
@@ -10,16 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
 #include "door/dos/console_backend.h"
-#include "door/serial/line_setting.h"
 #include "door/serial/machine.h"
-#include "door/serial/serial_line.h"
 
 namespace {
 
@@ -35,10 +32,8 @@ std::chrono::steady_clock::time_point lastDraw;
 bool gone = false;
 bool endRequested = false;
 
-std::string Setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+// The callers' lines as the program's start read them.
+LineSetting callerLines[2];
 
 // The device number of the controlling terminal (field 7 of /proc/self/stat).
 dev_t ControllingTerminalDevice() {
@@ -59,27 +54,29 @@ bool TerminalOn(int fd, dev_t device) {
   return isatty(fd) && fstat(fd, &info) == 0 && info.st_rdev == device;
 }
 
-// The caller's line (a setting "stdio", "fd:N" or a device path, options after
-// commas) is the terminal of this device number. A device path is compared by
-// device number, never opened: opening and closing a modem's port could drop
-// the caller.
-bool LineOnTerminal(const std::string& lineSetting, dev_t device) {
-  const std::string setting = LineSettingLine(lineSetting);  // "stdio" of "stdio,utf8"
-  if (setting.empty()) return false;
-  if (setting == "stdio")
-    return TerminalOn(STDIN_FILENO, device) || TerminalOn(STDOUT_FILENO, device);
-  if (setting.rfind("fd:", 0) == 0) {
-    int fd = -1;  // read as the line reads it: what it would refuse is no terminal of ours
-    return ParseLineDescriptor(setting, fd) && TerminalOn(fd, device);
+// The caller's line (stdio, an fd or a device path) is the terminal of this
+// device number. A device path is compared by device number, never opened:
+// opening and closing a modem's port could drop the caller.
+bool LineOnTerminal(const LineSetting& line, dev_t device) {
+  switch (line.kind) {
+    case LineKind::Stdio:
+      return TerminalOn(STDIN_FILENO, device) || TerminalOn(STDOUT_FILENO, device);
+    case LineKind::Descriptor:
+      // read as the line reads it: what it would refuse is no terminal of ours
+      return line.descriptor >= 0 && TerminalOn(line.descriptor, device);
+    case LineKind::None:
+      return false;
+    default:
+      break;
   }
   struct stat info {};
-  return stat(setting.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device;
+  return stat(line.target.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+         info.st_rdev == device;
 }
 
 // Either caller's line is the terminal of this device number.
 bool CallersTerminal(dev_t device) {
-  return LineOnTerminal(Setting("DOOR_COM1"), device) ||
-         LineOnTerminal(Setting("DOOR_COM2"), device);
+  return LineOnTerminal(callerLines[0], device) || LineOnTerminal(callerLines[1], device);
 }
 
 // The controlling terminal, when it is a terminal and not the caller's line.
@@ -117,22 +114,35 @@ bool ConsoleSettingValid(std::string& error) {
   return choiceError.empty();
 }
 
-void ConsoleStart() {
-  std::string choice = Setting("DOOR_CONSOLE");
-  choiceError.clear();
-  if (!choice.empty() && choice != "tty" && choice != "none")
-    choiceError = "DOOR_CONSOLE is \"" + choice + "\": it must be tty or none";
-  if (choice == "none" || !choiceError.empty()) {
+bool ReadConsoleChoice(const std::string& text, ConsoleChoice& choice) {
+  if (text.empty()) {
+    choice = ConsoleChoice::Default;
+  } else if (text == "tty") {
+    choice = ConsoleChoice::Tty;
+  } else if (text == "none") {
+    choice = ConsoleChoice::None;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ConsoleStart(const ConsoleSetting& setting, const LineSetting& com1, const LineSetting& com2) {
+  callerLines[0] = com1;
+  callerLines[1] = com2;
+  choiceError = setting.error;
+  const bool tty = setting.choice == ConsoleChoice::Tty;
+  if (setting.choice == ConsoleChoice::None || !choiceError.empty()) {
     Backend() = MakeHeadlessConsole();
     return;
   }
   std::string device = TerminalDevice;
   if (!TerminalUsable()) {
     std::string why;
-    device = choice == "tty" ? StandardTerminal(why) : "";
+    device = tty ? StandardTerminal(why) : "";
     if (device.empty()) {
       Backend() = MakeHeadlessConsole();
-      if (choice == "tty") Backend()->ReportFailure("Local console not available: " + why);
+      if (tty) Backend()->ReportFailure("Local console not available: " + why);
       return;
     }
   }
@@ -140,7 +150,7 @@ void ConsoleStart() {
   std::unique_ptr<ConsoleBackend> curses = MakeCursesConsole(device, error);
   if (!curses) {
     Backend() = MakeHeadlessConsole();
-    if (choice == "tty") Backend()->ReportFailure("Local console not available: " + error);
+    if (tty) Backend()->ReportFailure("Local console not available: " + error);
     return;
   }
   Backend() = std::move(curses);

@@ -1,12 +1,24 @@
 // Console back-ends: draw the virtual screen on the host terminal (ncursesw) or
-// nothing (head-less). DOOR_CONSOLE = tty | none chooses; tty is the default when
-// the controlling terminal is usable and is not the caller's line.
+// nothing (head-less). DOOR_CONSOLE (or --console) = tty | none chooses; tty is
+// the default when the controlling terminal is usable and is not the caller's line.
 #pragma once
 
 #include <string>
 
-void ConsoleStart();             // from DOOR_CONSOLE and the caller's line setting
-// false, and the reason, when DOOR_CONSOLE is neither tty nor none (nor unset).
+#include "door/serial/line_setting.h"
+
+enum class ConsoleChoice { Default, Tty, None };
+struct ConsoleSetting {
+  ConsoleChoice choice = ConsoleChoice::Default;
+  std::string error;  // why the setting given is neither tty nor none ("" when it is)
+};
+// "tty", "none", or "" for the default; false for anything else.
+bool ReadConsoleChoice(const std::string& text, ConsoleChoice& choice);
+
+// From the console setting and the callers' lines (a console on the caller's
+// terminal would read his keys).
+void ConsoleStart(const ConsoleSetting& setting, const LineSetting& com1, const LineSetting& com2);
+// false, and the reason, when the setting was neither tty nor none (nor unset).
 bool ConsoleSettingValid(std::string& error);
 void ConsoleStop();              // host terminal restored, last screen left visible
 void ConsoleRefresh();           // draw now (the door waits or time passed)

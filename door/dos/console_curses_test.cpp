@@ -27,10 +27,9 @@ std::string RunOnPty(void (*door)(), int& exitStatus) {
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
     setenv("TERM", "xterm-256color", 1);
-    setenv("DOOR_CONSOLE", "tty", 1);
-    unsetenv("DOOR_COM1");
-    unsetenv("DOOR_COM2");
-    PcPlatformStart();
+    DoorSettings settings;
+    settings.console.choice = ConsoleChoice::Tty;
+    PcPlatformStart(settings);
     door();
     _exit(99);
   }
@@ -104,10 +103,9 @@ TEST(CursesConsoleTest, ATerminalThatHangsUpIsGoneAndNoLongerWakesTheDoor) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     setenv("TERM", "xterm-256color", 1);
-    setenv("DOOR_CONSOLE", "tty", 1);
-    unsetenv("DOOR_COM1");
-    unsetenv("DOOR_COM2");
-    PcPlatformStart();
+    DoorSettings settings;
+    settings.console.choice = ConsoleChoice::Tty;
+    PcPlatformStart(settings);
     signal(SIGHUP, SIG_IGN);
     if (ConsoleIsHeadless()) _exit(98);
     VideoWrite("ready");

@@ -235,7 +235,7 @@ TEST(WeekdayTest, SundayIsOneSaturdayIsSeven) {
     GetWeekday(weekday);
     EXPECT_EQ(weekday, c.expected) << c.moment;
   }
-  ClockStartFromSetting();
+  ClockStart(ClockSetting{});  // the real clock again
 }
 
 // ---- exit code ----

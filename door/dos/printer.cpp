@@ -1,4 +1,4 @@
-// LPT1 on Linux, from the setting DOOR_LPT1: a path (a printer device or a file,
+// LPT1 on Linux, from the setting DOOR_LPT1 (or --lpt1): a path (a printer device or a file,
 // appended to and created when missing) or "|command", a spooler fed the bytes on
 // its standard input; unset or empty means "|lp". The command runs through
 // /bin/sh -c: it is the sysop's own setting, never built from caller data. Its
@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "door/dos/dos_files_io.h"
@@ -29,10 +28,9 @@ namespace {
 constexpr const char* DefaultPrinter = "|lp";
 constexpr size_t ReasonLimit = 200;  // of the command's error output, in a message
 
-std::string PrinterSetting() {
-  const char* setting = std::getenv("DOOR_LPT1");
-  return setting && *setting ? setting : DefaultPrinter;
-}
+std::string printerSetting;  // as the program's start read it
+
+std::string PrinterSetting() { return printerSetting.empty() ? DefaultPrinter : printerSetting; }
 
 std::string Reason() { return std::strerror(errno); }
 
@@ -169,6 +167,8 @@ bool PrintToCommand(const std::string& command, const std::string& bytes,
 }
 
 }  // namespace
+
+void SetPrinterSetting(const std::string& setting) { printerSetting = setting; }
 
 bool PrinterWrite(const std::string& bytes, std::string& error) {
   std::string setting = PrinterSetting();

@@ -16,12 +16,10 @@ namespace {
 class PrinterTest : public DosTestDir {
  protected:
   void TearDown() override {
-    unsetenv("DOOR_LPT1");
+    SetPrinterSetting("");
     DosTestDir::TearDown();
   }
-  static void SetPrinter(const std::string& setting) {
-    setenv("DOOR_LPT1", setting.c_str(), 1);
-  }
+  static void SetPrinter(const std::string& setting) { SetPrinterSetting(setting); }
   std::string error_;
 };
 

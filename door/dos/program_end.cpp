@@ -12,6 +12,7 @@
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
 #include "door/dos/dos_kernel.h"
+#include "door/dos/printer.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
 #include "door/serial/line_notice.h"
@@ -52,13 +53,14 @@ void ShowLineNoticeOnConsole(const std::string& text) {
 
 }  // namespace
 
-void PcPlatformStart() {
-  ClockStartFromSetting();
-  ConsoleStart();
+void PcPlatformStart(const DoorSettings& settings) {
+  ClockStart(settings.clock);
+  ConsoleStart(settings.console, settings.com1, settings.com2);
   std::atexit(RestoreTerminalAtExit);
-  if (!ClockSettingValid()) ReportBadClockSetting();
+  if (!settings.clock.valid) ReportBadClockSetting();
+  SetPrinterSetting(settings.printer);
   SetLineNoticeHook(ShowLineNoticeOnConsole);
-  StartSerialPlatform();
+  StartSerialPlatform(settings.com1, settings.com2);
   InstallDosKernel();
   InstallSignalHandlers();
 }

@@ -6,9 +6,12 @@
 
 #include <functional>
 
-// Installs the DOS kernel on vectors 20h/21h, the console and the signal
+#include "door/dos/door_settings.h"
+
+// Starts the clock, the console, the printer and the serial lines as the
+// settings say, and installs the DOS kernel on vectors 20h/21h and the signal
 // handlers (hang-up and termination count as a lost carrier). Called first.
-void PcPlatformStart();
+void PcPlatformStart(const DoorSettings& settings);
 
 // Ends the program with exitCode through DOS's terminate request.
 [[noreturn]] void DosTerminate(int exitCode);

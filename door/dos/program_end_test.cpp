@@ -15,6 +15,13 @@
 
 namespace {
 
+// A test never draws on the host terminal.
+DoorSettings Headless() {
+  DoorSettings settings;
+  settings.console.choice = ConsoleChoice::None;
+  return settings;
+}
+
 struct Ended {
   int code;
 };
@@ -34,8 +41,7 @@ void WatchingHook(CpuRegisters& regs) {
 class ProgramEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("DOOR_CONSOLE", "none", 1);
-    PcPlatformStart();
+    PcPlatformStart(Headless());
     SetProgramEndHook([](int code) { throw Ended{code}; });
     seen.clear();
     replacedCode = -1;
@@ -165,8 +171,7 @@ TEST(ProgramEndProcessTest, DefaultHookEndsTheProcessWithTheCode) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    setenv("DOOR_CONSOLE", "none", 1);
-    PcPlatformStart();
+    PcPlatformStart(Headless());
     DosTerminate(0x107);  // only the low byte reaches the parent
   }
   int status = 0;
@@ -182,11 +187,10 @@ TEST(ProgramEndProcessTest, SignalsBeforeTheHandlersWaitForThem) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      setenv("DOOR_CONSOLE", "none", 1);
       HoldSignalsUntilHandled();
       raise(number);
       if (HangupSignalled()) _exit(3);  // nothing may act on it before the start
-      PcPlatformStart();
+      PcPlatformStart(Headless());
       _exit(HangupSignalled() ? 0 : 4);
     }
     int status = 0;

@@ -10,6 +10,7 @@
 #include "door/run/drop_lines.h"
 #include "door/run/drop_reader_frame.h"
 #include "door/run/drop_readers.h"
+#include "door/serial/line_setting.h"
 #include "door/serial/serial_platform.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/number_value.h"
@@ -34,7 +35,11 @@ void ReadDoor32Line(DropLines& file) {
   }
   DoorInfo.ComPortNumber = 1;
   DoorInfo.BaudRate = speed > 0 ? speed : SpeedWithoutRate;
-  const std::string setting = "fd:" + std::to_string(handle) + (kind == Telnet ? ",telnet" : "");
+  LineSetting setting;
+  setting.kind = LineKind::Descriptor;
+  setting.target = "fd:" + std::to_string(handle);
+  setting.descriptor = handle;
+  setting.options.telnet = kind == Telnet;
   const std::string origin = "DOOR32.SYS " + std::string(kind == Telnet ? "socket" : "serial") +
                              " handle " + std::to_string(handle);
   if (handle >= 0) {

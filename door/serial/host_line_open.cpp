@@ -145,24 +145,35 @@ void DecideCharset(HostLineEnds& ends) {
 
 }  // namespace
 
-std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error) {
+std::unique_ptr<SerialLine> OpenHostLine(const LineSetting& setting, std::string& error) {
   HostLineEnds ends;
-  std::string line;
-  if (!SplitLineSetting(setting, line, ends.options, error)) return nullptr;
-  bool ok;
-  if (line.empty()) {
-    error = "no line named";
+  ends.options = setting.options;
+  const std::string& line = setting.target;
+  if (!setting.error.empty()) {
+    error = setting.error;
     return nullptr;
-  } else if (line == "stdio") {
-    ok = TakeStdio(ends, error);
-  } else if (line.compare(0, 3, "fd:") == 0) {
-    ok = TakeInherited(line, ends, error);
-  } else if (line.compare(0, 7, "listen:") == 0) {
-    ok = TakeListener(line, ends, error);
-  } else if (line.compare(0, 8, "connect:") == 0) {
-    ok = TakeConnection(line, ends, error);
-  } else {
-    ok = OpenTerminalPath(line, ends, error);
+  }
+  bool ok;
+  switch (setting.kind) {
+    case LineKind::None:
+      error = "no line named";
+      return nullptr;
+    case LineKind::Stdio:
+      ok = TakeStdio(ends, error);
+      break;
+    case LineKind::Descriptor:
+      ok = TakeInherited(line, ends, error);
+      break;
+    case LineKind::Listener:
+      ok = TakeListener(line, ends, error);
+      break;
+    case LineKind::Connection:
+      ok = TakeConnection(line, ends, error);
+      break;
+    case LineKind::Path:
+    default:
+      ok = OpenTerminalPath(line, ends, error);
+      break;
   }
   if (!ok) return nullptr;
   struct stat info {};
@@ -171,7 +182,7 @@ std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string
   DecideCharset(ends);
   const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
-    Fail(ends, error, Reason("cannot open", setting, errno));
+    Fail(ends, error, Reason("cannot open", line, errno));
     return nullptr;
   }
   // The probe's glyph goes out as the UTF-8 bytes it is; the answer sets the rest.
@@ -180,4 +191,8 @@ std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string
   auto opened = std::make_unique<HostLine>(ends, wakeFd);
   if (ends.options.askCharset) ProbeLineCharset(*opened, fallbackUtf8);
   return opened;
+}
+
+std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error) {
+  return OpenHostLine(ReadLineSetting(setting, setting), error);
 }

@@ -7,6 +7,7 @@
 
 #include "door/serial/line_filters_feed.h"
 #include "door/serial/line_setting.h"
+#include "door/serial/serial_line.h"
 
 namespace {
 
@@ -222,6 +223,46 @@ TEST(LineSetting, SplitsTheLineFromItsSettings) {
     EXPECT_EQ(options.noTelnet, c.raw) << c.setting;
     EXPECT_EQ(options.utf8, c.utf8) << c.setting;
     EXPECT_EQ(LineSettingLine(c.setting), c.line);
+  }
+}
+
+// What a setting names, read once at the start: the kind and target the line
+// opens by, and a reason for what cannot be read, which keeps the kind its line
+// part names (a listener that cannot be made still carries the call).
+TEST(LineSetting, ReadsTheKindOfLineAndWhyASettingCannotBeUsed) {
+  struct Case {
+    std::string text;
+    LineKind kind;
+    std::string target;
+    int descriptor;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", LineKind::None, "", -1, ""},
+      {"stdio,auto", LineKind::Stdio, "stdio", -1, ""},
+      {"fd:12,raw", LineKind::Descriptor, "fd:12", 12, ""},
+      {"listen:2323", LineKind::Listener, "listen:2323", -1, ""},
+      {"connect:127.0.0.1:5000,telnet", LineKind::Connection, "connect:127.0.0.1:5000", -1, ""},
+      {"/dev/ttyS0", LineKind::Path, "/dev/ttyS0", -1, ""},
+      {"fd:x", LineKind::Descriptor, "fd:x", -1, "cannot use fd:x: not a descriptor number"},
+      {"fd:", LineKind::Descriptor, "fd:", -1, "cannot use fd:: not a descriptor number"},
+      {"fd:3,telnet,raw", LineKind::Descriptor, "fd:3", 3, "telnet and raw exclude each other"},
+      {"listen:2323,fast", LineKind::Listener, "listen:2323", -1,
+       "unknown line setting \"fast\" (telnet, raw, utf8 or auto)"},
+      {",utf8", LineKind::None, "", -1, "no line named"},
+  };
+  for (const Case& c : cases) {
+    const LineSetting setting = ReadLineSetting(c.text, "DOOR_COM1=" + c.text);
+    EXPECT_EQ(setting.kind, c.kind) << c.text;
+    EXPECT_EQ(setting.target, c.target) << c.text;
+    EXPECT_EQ(setting.descriptor, c.descriptor) << c.text;
+    EXPECT_EQ(setting.error, c.error) << c.text;
+    EXPECT_EQ(setting.source, "DOOR_COM1=" + c.text);
+    std::string error;
+    if (!c.error.empty()) {
+      EXPECT_FALSE(OpenHostLine(setting, error)) << c.text;
+      EXPECT_EQ(error, c.error) << c.text;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // Reading the settings that follow a line after commas.
 #include "door/serial/line_setting.h"
 
+#include "door/serial/serial_line.h"
+
 namespace {
 
 struct OptionWord {
@@ -45,3 +47,30 @@ bool SplitLineSetting(const std::string& setting, std::string& line, LineOptions
 }
 
 std::string LineSettingLine(const std::string& setting) { return setting.substr(0, setting.find(',')); }
+
+LineSetting ReadLineSetting(const std::string& text, const std::string& source) {
+  LineSetting setting;
+  setting.source = source;
+  if (text.empty()) return setting;
+  std::string& line = setting.target;
+  // The kind stands even when the rest cannot be read: a line the door was to
+  // make itself still carries the call, and its failure is the start's.
+  if (SplitLineSetting(text, line, setting.options, setting.error) && line.empty())
+    setting.error = "no line named";
+  if (line.empty()) {
+    setting.kind = LineKind::None;
+  } else if (line == "stdio") {
+    setting.kind = LineKind::Stdio;
+  } else if (line.compare(0, 3, "fd:") == 0) {
+    setting.kind = LineKind::Descriptor;
+    if (!ParseLineDescriptor(line, setting.descriptor) && setting.error.empty())
+      setting.error = "cannot use " + line + ": not a descriptor number";
+  } else if (line.compare(0, 7, "listen:") == 0) {
+    setting.kind = LineKind::Listener;
+  } else if (line.compare(0, 8, "connect:") == 0) {
+    setting.kind = LineKind::Connection;
+  } else {
+    setting.kind = LineKind::Path;
+  }
+  return setting;
+}

@@ -21,3 +21,28 @@ bool SplitLineSetting(const std::string& setting, std::string& line, LineOptions
 // The line part alone ("stdio" of "stdio,utf8"), for those who only ask which
 // line a setting names.
 std::string LineSettingLine(const std::string& setting);
+
+// What a line setting names, read once where the program starts.
+enum class LineKind {
+  None,        // no line given: the port is absent
+  Stdio,       // "stdio"
+  Descriptor,  // "fd:N"
+  Listener,    // "listen:HOST:PORT"
+  Connection,  // "connect:HOST:PORT"
+  Path,        // a serial device or pty path
+};
+
+struct LineSetting {
+  LineKind kind = LineKind::None;
+  std::string target;  // the line as written: "stdio", "fd:3", a path, "listen:2323"
+  int descriptor = -1; // N of "fd:N"
+  LineOptions options;
+  // Where the sysop gave it, for messages: "DOOR_COM1=stdio,utf8", "--com1 stdio,utf8".
+  std::string source;
+  // Why the setting cannot be read ("" when it can); the port is then absent with it.
+  std::string error;
+};
+
+// Reads a setting as the sysop wrote it; "" is no line. A setting it cannot read
+// says why in error (its kind is what its line part names), and opens nothing.
+LineSetting ReadLineSetting(const std::string& text, const std::string& source);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "door/serial/line_setting.h"
+
 // What a line tells its UART. Each call may raise the UART's interrupt.
 class UartLineEvents {
  public:
@@ -50,6 +52,8 @@ class SerialLine {
 // "listen:HOST:PORT" or "connect:HOST:PORT", each perhaps followed by ",telnet",
 // ",raw", ",utf8", ",auto".
 // Empty result and a message in error when it cannot be opened.
+std::unique_ptr<SerialLine> OpenHostLine(const LineSetting& setting, std::string& error);
+// The same from the setting as written, read as the program's start reads it.
 std::unique_ptr<SerialLine> OpenHostLine(const std::string& setting, std::string& error);
 
 // The N of a setting "fd:N": plain decimal digits that fit an int, no sign, no

@@ -5,20 +5,20 @@
 
 #include <fcntl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "door/serial/com_ports.h"
 #include "door/serial/host_line.h"
-#include "door/serial/line_setting.h"
 #include "door/serial/machine.h"
 #include "door/serial/serial_line.h"
 
 namespace {
 
-constexpr const char* LineSettings[2] = {"DOOR_COM1", "DOOR_COM2"};
+constexpr const char* PortNames[2] = {"DOOR_COM1", "DOOR_COM2"};
 
+// The settings the program started with, one per port.
+LineSetting settings[2];
 std::string lineErrors[2];
 // The lines the machine tells when the task halts and when the program ends.
 std::vector<SerialLine*> lines;
@@ -28,19 +28,23 @@ void InstallLine(int port, std::unique_ptr<SerialLine> line) {
   InstallComPort(port, line.release());
 }
 
+bool PortSettingGiven(int port) {
+  const LineSetting& setting = settings[port - 1];
+  return setting.kind != LineKind::None || !setting.error.empty();
+}
+
 void StartPort(int port) {
-  const char* name = LineSettings[port - 1];
-  const char* setting = std::getenv(name);
+  const LineSetting& setting = settings[port - 1];
   SetBiosComPortBase(port - 1, 0);
-  if (!setting || !*setting) {
-    lineErrors[port - 1] = std::string(name) + " is not set: no line on this port";
+  if (!PortSettingGiven(port)) {
+    lineErrors[port - 1] = std::string(PortNames[port - 1]) + " is not set: no line on this port";
     return;
   }
   std::string error;
   std::unique_ptr<SerialLine> line = OpenHostLine(setting, error);
   if (!line) {
-    lineErrors[port - 1] = std::string(name) + "=" + setting + ": " +
-                           (error.empty() ? "the line cannot be opened" : error);
+    lineErrors[port - 1] =
+        setting.source + ": " + (error.empty() ? "the line cannot be opened" : error);
     return;
   }
   lineErrors[port - 1].clear();
@@ -49,22 +53,23 @@ void StartPort(int port) {
 
 }  // namespace
 
-void StartSerialPlatform() {
+void StartSerialPlatform(const LineSetting& com1, const LineSetting& com2) {
   static bool started = false;
   if (started) return;
   started = true;
+  settings[0] = com1;
+  settings[1] = com2;
   StartPort(1);
   StartPort(2);
 }
 
-void StartDropFileLine(int port, const std::string& setting, bool socket,
+void StartDropFileLine(int port, const LineSetting& setting, bool socket,
                        const std::string& origin) {
   if ((port != 1 && port != 2) || BiosComPortBase(port - 1) != 0) return;
-  const char* given = std::getenv(LineSettings[port - 1]);
-  if (given && *given) return;
+  if (PortSettingGiven(port)) return;
   std::string& reason = lineErrors[port - 1];
-  int fd = -1;
-  const bool descriptor = ParseLineDescriptor(LineSettingLine(setting), fd);
+  const int fd = setting.descriptor;
+  const bool descriptor = setting.kind == LineKind::Descriptor;
   if (descriptor && fcntl(fd, F_GETFD) < 0) {
     reason = origin + ": handle " + std::to_string(fd) + " is not open in this program";
     return;
@@ -85,17 +90,14 @@ void StartDropFileLine(int port, const std::string& setting, bool socket,
 
 void NoDropFileLine(int port, const std::string& reason) {
   if ((port != 1 && port != 2) || BiosComPortBase(port - 1) != 0) return;
-  const char* given = std::getenv(LineSettings[port - 1]);
-  if (given && *given) return;
+  if (PortSettingGiven(port)) return;
   lineErrors[port - 1] = reason;
 }
 
 bool SerialPortBringsCaller(int port) {
   if (port != 1 && port != 2) return false;
-  const char* setting = std::getenv(LineSettings[port - 1]);
-  if (!setting) return false;
-  const std::string line = LineSettingLine(setting);
-  return line.compare(0, 7, "listen:") == 0 || line.compare(0, 8, "connect:") == 0;
+  const LineKind kind = settings[port - 1].kind;
+  return kind == LineKind::Listener || kind == LineKind::Connection;
 }
 
 std::string SerialPlatformError(int port) {

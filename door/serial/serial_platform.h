@@ -1,5 +1,5 @@
 // The serial ports of the machine as the settings give them: DOOR_COM1 and
-// DOOR_COM2 name the caller's line (a device or pty path, "stdio", "fd:N",
+// DOOR_COM2 (or --com1 and --com2) name the caller's line (a device or pty path, "stdio", "fd:N",
 // "listen:HOST:PORT", "connect:HOST:PORT", with settings after commas).
 // A port whose line opens gets a UART at 3F8h / 2F8h and its BIOS table entry;
 // a port without one reads 0 there, which the driver refuses as absent.
@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "door/serial/line_setting.h"
+
 class SerialLine;
 
-// Once, at the PC platform's start.
-void StartSerialPlatform();
+// Once, at the PC platform's start, with the two ports' settings as the
+// program's start read them.
+void StartSerialPlatform(const LineSetting& com1, const LineSetting& com2);
 // At the program's end, which runs no destructors: the host lines get their
 // queued output out (bounded) and put back the terminal settings they changed,
 // so a BBS that shares the caller's terminal finds it as it was.
@@ -21,7 +24,7 @@ void StopSerialPlatform();
 // keeps what the setting made of it. socket: the handle must be a stream socket.
 // A line that cannot be had leaves the port absent with the reason, which
 // names origin, kept for SerialPlatformError.
-void StartDropFileLine(int port, const std::string& setting, bool socket,
+void StartDropFileLine(int port, const LineSetting& setting, bool socket,
                        const std::string& origin);
 // A drop file that names the port but passes no line for it (DOOR32.SYS's
 // handle -1): reason says why the port then has none, when the settings left it

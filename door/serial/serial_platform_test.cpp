@@ -70,9 +70,9 @@ int16_t CarrierBit(int16_t port) {
 int RunDoorOnASocket() {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return SocketPortAbsent;
-  setenv("DOOR_COM1", "/nonexistent/serial-line", 1);
-  setenv("DOOR_COM2", ("fd:" + std::to_string(pair[0])).c_str(), 1);
-  StartSerialPlatform();
+  const std::string socket = "fd:" + std::to_string(pair[0]);
+  StartSerialPlatform(ReadLineSetting("/nonexistent/serial-line", "DOOR_COM1=/nonexistent/serial-line"),
+                      ReadLineSetting(socket, "DOOR_COM2=" + socket));
 
   if (BiosComPortBase(0) != 0) return MissingPortListed;
   if (SerialPlatformError(1).find("DOOR_COM1") == std::string::npos) return NoReason;
@@ -108,9 +108,7 @@ int RunDoorOnASocket() {
 }
 
 int RunWithoutSettings() {
-  unsetenv("DOOR_COM1");
-  unsetenv("DOOR_COM2");
-  StartSerialPlatform();
+  StartSerialPlatform(LineSetting{}, LineSetting{});
   if (BiosComPortBase(0) != 0 || BiosComPortBase(1) != 0) return MissingPortListed;
   if (SerialPlatformError(1).find("DOOR_COM1") == std::string::npos) return NoReason;
   int16_t port = 1, speed = 2400, parity = 0, stopBits = 1, dataBits = 8, status = 99;

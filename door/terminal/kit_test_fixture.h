@@ -192,8 +192,9 @@ class KitTest : public ::testing::Test {
   static void StartPlatformOnce() {
     static bool started = false;
     if (started) return;
-    setenv("DOOR_CONSOLE", "none", 1);  // a test never draws on the host terminal
-    PcPlatformStart();
+    DoorSettings settings;
+    settings.console.choice = ConsoleChoice::None;  // a test never draws on the host terminal
+    PcPlatformStart(settings);
     started = true;
   }
 

@@ -408,11 +408,13 @@ class HandedOverDoor(Door):
         return self._door_end
 
     def start_handed_over(self, setting, clock="09:00:00*10", env=None, console=False,
-                          stderr_on_line=False, binary=None):
+                          stderr_on_line=False, binary=None, options=()):
         """Starts the door with its line setting "stdio" (the door's end as its
         standard input and output) or "fd" (passed on as DOOR_COM1=fd:N).
         stderr_on_line: standard error is the caller's line too, as a BBS that
-        runs the door on a pty gives it. binary: another build's door."""
+        runs the door on a pty gives it. binary: another build's door. env: a
+        value None takes the variable away. options: the words before the
+        configuration file, "{fd}" in them the number of the door's end."""
         environment = dict(os.environ)
         for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
             environment.pop(name, None)
@@ -429,7 +431,12 @@ class HandedOverDoor(Door):
             environment["DOOR_COM1"] = "fd:%d" % line
             stdin, stdout = subprocess.DEVNULL, subprocess.DEVNULL
             pass_fds = (line,)
-        environment.update(env or {})
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
+        words = [word.replace("{fd}", str(line)) for word in options] + ["QUINTARO.CFG"]
         if console:
             master, slave = os.openpty()
             fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
@@ -446,7 +453,7 @@ class HandedOverDoor(Door):
             stderr = open(self._stderr_path, "wb")
             preexec = None
         self.process = subprocess.Popen(
-            [str(binary or BINARY), "QUINTARO.CFG"], cwd=str(self.workdir), env=environment,
+            [str(binary or BINARY)] + words, cwd=str(self.workdir), env=environment,
             stdin=stdin, stdout=stdout, stderr=stderr, pass_fds=pass_fds,
             start_new_session=True, preexec_fn=preexec)
         if not console and not stderr_on_line:

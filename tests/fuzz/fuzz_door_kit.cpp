@@ -47,12 +47,10 @@ void EmptyWorkDirectory() {
 void StartPlatformOnce() {
   static bool started = false;
   if (started) return;
-  setenv("DOOR_CONSOLE", "none", 1);
-  unsetenv("DOOR_COM1");
-  unsetenv("DOOR_COM2");
-  unsetenv("DOOR_CLOCK");
-  setenv("DOOR_LPT1", "printer.out", 1);  // never a spooler command
-  PcPlatformStart();
+  DoorSettings settings;
+  settings.console.choice = ConsoleChoice::None;
+  settings.printer = "printer.out";  // never a spooler command
+  PcPlatformStart(settings);
   SetProgramEndHook([](int code) { throw FuzzProgramEnded{code}; });
   MakeWorkDirectory();
   started = true;
