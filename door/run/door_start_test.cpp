@@ -11,6 +11,7 @@
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
 #include "door/run/local_message.h"
+#include "door/run/start_failure_notice.h"
 #include "door/terminal/door_info.h"
 
 namespace {
@@ -244,4 +245,51 @@ TEST_F(DoorRunTest, AHeadlessLocalCallSaysSoOnStandardError) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(StartWithDropFile("DOOR.SYS", Lines(DoorSysLines())), KitReturned);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A caller already on a line (here the simulated COM1, which takes bytes at
+// once, as standard I/O and sockets do) is told why the door ends: the lines as
+// plain text with their control bytes shown, then a pause on the door's clock
+// that a key cuts short. A key typed before the door started does not count.
+TEST_F(DoorRunTest, AStartUpFailureIsToldToACallerOnTheLineBeforeTheDoorEnds) {
+  struct Case {
+    const char* name;
+    bool carrier;
+    std::string typedBefore;
+    double localKeyAfter;  // seconds; 0 for none
+    std::string received;
+    double paused;
+  };
+  const std::string shown = "\r\nConfiguration file ( NO^[[2JDE1.CFG ) not found!\r\n";
+  const std::vector<Case> cases = {
+      {"no key", true, "", 0, shown, StartFailureNoticeSeconds},
+      {"a key typed before the door started", true, "\r", 0, shown, StartFailureNoticeSeconds},
+      {"a key at the console", true, "", 2, shown, 2},
+      {"no carrier", false, "", 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectCom1();
+    line.SetCarrier(c.carrier);
+    line.Type(c.typedBefore);
+    KeyboardClear();
+    const double start = ClockAbsoluteSeconds();
+    if (c.localKeyAfter > 0) KeyboardPushAt(start + c.localKeyAfter, "x");
+    EXPECT_EQ(StartDoor({"NO\x1b[2JDE1.CFG"}), StartFailureExitCode);
+    EXPECT_EQ(CallerReceived(), c.received);
+    EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds() - start, c.paused);
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Configuration file ( NO^[[2JDE1.CFG ) not found!"});
+    std::filesystem::remove(DoorLogName);
+    int16_t port = 1, status = 0;
+    ComClose(port, status);
+    line.SetCarrier(true);
+  }
+}
+
+// Several lines go out in order, each ended by CR LF, as the local screen shows them.
+TEST_F(DoorRunTest, AllLinesOfAStartUpFailureReachTheCaller) {
+  ConnectCom1();
+  EXPECT_EQ(StartDoor({}), StartFailureExitCode);
+  EXPECT_EQ(CallerReceived(),
+            "\r\nNo configuration file given!\r\nExample: DOOR DOORCONF.CFG\r\n");
 }

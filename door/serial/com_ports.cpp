@@ -50,6 +50,10 @@ void RemoveComPort(int port) {
   slot.line = nullptr;
 }
 
+const SerialLine* ComPortLine(int port) {
+  return ValidPort(port) ? comPorts[port - 1].line : nullptr;
+}
+
 void InstallUart(int port, SerialLine* line) {
   SetTickSourceEnabled(false);
   InstallComPort(port, line);

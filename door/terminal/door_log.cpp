@@ -38,6 +38,12 @@ bool CallerLineOpen() {
   return status == 0;
 }
 
+void Report(const std::string& text) {
+  if (!StandardErrorMayBeCallersLine()) ConsoleReportFailure(text);
+}
+
+}  // namespace
+
 // A BBS that runs the door on a pty gives it the caller's terminal as all three
 // standard descriptors: while that line is open, a copy on a terminal or socket
 // could land on the caller's screen in the middle of the door's own output.
@@ -47,12 +53,6 @@ bool StandardErrorMayBeCallersLine() {
   if (fstat(STDERR_FILENO, &info) != 0) return false;
   return S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode);
 }
-
-void Report(const std::string& text) {
-  if (!StandardErrorMayBeCallersLine()) ConsoleReportFailure(text);
-}
-
-}  // namespace
 
 // A path, a reason or a command's output in an event may hold any byte: its
 // control bytes are shown as text, so an event stays one line and drives no

@@ -18,3 +18,6 @@ void AppendDoorLog(const std::string& text);
 // (on standard error when head-less), except while the caller's line is open
 // and standard error may be that line.
 void LogDoorEvent(const std::string& text);
+// The caller's line is open and standard error is a terminal or socket, which
+// may be that same line: a copy of a message there would reach the caller.
+bool StandardErrorMayBeCallersLine();

@@ -83,7 +83,8 @@ def test_a_path_with_control_bytes_on_the_console(door, args, drop_path, message
     assert TITLE not in door.console.raw
     assert door.console.screen.title == ""
     pump([door.caller], 0)  # whatever the door had sent is there by its end
-    assert door.caller.raw == b""  # the port is not open yet
+    # The caller on the pty is told too, the bytes shown as text there as well.
+    assert door.caller.raw == b"\r\n" + message.encode() + b"\r\n"
 
 
 def start_caller(door):

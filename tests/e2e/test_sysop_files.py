@@ -130,8 +130,10 @@ EXAMPLES = [
     ("mystic/DG-data.txt", "Mystic", 0),
     ("mystic/NODE1.CFG", "Mystic", 1),
     ("mystic/DG-data-auto.txt", "Mystic", 2),
-    ("enigma/quintaro.sh", "ENiGMA", 0),
-    ("enigma/menu-entry.hjson", "ENiGMA", 1),
+    ("enigma/quintaro.sh", "ENiGMA", 1),
+    ("enigma/menu-entry.hjson", "ENiGMA", 3),
+    ("enigma/menu-entry-stdio.hjson", "ENiGMA", 4),
+    ("enigma/doors-menu-command.hjson", "ENiGMA", 5),
 ]
 
 
