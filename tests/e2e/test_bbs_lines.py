@@ -164,6 +164,14 @@ class BbsLaunch:
         while time.monotonic() < deadline:
             pump([self.caller], deadline - time.monotonic())
 
+    def wait_until(self, predicate, what, timeout=WAIT):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                pytest.fail("%s not seen within %ss\n%s\n%s" % (
+                    what, timeout, self.caller.dump(), self.stderr()))
+            pump([self.caller], 0.05)
+
     def wait_for_bar(self, label):
         """Waits until the menu's bar stands on the item labelled label."""
         deadline = time.monotonic() + WAIT
@@ -247,6 +255,17 @@ def use_help_and_quit(run):
     run.wait_for(MENU_PROMPT)
     run.types(b"7")
     run.wait_for(GOODBYE)
+
+
+def after_mark(raw, mark, *texts):
+    """Whether raw holds the texts in this order after byte mark."""
+    at = mark
+    for text in texts:
+        at = raw.find(text, at)
+        if at < 0:
+            return False
+        at += len(text)
+    return True
 
 
 def bar_on(screen, label):
@@ -768,7 +787,7 @@ def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
     run = node.run
     node.start(XtermScreen("caller", "utf-8", answers=True))
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.3)
+    run.wait_for(MENU_PROMPT)
     run.types(b"4")
     run.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
     run.types(b"caf\xc3\xa9\r")
@@ -777,7 +796,7 @@ def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
     run.wait_for("< S > Save To This Message!")
     run.types(b"s")
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.3)
+    run.wait_for(MENU_PROMPT)
     run.types(b"7")
     run.wait_for(GOODBYE)
     assert run.wait_exit() == 0
@@ -797,21 +816,20 @@ def test_readme_printer_setting_prints_into_the_stores_folder(node):
     # Written once the run is up: a tag file left from before the run is removed
     # at its start, so this stands for the entries tagged in this run.
     (node.store / "Quintar1.TXT").write_bytes(tagged)
-    run.settle(0.3)
+    run.wait_for(MENU_PROMPT)
     run.types(b"5")
     run.wait_for("Quintaro Printer Selection Menu", row=5)
-    run.settle(0.3)
+    run.wait_for(MENU_PROMPT)  # the printer menu's, the same words
     mark = len(run.caller.raw)
     run.types(b"1")
     run.wait_for("Preparing To Print Quintar1.Txt Now!", row=10)
-    deadline = time.monotonic() + WAIT
-    while b"Quintaro Printer Selection Menu" not in run.caller.raw[mark:]:
-        assert time.monotonic() < deadline, run.caller.dump()
-        run.settle(0.1)
+    # The printer menu again (over the old one's place), its prompt drawn last.
+    run.wait_until(lambda: after_mark(run.caller.raw, mark, b"Quintaro Printer Selection Menu",
+                                      MENU_PROMPT.encode()), "the printer menu again")
     assert b"Printer Not Found" not in run.caller.raw[mark:]
     assert (node.store / "PRINTER.TXT").read_bytes() == tagged
     run.types(b"3")
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(0.3)
+    run.wait_for(MENU_PROMPT)
     run.types(b"7")
     assert run.wait_exit() == 0

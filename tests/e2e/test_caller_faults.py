@@ -103,7 +103,7 @@ def test_flooding_caller_can_still_quit(handed_over, kind):
     while not run.caller.find(GOODBYE):
         assert time.monotonic() < deadline, run.caller.dump()
         run.caller_types(b"7")
-        run.settle(0.5)
+        run.settle(0.5)  # the interval between tries; the loop waits on the good-bye
     assert run.wait_exit() == 0
     assert len(drop_file_lines(run.workdir)) == 30
 
@@ -114,7 +114,7 @@ def hang_up_as_a_bbs(run):
     hung_up = time.monotonic()
     run.signal(signal.SIGHUP)
     while time.monotonic() - hung_up < 5:
-        run.settle(0.05)
+        run.settle(0.05)  # the BBS's five seconds, looked at every 50 ms
         if run.ended():
             return time.monotonic() - hung_up
     run.signal(signal.SIGTERM)

@@ -16,6 +16,7 @@ import pytest
 from conftest import BINARY, DATA, REPO, logged_texts, name_com1, readme_blocks
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 NEW_TITLE = "<<< Tape Backup Drive 250 MB >>>"
@@ -121,7 +122,7 @@ def run_to_the_menu_and_look_up_47(run, binary):
     run.start_handed_over("stdio", binary=binary)
     run.wait_for("Good Morning, ", screen=run.caller)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT, screen=run.caller)
     run.caller_types(b"2")
     run.wait_for("Preee < M > For More Product(s), < I > For Information, < Q > To Quit!",
                  screen=run.caller)
@@ -136,7 +137,7 @@ def run_to_the_menu_and_look_up_47(run, binary):
     run.wait_for("Preee < M > For More Product(s)", screen=run.caller)
     run.caller_types(b"q")
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT, screen=run.caller)
     run.caller_types(b"7")
     run.wait_for(GOODBYE, screen=run.caller)
     assert run.wait_exit() == 0

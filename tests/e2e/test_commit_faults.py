@@ -14,6 +14,7 @@ import pytest
 from conftest import logged_texts, name_com1
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
 DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
@@ -51,7 +52,7 @@ def start_faulty(door, shim, call, number, file, gate=None):
         env["COMMIT_FAULT_WHILE"] = str(gate)
     door.start(clock=CLOCK, env=env)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
 
 
 def tag_modem(door):
@@ -80,7 +81,7 @@ def test_a_message_that_fails_at_the_commit_leaves_the_file_as_it_was(door, shim
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     assert (door.workdir / "MESSAGE.TXT").read_bytes() == earlier
     assert logged_texts(door.workdir) == ["Message not saved: MESSAGE.TXT: cannot write: " + reason]
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
     door.caller_types(b"7")
     assert door.wait_exit() == 0
 
@@ -96,7 +97,7 @@ def test_a_tag_that_fails_at_the_commit_leaves_the_runs_earlier_tags(door, shim,
     assert first.count(b"\r\n") > 10  # the head and the entry
     door.caller_types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
 
     gate.touch()  # the export is full from now on
     tag_modem(door)
@@ -107,6 +108,6 @@ def test_a_tag_that_fails_at_the_commit_leaves_the_runs_earlier_tags(door, shim,
     assert logged_texts(door.workdir) == ["Entry not tagged: Quintar1.TXT: cannot write: " + reason]
     door.caller_types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
     door.caller_types(b"7")
     assert door.wait_exit() == 0

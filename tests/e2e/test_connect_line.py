@@ -152,7 +152,7 @@ def test_readme_wrapper_stores_utf8_and_cp437_callers_letters_in_cp437(bbs, io):
     # typed: "é" comes as C3 A9 from a UTF-8 terminal, as 82h from a CP437 one.
     start_readme_wrapper(bbs, io)
     bbs.wait_for(MENU_TITLE, row=6)
-    bbs.settle(0.2)
+    bbs.wait_for(MENU_PROMPT)
     bbs.types(b"4")
     bbs.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
     bbs.types(b"caf\xc3\xa9\r")
@@ -161,7 +161,7 @@ def test_readme_wrapper_stores_utf8_and_cp437_callers_letters_in_cp437(bbs, io):
     bbs.wait_for("< S > Save To This Message!")
     bbs.types(b"s")
     bbs.wait_for(MENU_TITLE, row=6)
-    bbs.settle(0.2)
+    bbs.wait_for(MENU_PROMPT)
     bbs.types(b"7")
     bbs.wait_for(GOODBYE)
     assert bbs.wait_exit() == 0

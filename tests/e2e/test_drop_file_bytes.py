@@ -12,6 +12,7 @@ import pytest
 from conftest import crlf, door_log
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
 DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 SELECTION = "Please Enter Selection: "
@@ -121,7 +122,7 @@ def test_a_hostile_name_in_the_drop_file_reaches_no_file_or_screen_raw(
     args = ("QUINTARO.CFG",) + ((word,) if word else ())
     door.start(args=args, clock=CLOCK, env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
     from_line = b"From : " + shown + b", Calling Vorlane BBS Node  %d" % node
 
     door.caller_types(b"4")

@@ -150,7 +150,7 @@ def test_a_remote_run_whose_console_hangs_up_goes_on_for_the_caller(wrapped):
     wrapped.start(env={"DOOR_COM1": line})
     wrapped.wait_for(MENU_TITLE, wrapped.caller)
     wrapped.hang_up_console()
-    wrapped.settle(0.5)
+    # From the hang-up on: a second in which the door must sleep, not spin.
     used = cpu_seconds(wrapped.door_pid)
     wrapped.settle(1.0)
     assert cpu_seconds(wrapped.door_pid) - used < 0.2, "the door spins on the gone console"
@@ -301,7 +301,10 @@ def test_a_caller_who_stops_reading_is_still_stopped_at_time_up(door):
 @pytest.mark.pace  # F8 comes before the time-up only at full speed
 def test_the_sysops_f8_ends_a_run_whose_caller_stopped_reading(door):
     stalled_caller_run(door, "09:00:00*10")
-    door.settle(1.0)
+    # The status row's clock goes on to the next minute with the caller's keys
+    # and their held output in: the door waits for a key again.
+    door.wait_until(lambda: door.console.row(25).split()[-1:] == ["09:01"],
+                    "the console's clock at the next minute")
     door.key(b"\x1b[19~")  # F8
     door.wait_for("Sysop requested you return to PCBoard.", timeout=15)
     door.wait_for(GOODBYE)

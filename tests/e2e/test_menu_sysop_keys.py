@@ -16,6 +16,11 @@ RETURN_NOTICE = "Sysop requested you return to PCBoard."
 F4, F7, F8, F10 = b"\x1bOS", b"\x1b[18~", b"\x1b[19~", b"\x1b[21~"
 
 
+def bar_on(screen, label):
+    found = screen.find(label)
+    return found is not None and screen.cell(*found).reverse
+
+
 def toggles(door):
     """The page bell and caller alarm field of status row 24."""
     return door.console.row(24)[39:44].strip()
@@ -29,11 +34,13 @@ def test_f8_at_the_main_menu_ends_the_run_through_the_exit(door):
     door.wait_for("Timeleft", row=24)
     assert toggles(door) == "(BA)"  # DOOR.SYS lines 8 and 9 say Y
 
-    door.settle()
+    # The bar is drawn after the prompt: the menu's last bytes to the caller.
+    door.wait_until(lambda: bar_on(door.caller, "<1>...."), "the bar on item 1",
+                    screen=door.caller)
     before = door.caller.raw
     door.key(F4)
     door.wait_until(lambda: toggles(door) == "(A)", "the page bell off on the status row")
-    door.settle()
+    door.settle()  # a while in which the caller must get nothing
     assert door.caller.raw == before  # the toggle sent the caller nothing
 
     door.key(F8)
@@ -148,7 +155,7 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
                                       "Dale Harrow. ", "i", "Sysop ended chat at 09:",
                                       MENU_TITLE, "<7>....", PROMPT),
                         "the chat and the menu again", screen=door.caller)
-        door.settle(0.2)
+        # All that is checked here is drawn before the prompt, which is in.
         assert door.caller.find(MENU_TITLE) == (6, 26), door.caller.dump()
         assert door.caller.find("Minutes To Enjoy Quintaro")[0] == 3
         assert door.caller.row(4).strip() == "\u2584" * 78  # the rule
@@ -160,8 +167,8 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
                         "the chat and the prompt again", screen=door.caller)
 
     # F8 with his output held again: the notice and the good-bye at once on the
-    # console, and the run ends through the exit.
-    door.settle(0.2)
+    # console, and the run ends through the exit. The prompt is in (above), so
+    # the door waits for a key.
     hold_output(door, True)
     door.key(F8)
     door.wait_for(RETURN_NOTICE, timeout=ANSWER)

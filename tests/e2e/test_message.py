@@ -6,6 +6,7 @@ import re
 from conftest import name_com1
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
 DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 FROM = "From : Martin Keele, Calling Vorlane BBS Node  1"
@@ -85,7 +86,7 @@ def test_letters_typed_as_utf8_or_as_cp437_are_stored_as_the_cp437_letter(door):
     line = door.add_caller_line()
     door.start(clock=CLOCK, env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
     door.caller_types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
     door.caller_types(b"caf\xc3\xa9\r")

@@ -13,6 +13,7 @@ import pytest
 from conftest import BINARY, DOOR_LOG, logged_texts, name_com1, pump
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
 NOT_FOUND = "Printer Not Found As LPT1 Or Not Ready!"
 CORRECT = "Please Correct The Problem And Press Any Key To Continue"
@@ -94,7 +95,7 @@ def start_caller(door):
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     # This run's tags: one left from before the run would be removed at its start.
     (door.workdir / "Quintar1.TXT").write_bytes(b"tagged\r\n")
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
 
 
 def test_a_failing_printer_shows_the_caller_its_texts_and_the_sysop_its_reason(door):
@@ -138,7 +139,7 @@ def test_a_failing_printer_head_less(handed_over, on_line):
                           stderr_on_line=on_line)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     (run.workdir / "Quintar1.TXT").write_bytes(b"tagged\r\n")
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT, screen=run.caller)
     run.caller_types(b"5")
     run.wait_for(PRINTER_TITLE, screen=run.caller, row=5)
     run.caller_types(b"1")

@@ -5,6 +5,7 @@ from conftest import drain, drop_file_lines, set_drop_file_lines
 
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 
 
 def remote_drop_file(directory, graphics):
@@ -66,10 +67,10 @@ def test_an_ansi_caller_is_left_in_his_own_colours_after_the_goodbye(door):
     line = door.add_caller_line()
     door.start(env={"DOOR_COM1": line, "DOOR_CONSOLE": "none"})
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
     door.caller_types(b"7")
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
     assert door.wait_exit() == 0
-    door.settle(0.2)
+    drain([door.caller])  # the ended door's last bytes are in the kernel
     # The good-bye's bytes as they were, then the reset, the last bytes sent.
     assert door.caller.raw.endswith(b"Have A Good Day And Enjoy!\r\n\x1b[0m"), door.caller.raw[-120:]

@@ -10,6 +10,7 @@ import pytest
 from conftest import DOOR_LOG, drop_file_lines, logged_texts, name_com1
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 CLOCK = "2026-03-14T09:00:00*10"
 
 ENDINGS = [
@@ -24,7 +25,7 @@ def run_at_the_menu(run):
     run.caller_pty()
     run.start_handed_over("stdio", clock=CLOCK)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT, screen=run.caller)
 
 
 @pytest.mark.parametrize("number,logged", ENDINGS, ids=[e[0].name for e in ENDINGS])
@@ -50,7 +51,7 @@ def test_a_door_log_that_is_a_hard_link_to_the_drop_file_is_refused(handed_over)
     run.caller_pty()
     run.start_handed_over("stdio", clock=CLOCK)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.settle(0.2)
+    run.wait_for(MENU_PROMPT, screen=run.caller)
     run.signal(signal.SIGTERM)
     assert run.wait_exit() == 0
     assert ("Could not write the door log: QUINTARO.LOG: not a file of its own (2 names: "

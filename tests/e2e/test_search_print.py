@@ -7,6 +7,7 @@ the printed bytes checked byte for byte."""
 from conftest import crlf, name_com1, tag_head
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
 SELECTION = "Please Enter Selection: "
 ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
@@ -124,7 +125,7 @@ def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
     both_show(door, AFTER_TAG, 10)
     door.caller_types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.settle()
+    door.wait_for(MENU_PROMPT, screen=door.caller)
     door.caller_types(b"5")
     both_show(door, PRINTER_TITLE, 5)
     door.caller_types(b"1")

@@ -11,6 +11,7 @@ from conftest import BINARY, Door, crlf, door_log, drop_file_lines, logged_texts
     set_drop_file_lines, tag_head, tagged_entry
 
 MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
 SELECTION = "Please Enter Selection: "
 ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
@@ -22,7 +23,7 @@ CLOCK = "2026-03-14T09:00:00*10"
 
 def at_menu(door):
     door.wait_for(MENU_TITLE, row=6)
-    door.settle(0.2)
+    door.wait_for(MENU_PROMPT)
 
 
 def tag(door, word):
@@ -136,8 +137,8 @@ def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(s
     try:
         for round_ in range(ROUNDS):
             wait_all(taggers, MENU_TITLE, row=6)
+            wait_all(taggers, MENU_PROMPT)
             for door in taggers:
-                door.settle(0.05)
                 door.key("3")
             wait_all(taggers, SELECTION, row=20)
             for door in taggers:
