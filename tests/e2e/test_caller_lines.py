@@ -2,7 +2,6 @@
 inherited socket. The caller gets the whole run on that line, and nothing the
 caller types counts as the sysop's keys."""
 
-import time
 
 import pytest
 
