@@ -54,8 +54,8 @@ SequenceKey ReadRemoteSequence() {
     const int byte = NextByte(deadline);
     if (byte < 0) return body.empty() ? SequenceKey::None : SequenceKey::Other;
     // A new ESC starts a key of its own, except inside a string, which ends
-    // with ESC and a backslash. The filter gives up a sequence past any real one's length: what
-    // follows counts again, as it does here.
+    // with ESC and a backslash. The filter gives up a sequence past any real
+    // one's length: what follows counts again, as it does here.
     const bool newEscape = byte == Escape && filter.state != TextInputFilter::State::String;
     if (newEscape || FilterTextByte(filter, static_cast<uint8_t>(byte)) != TextByte::Dropped) {
       UnreadRemoteChar(static_cast<char>(byte));

@@ -786,13 +786,20 @@ def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
     # takes the two bytes of a typed "é" as the one CP437 letter.
     run = node.run
     node.start(XtermScreen("caller", "utf-8", answers=True))
+    assert_cafe_stored_as_cp437(run, node.store, b"caf\xc3\xa9")
+
+
+def assert_cafe_stored_as_cp437(run, store, second_cafe):
+    """From the main menu: a message whose subject is "café" typed as UTF-8 and
+    whose line is "un " and second_cafe, saved, then quit; both "é" are stored
+    as the CP437 letter 82h."""
     run.wait_for(MENU_TITLE, row=6)
     run.wait_for(MENU_PROMPT)
     run.types(b"4")
     run.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
     run.types(b"caf\xc3\xa9\r")
     run.wait_for("1>", row=7)
-    run.types(b"un caf\xc3\xa9\rEnd\r")
+    run.types(b"un " + second_cafe + b"\rEnd\r")
     run.wait_for("< S > Save To This Message!")
     run.types(b"s")
     run.wait_for(MENU_TITLE, row=6)
@@ -800,10 +807,10 @@ def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
     run.types(b"7")
     run.wait_for(GOODBYE)
     assert run.wait_exit() == 0
-    message = (node.store / "MESSAGE.TXT").read_bytes()
+    message = (store / "MESSAGE.TXT").read_bytes()
     assert b"Message Subject : CAF\x82\r\n" in message, message
     assert b"\r\nUN CAF\x82\r\n" in message, message
-    assert b"\xc3" not in message
+    assert b"\xc3" not in message, message
 
 
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS[:1], indirect=True)

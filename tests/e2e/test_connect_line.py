@@ -11,8 +11,9 @@ import socket
 import pytest
 
 from conftest import BINARY, WAIT, name_com1, readme_blocks, readme_section
-from test_bbs_lines import (GOODBYE, MENU_PROMPT, MENU_TITLE, BbsLaunch, XtermScreen, free_port,
-                            use_help_and_quit, write_door32)
+from test_bbs_lines import (GOODBYE, MENU_PROMPT, MENU_TITLE, BbsLaunch, XtermScreen,
+                            assert_cafe_stored_as_cp437, free_port, use_help_and_quit,
+                            write_door32)
 
 
 @pytest.fixture
@@ -151,21 +152,4 @@ def test_readme_wrapper_stores_utf8_and_cp437_callers_letters_in_cp437(bbs, io):
     # ENiGMA converts the door's output for each caller but relays his keys as
     # typed: "é" comes as C3 A9 from a UTF-8 terminal, as 82h from a CP437 one.
     start_readme_wrapper(bbs, io)
-    bbs.wait_for(MENU_TITLE, row=6)
-    bbs.wait_for(MENU_PROMPT)
-    bbs.types(b"4")
-    bbs.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
-    bbs.types(b"caf\xc3\xa9\r")
-    bbs.wait_for("1>", row=7)
-    bbs.types(b"un caf\x82\rEnd\r")
-    bbs.wait_for("< S > Save To This Message!")
-    bbs.types(b"s")
-    bbs.wait_for(MENU_TITLE, row=6)
-    bbs.wait_for(MENU_PROMPT)
-    bbs.types(b"7")
-    bbs.wait_for(GOODBYE)
-    assert bbs.wait_exit() == 0
-    message = (bbs.workdir / "MESSAGE.TXT").read_bytes()
-    assert b"Message Subject : CAF\x82\r\n" in message, message
-    assert b"\r\nUN CAF\x82\r\n" in message, message
-    assert b"\xc3" not in message, message
+    assert_cafe_stored_as_cp437(bbs, bbs.workdir, b"caf\x82")
