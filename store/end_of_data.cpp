@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/product_browser.h"
 #include "store/quick_list.h"
@@ -13,8 +14,6 @@ void ShowEndOfData() {
   CloseProductBrowserReader();
   CloseQuickListReader();
   NewLines(9);
-  std::string text = "That's The End Of The Data File, Returing To Main Menu!";
-  CenterText(text);
-  PrintLine(text, 0, 1, 12);
+  PrintCentred("That's The End Of The Data File, Returing To Main Menu!", 12);
   Delay(3);
 }

@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
-#include "door/terminal/door_info.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
 #include "store/quick_list.h"
@@ -34,9 +35,7 @@ Search FindKeyLine(const std::string& key) {
 void ShowNotFound(const std::string& key) {
   ClearScreen();
   NewLines(9);
-  std::string text = "Unable To Locate " + ShownAnswer(key) + ", Returning To List!";
-  CenterText(text);
-  PrintLine(text, 0, 0, 12);
+  PrintCentred("Unable To Locate " + ShownAnswer(key) + ", Returning To List!", 12, 0);
   Delay(2);
   EraseLine();
   CloseItemLookupReader();
@@ -55,8 +54,7 @@ bool ShowFoundRecord() {
     PrintLine(line, 0, 1, 10);
   if (!LookupReader.error.empty()) return false;
   NewLines(1);
-  int oneKey = -1;
-  InputLine("Press Any Key To Continue Quick Listing Of Products!", 0, oneKey, 9);
+  AskKey("Press Any Key To Continue Quick Listing Of Products!", 9);
   CloseItemLookupReader();
   return true;
 }
@@ -80,15 +78,12 @@ void CloseItemLookupReader() { CatalogClose(LookupReader); }
 
 bool LookUpItem() {
   RegisterCatalogReaderCloser(CloseItemLookupReader);
-  int three = 3;
-  InputLine("Enter The Number Of The Product You Want More Information About: ", 0, three, 12);
-  const std::string answer = DoorInfo.InputText;
+  const std::string answer =
+      AskLine("Enter The Number Of The Product You Want More Information About: ", 3, 12);
   const std::string key = ItemKey(answer);
   ClearScreen();
   NewLines(9);
-  std::string looking = "Looking Up Product Number : " + ShownAnswer(answer);
-  CenterText(looking);
-  PrintLine(looking, 0, 1, 12);
+  PrintCentred("Looking Up Product Number : " + ShownAnswer(answer), 12);
   Delay(1);
   std::string error;
   if (!CatalogOpen(LookupReader, ProductFileName, error)) {

@@ -5,6 +5,7 @@
 
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/status.h"
 #include "door/terminal/door_info.h"
 #include "store/enter_message.h"
@@ -54,10 +55,9 @@ void FillMainMenuItems() {
 void ShowMinutesLine() {
   int minutes = 0;
   MinutesLeft(minutes);
-  std::string line =
-      DoorInfo.UserName + ", You Have " + std::to_string(minutes) + " Minutes To Enjoy Quintaro";
-  CenterText(line);
-  PrintLine(line, 0, 1, 10);
+  PrintCentred(
+      DoorInfo.UserName + ", You Have " + std::to_string(minutes) + " Minutes To Enjoy Quintaro",
+      10);
 }
 
 void ShowMenuHead() {
@@ -67,9 +67,7 @@ void ShowMenuHead() {
   ShowMinutesLine();
   PrintLine(SeparatorLine, 0, 1, 15);
   NewLines(1);
-  std::string title = "Quintaro Main Selection Menu";
-  CenterText(title);
-  PrintLine(title, 0, 1, 12);
+  PrintCentred("Quintaro Main Selection Menu", 12);
   NewLines(1);
 }
 

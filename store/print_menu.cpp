@@ -4,6 +4,7 @@
 
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "store/main_menu.h"
 #include "store/separator_line.h"
 
@@ -23,9 +24,7 @@ void ShowPrinterMenuHead() {
   for (int slot = 1; slot <= 3; ++slot) MenuItems[slot] = PrinterMenuTexts[slot];
   PrintLine(SeparatorLine, 0, 1, 15);
   NewLines(1);
-  std::string title = "Quintaro Printer Selection Menu";
-  CenterText(title);
-  PrintLine(title, 0, 1, 12);
+  PrintCentred("Quintaro Printer Selection Menu", 12);
   NewLines(2);
 }
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
 #include "store/end_of_data.h"
@@ -25,19 +25,21 @@ bool NextRecordWanted() {
     NewLines(2);
     PrintLine(SeparatorLine, 0, 1, 12);
     NewLines(1);
-    int oneKey = -1;
-    InputLine("Press < M > For Next Product Or < Q > To Quit! ", 0, oneKey, 15);
-    if (DoorInfo.InputText == "M") return true;
-    if (DoorInfo.InputText == "Q") return false;
+    const std::string key = AskKey("Press < M > For Next Product Or < Q > To Quit! ", 15);
+    if (key == "M") return true;
+    if (key == "Q") return false;
     PrintLine("Invalid Input Press < M > Or < Q >", 0, 0, 12);
     Delay(2);
     EraseLine();
   }
 }
 
-void ShowProductLine(std::string& line) {
-  if (line.compare(0, 3, "<<<") == 0) CenterText(line);
-  PrintLine(line, 0, 1, 10);
+void ShowProductLine(const std::string& line) {
+  if (line.compare(0, 3, "<<<") == 0) {
+    PrintCentred(line, 10);
+  } else {
+    PrintLine(line, 0, 1, 10);
+  }
 }
 
 }  // namespace

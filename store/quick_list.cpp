@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
 #include "store/end_of_data.h"
@@ -24,9 +24,7 @@ enum class PageAnswer { More, Information, Quit };
 
 void ShowListTitle() {
   NewLines(1);
-  std::string title = "<<< Quintaro Products By Item Number And Description >>>";
-  CenterText(title);
-  PrintLine(title, 0, 1, 12);
+  PrintCentred("<<< Quintaro Products By Item Number And Description >>>", 12);
   NewLines(1);
 }
 
@@ -49,12 +47,11 @@ PageEnd ListPage() {
 PageAnswer AskAtPageEnd() {
   for (;;) {
     NewLines(1);
-    int oneKey = -1;
-    InputLine("Preee < M > For More Product(s), < I > For Information, < Q > To Quit! ", 0,
-              oneKey, 15);
-    if (DoorInfo.InputText == "M") return PageAnswer::More;
-    if (DoorInfo.InputText == "I") return PageAnswer::Information;
-    if (DoorInfo.InputText == "Q") return PageAnswer::Quit;
+    const std::string key =
+        AskKey("Preee < M > For More Product(s), < I > For Information, < Q > To Quit! ", 15);
+    if (key == "M") return PageAnswer::More;
+    if (key == "I") return PageAnswer::Information;
+    if (key == "Q") return PageAnswer::Quit;
     PrintLine("Invalid Input Press < M >, < I >, Or < Q >", 0, 0, 12);
     Delay(2);
     EraseLine();
