@@ -11,13 +11,15 @@
 #include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
-#include "store/quick_list.h"
 #include "store/quit_store.h"
 #include "store/vendor_settings.h"
 
 namespace {
 
 CatalogReader LookupReader;
+
+// Ends the pass if one is open (after each lookup, and the store's quit).
+void CloseItemLookupReader() { CatalogClose(LookupReader); }
 
 enum class Search { Found, NotFound, ReadFailed };
 
@@ -48,7 +50,6 @@ void ShowNotFound(const std::string& key) {
 bool ShowFoundRecord() {
   ClearScreen();
   NewLines(2);
-  CloseQuickListReader();
   std::string line;
   while (CatalogReadLine(LookupReader, line) && line != "Simpre" && line != "El_Fin")
     PrintLine(line, 0, 1, 10);
@@ -59,11 +60,10 @@ bool ShowFoundRecord() {
   return true;
 }
 
-bool ShowReadFailure() {
+void ShowReadFailure() {
   std::string error = LookupReader.error;
   CloseItemLookupReader();
   ShowCatalogUnreadable(error);
-  return false;
 }
 
 }  // namespace
@@ -74,9 +74,7 @@ std::string ItemKey(const std::string& answer) {
   return "R#" + std::string(static_cast<size_t>(zeros), '0') + answer;
 }
 
-void CloseItemLookupReader() { CatalogClose(LookupReader); }
-
-bool LookUpItem() {
+ItemLookup LookUpItem() {
   RegisterCatalogReaderCloser(CloseItemLookupReader);
   const std::string answer =
       AskLine("Enter The Number Of The Product You Want More Information About: ", 3, 12);
@@ -88,16 +86,23 @@ bool LookUpItem() {
   std::string error;
   if (!CatalogOpen(LookupReader, ProductFileName, error)) {
     ShowCatalogUnreadable(error);
-    return false;
+    return ItemLookup::Unreadable;
   }
   switch (FindKeyLine(key)) {
     case Search::NotFound:
       ShowNotFound(key);
-      return true;
+      return ItemLookup::NotFound;
     case Search::ReadFailed:
-      return ShowReadFailure();
+      ShowReadFailure();
+      return ItemLookup::Unreadable;
     case Search::Found:
       break;
   }
-  return ShowFoundRecord() || ShowReadFailure();
+  return ItemLookup::Found;
+}
+
+bool ShowFoundItem() {
+  if (ShowFoundRecord()) return true;
+  ShowReadFailure();
+  return false;
 }

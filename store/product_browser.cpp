@@ -19,6 +19,9 @@ namespace {
 
 CatalogReader BrowserReader;
 
+// Ends the pass if one is open (its end, the caller's quit, the store's quit).
+void CloseProductBrowserReader() { CatalogClose(BrowserReader); }
+
 // The pause after a record: true for the next record, false to quit.
 bool NextRecordWanted() {
   for (;;) {
@@ -43,8 +46,6 @@ void ShowProductLine(const std::string& line) {
 }
 
 }  // namespace
-
-void CloseProductBrowserReader() { CatalogClose(BrowserReader); }
 
 void BrowseProducts() {
   RegisterCatalogReaderCloser(CloseProductBrowserReader);
@@ -77,5 +78,6 @@ void BrowseProducts() {
     ShowCatalogUnreadable(error);
     return;
   }
+  CloseProductBrowserReader();
   ShowEndOfData();
 }

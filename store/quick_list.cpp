@@ -19,6 +19,9 @@ namespace {
 
 CatalogReader ListReader;
 
+// Ends the pass if one is open (end of data, a found lookup, the quits).
+void CloseQuickListReader() { CatalogClose(ListReader); }
+
 enum class PageEnd { Pause, EndOfData, ReadFailed };
 enum class PageAnswer { More, Information, Quit };
 
@@ -64,6 +67,22 @@ void ShowReadFailure() {
   ShowCatalogUnreadable(error);
 }
 
+// The lookup from a page end; true when the list is to start again from the
+// top. The list's pass stays open beside the lookup's until the list starts
+// over, except under a record found, which the list's pass does not outlive.
+bool LookUpInformation() {
+  switch (LookUpItem()) {
+    case ItemLookup::NotFound:
+      return true;
+    case ItemLookup::Unreadable:
+      return false;
+    case ItemLookup::Found:
+      break;
+  }
+  CloseQuickListReader();
+  return ShowFoundItem();
+}
+
 // One listing from the first line; true when it is to start again from the top
 // (after a lookup), false when the caller goes back to the main menu.
 bool ListFromTheTop() {
@@ -79,6 +98,7 @@ bool ListFromTheTop() {
       case PageEnd::Pause:
         break;
       case PageEnd::EndOfData:
+        CloseQuickListReader();
         ShowEndOfData();
         return false;
       case PageEnd::ReadFailed:
@@ -91,7 +111,7 @@ bool ListFromTheTop() {
         ShowListTitle();
         break;
       case PageAnswer::Information:
-        if (LookUpItem()) return true;
+        if (LookUpInformation()) return true;
         CloseQuickListReader();
         return false;
       case PageAnswer::Quit:
@@ -102,8 +122,6 @@ bool ListFromTheTop() {
 }
 
 }  // namespace
-
-void CloseQuickListReader() { CatalogClose(ListReader); }
 
 void QuickList() {
   RegisterCatalogReaderCloser(CloseQuickListReader);
