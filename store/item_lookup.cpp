@@ -11,6 +11,7 @@
 #include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
+#include "store/catalog_unreadable.h"
 #include "store/quit_store.h"
 #include "store/vendor_settings.h"
 

@@ -3,15 +3,20 @@
 // stays open while the caller asks for more, so the quit registers its closer.
 #include "store/keyword_search.h"
 
+#include <string>
+#include <vector>
+
 #include "door/terminal/ask_line.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
+#include "store/catalog_unreadable.h"
 #include "store/keyword_match.h"
 #include "store/quit_store.h"
 #include "store/separator_line.h"
+#include "store/tag_entry.h"
 #include "store/vendor_settings.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
+#include "store/erase_tag_file.h"
 #include "store/main_menu.h"
+#include "store/print_tag_file.h"
 #include "store/separator_line.h"
 
 const std::vector<std::string> PrinterMenuTexts = {

@@ -10,7 +10,3 @@ extern const std::vector<std::string> PrinterMenuTexts;
 
 // The menu, shown again after each print or erase, until the caller chooses 3.
 void PrintMenu();
-// The tag file to the printer as one job, each line ended by CR LF.
-void PrintTagFile();
-// Deletes the tag file; the next tag starts a new one with its head.
-void EraseTagFile();

@@ -1,6 +1,8 @@
 // Printing the tag file. The whole file goes to the printer as one job (a
 // spooler prints one listing, not one page per line), its lines each ended by
 // CR LF whatever ends them in the file. The tag file is only read.
+#include "store/print_tag_file.h"
+
 #include "door/dos/dos_files.h"
 #include "door/dos/printer.h"
 #include "door/run/door_start.h"
@@ -9,7 +11,6 @@
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
-#include "store/print_menu.h"
 #include "store/tag_file.h"
 #include "store/tag_file_screens.h"
 

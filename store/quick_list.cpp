@@ -10,6 +10,7 @@
 #include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
+#include "store/catalog_unreadable.h"
 #include "store/end_of_data.h"
 #include "store/item_lookup.h"
 #include "store/quit_store.h"
