@@ -70,7 +70,7 @@ void ShowReadFailure() {
 
 // The lookup from a page end; true when the list is to start again from the
 // top. The list's pass stays open beside the lookup's until the list starts
-// over, except under a record found, which the list's pass does not outlive.
+// over; a record found is shown with the list's pass already closed.
 bool LookUpInformation() {
   switch (LookUpItem()) {
     case ItemLookup::NotFound:
