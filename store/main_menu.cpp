@@ -1,6 +1,4 @@
-// The main menu, shown afresh each time a store function returns. Its items are
-// written into the shared MenuItems every time, because the printer menu uses
-// the same slots for its own three items.
+// The main menu, shown afresh each time a store function returns.
 #include "store/main_menu.h"
 
 #include "door/terminal/menu.h"
@@ -16,9 +14,6 @@
 #include "store/quit_store.h"
 #include "store/separator_line.h"
 #include "store/show_help.h"
-
-std::vector<std::string> MenuItems(8);
-int MenuChoice = 0;
 
 const std::vector<std::string> MainMenuTexts = {
     "",
@@ -47,11 +42,6 @@ const StoreFunction MainMenuFunctions[8] = {
     QuitStore,  // 7
 };
 
-void FillMainMenuItems() {
-  MenuItems.resize(8);
-  for (int slot = 1; slot <= 7; ++slot) MenuItems[slot] = MainMenuTexts[slot];
-}
-
 void ShowMinutesLine() {
   int minutes = 0;
   MinutesLeft(minutes);
@@ -63,7 +53,6 @@ void ShowMinutesLine() {
 void ShowMenuHead() {
   ClearScreen();
   NewLines(2);
-  FillMainMenuItems();
   ShowMinutesLine();
   PrintLine(SeparatorLine, 0, 1, 15);
   NewLines(1);
@@ -79,18 +68,21 @@ void RunChoice(int choice) {
 
 }  // namespace
 
-void ChooseFromMainMenu() {
+int ChooseFromMainMenu() {
   ShowMenuHead();
   std::string prompt = "Use + and - to move and Enter to select or type the number";
+  int choice = 0;
   // After a chat at the menu its whole screen comes back, with the minutes the
   // chat credited.
-  LightbarMenu(MenuItems, 1, 9, 7, prompt, 10, MenuChoice, ShowMenuHead);
+  LightbarMenu(MainMenuTexts, 1, 9, 7, prompt, 10, choice, ShowMenuHead);
+  return choice;
 }
 
-void MainMenuOnce() {
-  ChooseFromMainMenu();
+int MainMenuOnce() {
+  const int choice = ChooseFromMainMenu();
   NewLines(9);
-  RunChoice(MenuChoice);
+  RunChoice(choice);
+  return choice;
 }
 
 void MainMenu() {

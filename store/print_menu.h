@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The printer menu's items, slots 1-3 (slot 0 unused), written into MenuItems.
+// The printer menu's items, slots 1-3 (slot 0 unused).
 extern const std::vector<std::string> PrinterMenuTexts;
 
 // The menu, shown again after each print or erase, until the caller chooses 3.
