@@ -11,6 +11,7 @@
 #include "door/run/door_start.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "setup/local_door_sys.h"
 #include "setup/name_dialogue.h"
@@ -43,17 +44,12 @@ void SetSetupExitLines() {
   DoorInfo.ExitLine2Color = 9;
 }
 
-void ShowCentred(std::string text, int colour) {
-  CenterText(text);
-  PrintLine(text, 0, 1, colour);
-}
-
 void ShowClosingText(const std::string& name) {
   ClearScreen();
   NewLines(9);
-  ShowCentred(WritingText, 12);
+  PrintCentred(WritingText, 12);
   NewLines(1);
-  ShowCentred(name + ", Type Store To Run Quintaro.  Have A Good Day And Enjoy!", 10);
+  PrintCentred(name + ", Type Store To Run Quintaro.  Have A Good Day And Enjoy!", 10);
   Delay(ClosingPauseSeconds);
 }
 

@@ -4,8 +4,7 @@
 // reason and asked again.
 #include "setup/name_dialogue.h"
 
-#include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 
@@ -27,10 +26,9 @@ const std::string CommaRefused =
 // The name goes into DOOR.SYS: it takes no control byte of the caller's.
 std::string AskName() {
   for (;;) {
-    int limit = LongestName;
-    InputTextLine(NamePrompt, 0, limit, 10);
-    if (DoorInfo.InputText.empty()) continue;
-    if (DoorInfo.InputText.find(',') == std::string::npos) return DoorInfo.InputText;
+    std::string name = AskTextLine(NamePrompt, LongestName, 10);
+    if (name.empty()) continue;
+    if (name.find(',') == std::string::npos) return name;
     PrintLine(CommaRefused, 0, 0, 12);
     Delay(2);
     EraseLine();
@@ -42,11 +40,11 @@ bool ConfirmName(const std::string& name) {
   NewLines(2);
   PrintLine("Your Correct Name Is : " + name, 0, 1, 10);
   NewLines(1);
+  std::string key;
   do {
-    int oneKey = -1;
-    InputLine(ConfirmPrompt, 0, oneKey, 14);
-  } while (DoorInfo.InputText.empty());
-  return DoorInfo.InputText != "N" && DoorInfo.InputText != "n";
+    key = AskKey(ConfirmPrompt, 14);
+  } while (key.empty());
+  return key != "N" && key != "n";
 }
 
 }  // namespace

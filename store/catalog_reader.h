@@ -32,8 +32,3 @@ bool CatalogAtEnd(CatalogReader& reader);
 // The next line; false at the end (line is then empty).
 bool CatalogReadLine(CatalogReader& reader, std::string& line);
 void CatalogClose(CatalogReader& reader);
-
-// A catalogue file that cannot be opened for a pass: the reason, centred in light
-// red nine lines down on a cleared screen, for 3 seconds; the function then
-// returns to the main menu.
-void ShowCatalogUnreadable(const std::string& error);

@@ -1,6 +1,7 @@
 // Catalogue passes: lines as stored without their line ends, the end of the file
 // seen before and after the last line, passes side by side, and the failures.
 #include "store/catalog_reader.h"
+#include "store/catalog_unreadable.h"
 
 #include <sys/stat.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/terminal/door_log.h"
-#include "door/terminal/input.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/output.h"
 #include "store/quit_store.h"
 #include "store/vendor_settings.h"
@@ -40,8 +40,7 @@ void ShowDataAltered(const std::string& fileName, const std::string& found,
   PrintLine("You May Down Load The File QUINTAR.ARJ From Vorlane BBS " + VendorBbsPhone + ".",
             0, 1, 10);
   NewLines(1);
-  int oneKey = -1;
-  InputLine("Press Any Key To Continue!", 0, oneKey, 15);
+  AskKey("Press Any Key To Continue!", 15);
   ClearScreen();
   QuitStore();
 }

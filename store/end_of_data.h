@@ -2,7 +2,6 @@
 // quick list.
 #pragma once
 
-// Closes the browser's and the quick list's passes if open, shows the end text
-// nine lines down (the screen is not cleared) for 3 seconds; the caller then
-// returns to the main menu.
+// Shows the end text nine lines down (the screen is not cleared) for 3 seconds;
+// the caller, which has closed its pass, then returns to the main menu.
 void ShowEndOfData();

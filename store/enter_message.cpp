@@ -7,10 +7,10 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/control_bytes.h"
-#include "door/terminal/door_info.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/door_log.h"
-#include "door/terminal/input.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/message_file.h"
 #include "store/message_texts.h"
@@ -25,14 +25,13 @@ std::string UpperCased(std::string text) {
   return text;
 }
 
-using InputFunction = void (*)(const std::string&, int, int&, int);
+using AskFunction = std::string (*)(const std::string&, int, int);
 
 // Answers until one is not empty; the kit puts each new prompt on a new line.
-std::string AskUntilAnswered(InputFunction input, const std::string& prompt, int lengthLimit) {
+std::string AskUntilAnswered(AskFunction ask, const std::string& prompt, int lengthLimit) {
   for (;;) {
-    int limit = lengthLimit;
-    input(prompt, 0, limit, 10);
-    if (!DoorInfo.InputText.empty()) return DoorInfo.InputText;
+    std::string answer = ask(prompt, lengthLimit, 10);
+    if (!answer.empty()) return answer;
   }
 }
 
@@ -48,7 +47,7 @@ void AskSubject(MessageDraft& draft) {
   // The subject and the lines go into MESSAGE.TXT, which the vendor reads on a
   // terminal: they take no control byte or escape sequence of the caller's.
   draft.SubjectText = AskUntilAnswered(
-      InputTextLine, "Please Enter Subject For Message You Are Sending: ", SubjectLengthLimit);
+      AskTextLine, "Please Enter Subject For Message You Are Sending: ", SubjectLengthLimit);
   draft.SubjectGiven = true;
   draft.SentDate = ClockDateText();
 }
@@ -69,26 +68,19 @@ void ShowMessageHead(const MessageDraft& draft) {
 // Lines 1> to 15>; End in any letter case ends the text and is not part of it.
 void TypeMessageLines(MessageDraft& draft) {
   for (int number = 1; number <= MessageLineCount; ++number) {
-    int limit = MessageLineLengthLimit;
-    InputTextLine(std::to_string(number) + ">", 0, limit, 10);
-    if (UpperCased(DoorInfo.InputText) == "END") return;
-    draft.MessageLines.push_back(DoorInfo.InputText);
+    std::string line = AskTextLine(std::to_string(number) + ">", MessageLineLengthLimit, 10);
+    if (UpperCased(line) == "END") return;
+    draft.MessageLines.push_back(line);
   }
 }
 
 Decision AskDecision() {
   std::string key = UpperCased(AskUntilAnswered(
-      InputLine, "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!",
+      AskLine, "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!",
       -1));
   if (key == "Q") return Decision::MainMenu;
   if (key == "R") return Decision::StartOver;
   return Decision::Save;  // S, and any other key
-}
-
-void ShowCentred(const std::string& message, int newline) {
-  std::string text = message;
-  CenterText(text);
-  PrintLine(text, 0, newline, 12);
 }
 
 // A message that could not be written is said so on both screens, with the
@@ -98,8 +90,8 @@ void ShowNotSaved(const std::string& error) {
   LogDoorEvent("Message not saved: " + error);
   ClearScreen();
   NewLines(9);
-  ShowCentred("Sorry, Your Message Could Not Be Saved!", 1);
-  ShowCentred(VisibleControlBytes(error), 0);
+  PrintCentred("Sorry, Your Message Could Not Be Saved!", 12);
+  PrintCentred(VisibleControlBytes(error), 12, 0);
   Delay(3);
 }
 
@@ -113,7 +105,7 @@ void SaveMessage(const MessageDraft& draft) {
   }
   ClearScreen();
   NewLines(9);
-  ShowCentred("Saving Your Message Now!", 0);
+  PrintCentred("Saving Your Message Now!", 12, 0);
   Delay(2);
   ClearScreen();
 }

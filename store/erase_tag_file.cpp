@@ -1,8 +1,9 @@
 // Erasing the tag file, after the caller has seen which file goes.
+#include "store/erase_tag_file.h"
+
 #include "door/dos/dos_files.h"
 #include "door/run/door_start.h"
 #include "door/terminal/door_log.h"
-#include "store/print_menu.h"
 #include "store/tag_file.h"
 #include "store/tag_file_screens.h"
 

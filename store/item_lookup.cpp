@@ -5,18 +5,22 @@
 
 #include <cstdlib>
 
-#include "door/terminal/door_info.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
-#include "store/quick_list.h"
+#include "store/catalog_unreadable.h"
 #include "store/quit_store.h"
 #include "store/vendor_settings.h"
 
 namespace {
 
 CatalogReader LookupReader;
+
+// Ends the pass if one is open (after each lookup, and the store's quit).
+void CloseItemLookupReader() { CatalogClose(LookupReader); }
 
 enum class Search { Found, NotFound, ReadFailed };
 
@@ -34,9 +38,7 @@ Search FindKeyLine(const std::string& key) {
 void ShowNotFound(const std::string& key) {
   ClearScreen();
   NewLines(9);
-  std::string text = "Unable To Locate " + ShownAnswer(key) + ", Returning To List!";
-  CenterText(text);
-  PrintLine(text, 0, 0, 12);
+  PrintCentred("Unable To Locate " + ShownAnswer(key) + ", Returning To List!", 12, 0);
   Delay(2);
   EraseLine();
   CloseItemLookupReader();
@@ -49,23 +51,20 @@ void ShowNotFound(const std::string& key) {
 bool ShowFoundRecord() {
   ClearScreen();
   NewLines(2);
-  CloseQuickListReader();
   std::string line;
   while (CatalogReadLine(LookupReader, line) && line != "Simpre" && line != "El_Fin")
     PrintLine(line, 0, 1, 10);
   if (!LookupReader.error.empty()) return false;
   NewLines(1);
-  int oneKey = -1;
-  InputLine("Press Any Key To Continue Quick Listing Of Products!", 0, oneKey, 9);
+  AskKey("Press Any Key To Continue Quick Listing Of Products!", 9);
   CloseItemLookupReader();
   return true;
 }
 
-bool ShowReadFailure() {
+void ShowReadFailure() {
   std::string error = LookupReader.error;
   CloseItemLookupReader();
   ShowCatalogUnreadable(error);
-  return false;
 }
 
 }  // namespace
@@ -76,33 +75,35 @@ std::string ItemKey(const std::string& answer) {
   return "R#" + std::string(static_cast<size_t>(zeros), '0') + answer;
 }
 
-void CloseItemLookupReader() { CatalogClose(LookupReader); }
-
-bool LookUpItem() {
+ItemLookup LookUpItem() {
   RegisterCatalogReaderCloser(CloseItemLookupReader);
-  int three = 3;
-  InputLine("Enter The Number Of The Product You Want More Information About: ", 0, three, 12);
-  const std::string answer = DoorInfo.InputText;
+  const std::string answer =
+      AskLine("Enter The Number Of The Product You Want More Information About: ", 3, 12);
   const std::string key = ItemKey(answer);
   ClearScreen();
   NewLines(9);
-  std::string looking = "Looking Up Product Number : " + ShownAnswer(answer);
-  CenterText(looking);
-  PrintLine(looking, 0, 1, 12);
+  PrintCentred("Looking Up Product Number : " + ShownAnswer(answer), 12);
   Delay(1);
   std::string error;
   if (!CatalogOpen(LookupReader, ProductFileName, error)) {
     ShowCatalogUnreadable(error);
-    return false;
+    return ItemLookup::Unreadable;
   }
   switch (FindKeyLine(key)) {
     case Search::NotFound:
       ShowNotFound(key);
-      return true;
+      return ItemLookup::NotFound;
     case Search::ReadFailed:
-      return ShowReadFailure();
+      ShowReadFailure();
+      return ItemLookup::Unreadable;
     case Search::Found:
       break;
   }
-  return ShowFoundRecord() || ShowReadFailure();
+  return ItemLookup::Found;
+}
+
+bool ShowFoundItem() {
+  if (ShowFoundRecord()) return true;
+  ShowReadFailure();
+  return false;
 }

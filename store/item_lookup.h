@@ -1,5 +1,5 @@
 // The lookup of one product's full record by its item number, from the quick
-// list's page pause.
+// list's page pause, in two steps: the look-up, then the record found.
 #pragma once
 
 #include <string>
@@ -8,9 +8,16 @@
 // on the left with zeros to three characters ("5" -> "R#005", "" -> "R#000").
 std::string ItemKey(const std::string& answer);
 
-// Asks for the number and shows the record or that none was found. True when the
-// quick list is to start again from the top; false when the product file could
-// not be read, and the caller goes back to the main menu.
-bool LookUpItem();
-// Ends the lookup's pass if one is open (the quit).
-void CloseItemLookupReader();
+enum class ItemLookup {
+  Found,       // the lookup's pass stands at the record: ShowFoundItem next
+  NotFound,    // the screen said so; the quick list starts again from the top
+  Unreadable,  // the product file could not be read (the reason was shown)
+};
+
+// Asks for the number and looks for its record in a pass of its own; the pass
+// is left open only when the record was found.
+ItemLookup LookUpItem();
+// The record found, then the key prompt; the lookup's pass is closed after it.
+// False when the product file could not be read (the reason was shown), and the
+// caller goes back to the main menu.
+bool ShowFoundItem();

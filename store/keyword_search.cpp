@@ -3,14 +3,20 @@
 // stays open while the caller asks for more, so the quit registers its closer.
 #include "store/keyword_search.h"
 
-#include "door/terminal/door_info.h"
+#include <string>
+#include <vector>
+
+#include "door/terminal/ask_line.h"
 #include "door/terminal/input.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
+#include "store/catalog_unreadable.h"
 #include "store/keyword_match.h"
 #include "store/quit_store.h"
 #include "store/separator_line.h"
+#include "store/tag_entry.h"
 #include "store/vendor_settings.h"
 
 namespace {
@@ -26,38 +32,31 @@ const char* const SuggestedWords[] = {
     "Toners             Service            Programs          Software",
 };
 
-void ShowCentred(std::string text, int colour, int newline = 1) {
-  CenterText(text);
-  PrintLine(text, 0, newline, colour);
-}
-
 // The search screen; false when the caller quits with "Q" or a blank.
 bool AskSearchWord(std::string& searchWord) {
   ClearScreen();
   NewLines(2);
-  ShowCentred("You May Search The Product Data Base For Key Words Pertaining To", 10);
-  ShowCentred("The Product You Wish Information About.  Not Case Sensitive.", 10);
+  PrintCentred("You May Search The Product Data Base For Key Words Pertaining To", 10);
+  PrintCentred("The Product You Wish Information About.  Not Case Sensitive.", 10);
   NewLines(1);
   PrintHighlighted("The Following Are Valid Words You May Use For Your Search!", 10, 1);
   NewLines(1);
   PrintLine(SeparatorLine, 0, 1, 15);
   NewLines(1);
-  for (const char* words : SuggestedWords) ShowCentred(words, 10);
+  for (const char* words : SuggestedWords) PrintCentred(words, 10);
   NewLines(1);
   PrintLine(SeparatorLine, 0, 1, 15);
   NewLines(2);
   PrintHighlighted("Type In The Product You Wish To Search For Or < Q > To Quit ", 10, 1);
   NewLines(1);
-  int length = 12;
-  InputLine("Please Enter Selection: ", 0, length, 15);
-  searchWord = DoorInfo.InputText;
+  searchWord = AskLine("Please Enter Selection: ", 12, 15);
   return searchWord != "Q" && searchWord != " ";
 }
 
 void ShowNotFound(const std::string& searchWord) {
   ClearScreen();
   NewLines(9);
-  ShowCentred("Sorry, Can't Find " + ShownAnswer(searchWord) + "!", 12, 0);
+  PrintCentred("Sorry, Can't Find " + ShownAnswer(searchWord) + "!", 12, 0);
   Delay(2);
   EraseLine();
   ClearScreen();
@@ -69,14 +68,13 @@ EntryAnswer ShowEntry(const std::string& searchWord, const std::string& matchLin
                       const std::vector<std::string>& entryLines) {
   ClearScreen();
   NewLines(2);
-  ShowCentred("Showing Products Related To The KeyWord: " + ShownAnswer(searchWord), 12);
+  PrintCentred("Showing Products Related To The KeyWord: " + ShownAnswer(searchWord), 12);
   NewLines(1);
   PrintLine(matchLine, 0, 1, 10);
   for (const std::string& line : entryLines) PrintLine(line, 0, 1, 10);
   NewLines(1);
-  int length = 1;
-  InputLine("Press < T > To Tag For Printer < M > For More Or < Q > To Quit! ", 0, length, 12);
-  const std::string& answer = DoorInfo.InputText;
+  const std::string answer =
+      AskLine("Press < T > To Tag For Printer < M > For More Or < Q > To Quit! ", 1, 12);
   if (answer == "M") return EntryAnswer::More;
   if (answer == "Q" || answer == " ") return EntryAnswer::Quit;
   return EntryAnswer::Tag;
@@ -89,7 +87,7 @@ enum class SearchEnd { AskAgain, MainMenu };
 SearchEnd RunSearch(const std::string& searchWord) {
   ClearScreen();
   NewLines(9);
-  ShowCentred("Please Stand By, Looking For " + ShownAnswer(searchWord), 9);
+  PrintCentred("Please Stand By, Looking For " + ShownAnswer(searchWord), 9);
   std::string error;
   if (!CatalogOpen(SearchReader, ProductFileName, error)) {
     ShowCatalogUnreadable(error);

@@ -2,6 +2,7 @@
 // byte for byte, the tag prompt's answers, the tag file's bytes (its head once
 // per new file), and tagging that fails without losing what the file held.
 #include "store/keyword_search.h"
+#include "store/tag_entry.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

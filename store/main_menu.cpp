@@ -1,10 +1,9 @@
-// The main menu, shown afresh each time a store function returns. Its items are
-// written into the shared MenuItems every time, because the printer menu uses
-// the same slots for its own three items.
+// The main menu, shown afresh each time a store function returns.
 #include "store/main_menu.h"
 
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/status.h"
 #include "door/terminal/door_info.h"
 #include "store/enter_message.h"
@@ -15,9 +14,6 @@
 #include "store/quit_store.h"
 #include "store/separator_line.h"
 #include "store/show_help.h"
-
-std::vector<std::string> MenuItems(8);
-int MenuChoice = 0;
 
 const std::vector<std::string> MainMenuTexts = {
     "",
@@ -46,30 +42,21 @@ const StoreFunction MainMenuFunctions[8] = {
     QuitStore,  // 7
 };
 
-void FillMainMenuItems() {
-  MenuItems.resize(8);
-  for (int slot = 1; slot <= 7; ++slot) MenuItems[slot] = MainMenuTexts[slot];
-}
-
 void ShowMinutesLine() {
   int minutes = 0;
   MinutesLeft(minutes);
-  std::string line =
-      DoorInfo.UserName + ", You Have " + std::to_string(minutes) + " Minutes To Enjoy Quintaro";
-  CenterText(line);
-  PrintLine(line, 0, 1, 10);
+  PrintCentred(
+      DoorInfo.UserName + ", You Have " + std::to_string(minutes) + " Minutes To Enjoy Quintaro",
+      10);
 }
 
 void ShowMenuHead() {
   ClearScreen();
   NewLines(2);
-  FillMainMenuItems();
   ShowMinutesLine();
   PrintLine(SeparatorLine, 0, 1, 15);
   NewLines(1);
-  std::string title = "Quintaro Main Selection Menu";
-  CenterText(title);
-  PrintLine(title, 0, 1, 12);
+  PrintCentred("Quintaro Main Selection Menu", 12);
   NewLines(1);
 }
 
@@ -81,18 +68,21 @@ void RunChoice(int choice) {
 
 }  // namespace
 
-void ChooseFromMainMenu() {
+int ChooseFromMainMenu() {
   ShowMenuHead();
   std::string prompt = "Use + and - to move and Enter to select or type the number";
+  int choice = 0;
   // After a chat at the menu its whole screen comes back, with the minutes the
   // chat credited.
-  LightbarMenu(MenuItems, 1, 9, 7, prompt, 10, MenuChoice, ShowMenuHead);
+  LightbarMenu(MainMenuTexts, 1, 9, 7, prompt, 10, choice, ShowMenuHead);
+  return choice;
 }
 
-void MainMenuOnce() {
-  ChooseFromMainMenu();
+int MainMenuOnce() {
+  const int choice = ChooseFromMainMenu();
   NewLines(9);
-  RunChoice(MenuChoice);
+  RunChoice(choice);
+  return choice;
 }
 
 void MainMenu() {

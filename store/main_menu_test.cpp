@@ -15,6 +15,7 @@ class MainMenuTest : public KitTest {
  public:
   int Run(const std::function<void()>& fn) { return RunUntilEnd(fn); }
   int Ends() const { return ProgramEnds(); }
+  bool Says(const std::string& text) { return ScreenContains(text); }
 
  protected:
   void SetUp() override {
@@ -59,21 +60,22 @@ TEST_F(MainMenuTest, ShowsSevenItemsUnderTheTitleInBlue) {
   EXPECT_TRUE(ScreenContains("Use + and - to move and Enter to select or type the number"));
 }
 
-TEST_F(MainMenuTest, ItemsAreWrittenAgainAfterThePrinterMenuUsedTheSlots) {
-  MenuItems[1] = "<1>......... Print Your Tagged Information To Local Printer   <";
-  MenuItems[2] = "<2>......... Erase Your Tagged Information For This Session   <";
-  MenuItems[3] = "<3>............. Quit This Menu And Return To The Main Menu   <";
-  // Item 4 runs the message screens over the menu; the caller's bytes still
-  // show what the menu drew. The message is dropped at once (subject, End, Q).
+TEST_F(MainMenuTest, ItemsComeBackAfterThePrinterMenuShowedItsOwn) {
+  // The printer menu (5, then its 3) draws its three items; the next showing
+  // of the main menu draws all seven of its own again. Item 4 then runs the
+  // message screens over the menu and drops the message (subject, End, Q).
   StartRemoteRun();
+  KeyboardPush("5");
+  KeyboardPush("3");
   KeyboardPush("4");
   KeyboardPush("S\rEND\rQ");
-  MainMenuOnce();
-  std::string sent = CallerReceived();
-  for (int slot = 1; slot <= 7; ++slot) {
-    EXPECT_EQ(MenuItems[slot], MainMenuTexts[slot]);
+  EXPECT_EQ(MainMenuOnce(), 5);
+  EXPECT_NE(CallerReceived().find("Print Your Tagged Information To Local Printer"),
+            std::string::npos);
+  EXPECT_EQ(MainMenuOnce(), 4);
+  const std::string sent = CallerReceived();
+  for (int slot = 1; slot <= 7; ++slot)
     EXPECT_NE(sent.find(MainMenuTexts[slot]), std::string::npos) << "item " << slot;
-  }
   EXPECT_EQ(sent.find("Print Your Tagged Information To Local Printer"), std::string::npos);
 }
 
@@ -83,7 +85,7 @@ TEST_F(MainMenuTest, ChoiceByNumberOrBarRunsItsFunctionOrReturnsToTheMenu) {
     int choice;
   };
   const Case cases[] = {
-      {{"5", "3"}, 3},  // the printer menu's own 3 returns and stays the last choice
+      {{"5", "3"}, 5},  // the printer menu's own 3 returns to this menu
       {{"\r"}, 1},
       {{"+", "+", "\r", "Q", "\r"}, 3},  // the keyword search quits with Q
       // keys that choose nothing are passed over; the help's closing prompt takes Enter
@@ -91,8 +93,9 @@ TEST_F(MainMenuTest, ChoiceByNumberOrBarRunsItsFunctionOrReturnsToTheMenu) {
   };
   for (const Case& c : cases) {
     for (const std::string& key : c.keys) KeyboardPush(key);
-    EXPECT_EQ(RunUntilEnd(MainMenuOnce), KitReturned);
-    EXPECT_EQ(MenuChoice, c.choice);
+    int choice = -1;
+    EXPECT_EQ(RunUntilEnd([&] { choice = MainMenuOnce(); }), KitReturned);
+    EXPECT_EQ(choice, c.choice);
     EXPECT_EQ(KeyboardRead(), "");
   }
 }
@@ -103,7 +106,9 @@ void ExpectQuitAfterKeys(MainMenuTest& test, const std::vector<std::string>& key
   int ends = test.Ends();
   EXPECT_NE(test.Run(MainMenu), KitReturned);
   EXPECT_EQ(test.Ends(), ends + 1);
-  EXPECT_EQ(MenuChoice, 7);
+  // The quit cleared the menu before the door exit; a time-out leaves it standing.
+  EXPECT_FALSE(test.Says("Quintaro Main Selection Menu"));
+  EXPECT_EQ(KeyboardRead(), "");
 }
 
 TEST_F(MainMenuTest, SevenQuitsTheStoreThroughTheDoorExit) {
@@ -126,8 +131,9 @@ TEST_F(MainMenuTest, PlainCallerMovingOffTheItemsRunsTheProductBrowser) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     line.Type(c.keys);
-    ASSERT_EQ(RunUntilEnd(MainMenuOnce), KitReturned) << "the run ended";
-    EXPECT_EQ(MenuChoice, c.choice);
+    int choice = -2;
+    ASSERT_EQ(RunUntilEnd([&] { choice = MainMenuOnce(); }), KitReturned) << "the run ended";
+    EXPECT_EQ(choice, c.choice);
     const std::string sent = CallerReceived();
     EXPECT_NE(sent.find("<<< A Product >>>"), std::string::npos) << sent;
     EXPECT_EQ(sent.find("Thanks For Visiting"), std::string::npos);
@@ -146,8 +152,7 @@ TEST_F(MainMenuTest, AfterAChatTheWholeMenuScreenComesBack) {
   // 110 seconds of chat: one minute credited, and the clock is at 12:02.
   KeyboardPushAt(start + 160, "\x1b");
   KeyboardPushAt(start + 161, "2");
-  ChooseFromMainMenu();
-  EXPECT_EQ(MenuChoice, 2);
+  EXPECT_EQ(ChooseFromMainMenu(), 2);
   const std::string minutes = "TEST CALLER, You Have 57 Minutes To Enjoy Quintaro";
   EXPECT_EQ(FindOnScreen(minutes).first, 3) << ScreenText();
   EXPECT_EQ(ScreenRowTrimmed(4), SeparatorLine);
@@ -168,7 +173,9 @@ TEST_F(MainMenuTest, MenuComesBackAfterAStoreFunctionReturns) {
   KeyboardPush("2");  // no quick-list file here: reported, then back to the menu
   KeyboardPush("7");
   EXPECT_NE(RunUntilEnd(MainMenu), KitReturned);
-  EXPECT_EQ(MenuChoice, 7);
+  // The 7 was read by the menu shown again, whose quit cleared it.
+  EXPECT_FALSE(ScreenContains("Quintaro Main Selection Menu"));
+  EXPECT_EQ(KeyboardRead(), "");
 }
 
 TEST_F(MainMenuTest, ItemsOneAndTwoRunTheProductBrowserAndTheQuickList) {

@@ -1,10 +1,11 @@
-// The printer menu: three items on the lightbar, in the slots the main menu
-// uses too (the main menu writes its own items back each time it is shown).
+// The printer menu: three items on the lightbar.
 #include "store/print_menu.h"
 
 #include "door/terminal/menu.h"
 #include "door/terminal/output.h"
-#include "store/main_menu.h"
+#include "door/terminal/print_centred.h"
+#include "store/erase_tag_file.h"
+#include "store/print_tag_file.h"
 #include "store/separator_line.h"
 
 const std::vector<std::string> PrinterMenuTexts = {
@@ -19,13 +20,9 @@ namespace {
 void ShowPrinterMenuHead() {
   ClearScreen();
   NewLines(2);
-  MenuItems.resize(8);
-  for (int slot = 1; slot <= 3; ++slot) MenuItems[slot] = PrinterMenuTexts[slot];
   PrintLine(SeparatorLine, 0, 1, 15);
   NewLines(1);
-  std::string title = "Quintaro Printer Selection Menu";
-  CenterText(title);
-  PrintLine(title, 0, 1, 12);
+  PrintCentred("Quintaro Printer Selection Menu", 12);
   NewLines(2);
 }
 
@@ -35,10 +32,11 @@ void PrintMenu() {
   for (;;) {
     ShowPrinterMenuHead();
     std::string prompt = "Use + and - to move and Enter to select or type the number";
-    LightbarMenu(MenuItems, 1, 9, 3, prompt, 10, MenuChoice, ShowPrinterMenuHead);
+    int choice = 0;
+    LightbarMenu(PrinterMenuTexts, 1, 9, 3, prompt, 10, choice, ShowPrinterMenuHead);
     NewLines(3);
-    if (MenuChoice == 3) return;
-    if (MenuChoice == 2) {
+    if (choice == 3) return;
+    if (choice == 2) {
       EraseTagFile();
     } else {
       PrintTagFile();

@@ -5,12 +5,8 @@
 #include <string>
 #include <vector>
 
-// The printer menu's items, slots 1-3 (slot 0 unused), written into MenuItems.
+// The printer menu's items, slots 1-3 (slot 0 unused).
 extern const std::vector<std::string> PrinterMenuTexts;
 
 // The menu, shown again after each print or erase, until the caller chooses 3.
 void PrintMenu();
-// The tag file to the printer as one job, each line ended by CR LF.
-void PrintTagFile();
-// Deletes the tag file; the next tag starts a new one with its head.
-void EraseTagFile();

@@ -11,7 +11,6 @@
 #include "door/dos/printer.h"
 #include "door/dos/test_processes.h"
 #include "door/terminal/kit_test_fixture.h"
-#include "store/main_menu.h"
 #include "store/separator_line.h"
 #include "store/store_test_bytes.h"
 
@@ -83,11 +82,9 @@ TEST_F(PrintMenuTest, MenuShowsItsThreeItemsUnderItsTitle) {
   EXPECT_EQ(title, std::make_pair(5, 24));
   EXPECT_EQ(CellColour(5, 24), 12);
   for (int slot = 1; slot <= 3; ++slot) {
-    EXPECT_EQ(MenuItems[slot], PrinterMenuTexts[slot]);
     EXPECT_EQ(FindOnScreen(PrinterMenuTexts[slot]), std::make_pair(7 + slot, 8)) << slot;
   }
   EXPECT_EQ(CellColour(9, 8), 9);
-  EXPECT_EQ(MenuChoice, 3);
 }
 
 // After the sysop's chat at the printer menu its whole screen comes back.

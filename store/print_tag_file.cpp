@@ -1,15 +1,16 @@
 // Printing the tag file. The whole file goes to the printer as one job (a
 // spooler prints one listing, not one page per line), its lines each ended by
 // CR LF whatever ends them in the file. The tag file is only read.
+#include "store/print_tag_file.h"
+
 #include "door/dos/dos_files.h"
 #include "door/dos/printer.h"
 #include "door/run/door_start.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/door_log.h"
-#include "door/terminal/input.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
-#include "store/print_menu.h"
 #include "store/tag_file.h"
 #include "store/tag_file_screens.h"
 
@@ -39,8 +40,7 @@ void ShowPrinterFailure(const std::string& reason) {
   PrintLine("Printer Not Found As LPT1 Or Not Ready!", 0, 1, 12);
   ShowLocalInColour(reason, 12);
   NewLines(1);
-  int oneKey = -1;
-  InputLine("Please Correct The Problem And Press Any Key To Continue", 0, oneKey, 10);
+  AskKey("Please Correct The Problem And Press Any Key To Continue", 10);
 }
 
 }  // namespace

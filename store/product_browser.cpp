@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
+#include "store/catalog_unreadable.h"
 #include "store/end_of_data.h"
 #include "store/quit_store.h"
 #include "store/separator_line.h"
@@ -19,30 +20,33 @@ namespace {
 
 CatalogReader BrowserReader;
 
+// Ends the pass if one is open (its end, the caller's quit, the store's quit).
+void CloseProductBrowserReader() { CatalogClose(BrowserReader); }
+
 // The pause after a record: true for the next record, false to quit.
 bool NextRecordWanted() {
   for (;;) {
     NewLines(2);
     PrintLine(SeparatorLine, 0, 1, 12);
     NewLines(1);
-    int oneKey = -1;
-    InputLine("Press < M > For Next Product Or < Q > To Quit! ", 0, oneKey, 15);
-    if (DoorInfo.InputText == "M") return true;
-    if (DoorInfo.InputText == "Q") return false;
+    const std::string key = AskKey("Press < M > For Next Product Or < Q > To Quit! ", 15);
+    if (key == "M") return true;
+    if (key == "Q") return false;
     PrintLine("Invalid Input Press < M > Or < Q >", 0, 0, 12);
     Delay(2);
     EraseLine();
   }
 }
 
-void ShowProductLine(std::string& line) {
-  if (line.compare(0, 3, "<<<") == 0) CenterText(line);
-  PrintLine(line, 0, 1, 10);
+void ShowProductLine(const std::string& line) {
+  if (line.compare(0, 3, "<<<") == 0) {
+    PrintCentred(line, 10);
+  } else {
+    PrintLine(line, 0, 1, 10);
+  }
 }
 
 }  // namespace
-
-void CloseProductBrowserReader() { CatalogClose(BrowserReader); }
 
 void BrowseProducts() {
   RegisterCatalogReaderCloser(CloseProductBrowserReader);
@@ -75,5 +79,6 @@ void BrowseProducts() {
     ShowCatalogUnreadable(error);
     return;
   }
+  CloseProductBrowserReader();
   ShowEndOfData();
 }

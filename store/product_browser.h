@@ -3,5 +3,3 @@
 #pragma once
 
 void BrowseProducts();
-// Ends the browser's pass if one is open (the end-of-data screen and the quit).
-void CloseProductBrowserReader();

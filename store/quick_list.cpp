@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
+#include "store/catalog_unreadable.h"
 #include "store/end_of_data.h"
 #include "store/item_lookup.h"
 #include "store/quit_store.h"
@@ -19,14 +20,15 @@ namespace {
 
 CatalogReader ListReader;
 
+// Ends the pass if one is open (end of data, a found lookup, the quits).
+void CloseQuickListReader() { CatalogClose(ListReader); }
+
 enum class PageEnd { Pause, EndOfData, ReadFailed };
 enum class PageAnswer { More, Information, Quit };
 
 void ShowListTitle() {
   NewLines(1);
-  std::string title = "<<< Quintaro Products By Item Number And Description >>>";
-  CenterText(title);
-  PrintLine(title, 0, 1, 12);
+  PrintCentred("<<< Quintaro Products By Item Number And Description >>>", 12);
   NewLines(1);
 }
 
@@ -49,12 +51,11 @@ PageEnd ListPage() {
 PageAnswer AskAtPageEnd() {
   for (;;) {
     NewLines(1);
-    int oneKey = -1;
-    InputLine("Preee < M > For More Product(s), < I > For Information, < Q > To Quit! ", 0,
-              oneKey, 15);
-    if (DoorInfo.InputText == "M") return PageAnswer::More;
-    if (DoorInfo.InputText == "I") return PageAnswer::Information;
-    if (DoorInfo.InputText == "Q") return PageAnswer::Quit;
+    const std::string key =
+        AskKey("Preee < M > For More Product(s), < I > For Information, < Q > To Quit! ", 15);
+    if (key == "M") return PageAnswer::More;
+    if (key == "I") return PageAnswer::Information;
+    if (key == "Q") return PageAnswer::Quit;
     PrintLine("Invalid Input Press < M >, < I >, Or < Q >", 0, 0, 12);
     Delay(2);
     EraseLine();
@@ -65,6 +66,22 @@ void ShowReadFailure() {
   std::string error = ListReader.error;
   CloseQuickListReader();
   ShowCatalogUnreadable(error);
+}
+
+// The lookup from a page end; true when the list is to start again from the
+// top. The list's pass stays open beside the lookup's until the list starts
+// over; a record found is shown with the list's pass already closed.
+bool LookUpInformation() {
+  switch (LookUpItem()) {
+    case ItemLookup::NotFound:
+      return true;
+    case ItemLookup::Unreadable:
+      return false;
+    case ItemLookup::Found:
+      break;
+  }
+  CloseQuickListReader();
+  return ShowFoundItem();
 }
 
 // One listing from the first line; true when it is to start again from the top
@@ -82,6 +99,7 @@ bool ListFromTheTop() {
       case PageEnd::Pause:
         break;
       case PageEnd::EndOfData:
+        CloseQuickListReader();
         ShowEndOfData();
         return false;
       case PageEnd::ReadFailed:
@@ -94,7 +112,7 @@ bool ListFromTheTop() {
         ShowListTitle();
         break;
       case PageAnswer::Information:
-        if (LookUpItem()) return true;
+        if (LookUpInformation()) return true;
         CloseQuickListReader();
         return false;
       case PageAnswer::Quit:
@@ -105,8 +123,6 @@ bool ListFromTheTop() {
 }
 
 }  // namespace
-
-void CloseQuickListReader() { CatalogClose(ListReader); }
 
 void QuickList() {
   RegisterCatalogReaderCloser(CloseQuickListReader);

@@ -3,5 +3,3 @@
 #pragma once
 
 void QuickList();
-// Ends the quick list's pass if one is open (end of data, a found lookup, the quit).
-void CloseQuickListReader();

@@ -4,14 +4,14 @@
 // is due is decided under the lock by the file's length alone: an empty file,
 // whoever created it and whenever (a run killed before its first write leaves
 // one), gets the head; a file with bytes gets none.
-#include "door/terminal/door_info.h"
+#include "store/tag_entry.h"
+
 #include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
+#include "door/terminal/ask_line.h"
 #include "door/terminal/door_log.h"
-#include "door/terminal/input.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
-#include "store/keyword_search.h"
 #include "store/tag_file.h"
 
 namespace {
@@ -40,10 +40,9 @@ std::string HeaderBytes() {
 bool AskMoreOrQuit() {
   const std::string prompt = "Press < M > For More Products Or < Q > To Return to Main Menu ";
   for (;;) {
-    int oneKey = -1;
-    InputLine(prompt, 0, oneKey, 12);
-    if (DoorInfo.InputText == "M") return true;
-    if (DoorInfo.InputText == "Q") return false;
+    const std::string key = AskKey(prompt, 12);
+    if (key == "M") return true;
+    if (key == "Q") return false;
     PrintLine("Invalid Input Press < M > Or < Q >", 0, 0, 12);
     Delay(2);
     EraseLine();

@@ -4,31 +4,31 @@
 
 #include "door/dos/control_bytes.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 
 namespace {
 
-void ShowCentredStatus(std::string text, int colour) {
+void ShowStatus(const std::string& text, int colour) {
   ClearScreen();
   NewLines(9);
-  CenterText(text);
-  PrintLine(text, 0, 1, colour);
+  PrintCentred(text, colour);
 }
 
 }  // namespace
 
 void ShowTagFileMissing(const std::string& text) {
-  ShowCentredStatus(text, 12);
+  ShowStatus(text, 12);
   Beep();
   Delay(5);
 }
 
 void ShowTagFileStep(const std::string& text) {
-  ShowCentredStatus(text, 10);
+  ShowStatus(text, 10);
   Delay(3);
 }
 
 void ShowTagFileTrouble(const std::string& error) {
-  ShowCentredStatus(VisibleControlBytes(error), 12);
+  ShowStatus(VisibleControlBytes(error), 12);
   Delay(3);
 }

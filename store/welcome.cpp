@@ -10,6 +10,7 @@
 #include "door/dos/clock.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
+#include "door/terminal/print_centred.h"
 #include "door/terminal/remote.h"
 #include "store/vendor_settings.h"
 
@@ -60,16 +61,9 @@ void ShowBanner() {
   for (const BannerBlock& block : Banner) {
     NewLines(1);
     for (std::size_t line = 0; line < block.size(); ++line) {
-      std::string text = block[line];
-      CenterText(text);
-      PrintLine(text, 0, 1, BannerColors[line]);
+      PrintCentred(block[line], BannerColors[line]);
     }
   }
-}
-
-void ShowCentred(std::string text, int colour) {
-  CenterText(text);
-  PrintLine(text, 0, 1, colour);
 }
 
 }  // namespace
@@ -86,7 +80,7 @@ void ShowWelcome(int pauseSeconds) {
                    1);
   ShowBanner();
   NewLines(2);
-  ShowCentred("Vorlane Store (Quintaro) Local Version", 10);
-  ShowCentred(NoticeLine, 15);
+  PrintCentred("Vorlane Store (Quintaro) Local Version", 10);
+  PrintCentred(NoticeLine, 15);
   Delay(pauseSeconds);
 }
