@@ -14,6 +14,16 @@
 #include "door/run/door_start.h"
 #include "door/terminal/kit_test_fixture.h"
 
+// The kit with the door's exit as its end of a run, as the start-up installs it:
+// a lost caller, a hang-up or the time running out ends through the exit.
+class KitWithExitTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    SetRunEndHandler(DoorExit);
+  }
+};
+
 class DoorRunTest : public KitTest {
  protected:
   void TearDown() override {

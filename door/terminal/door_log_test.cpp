@@ -223,14 +223,4 @@ TEST_F(DoorLogTest, TheFaultsThatEndARunAreLoggedOnce) {
   }
 }
 
-TEST_F(DoorLogTest, ACarrierLostDuringTheGoodbyeOfAQuitIsNoFault) {
-  StartRemoteRun(1);
-  DoorInfo.ExitLine1 = "Good-bye";
-  DoorInfo.ExitLine1Color = 10;
-  line.SetCarrier(false);
-  EXPECT_EQ(RunUntilEnd([] { DoorExit(); }), 0);
-  EXPECT_TRUE(ScreenContains("Carrier Dropped..."));  // the loss was seen
-  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
-}
-
 }  // namespace

@@ -22,13 +22,12 @@
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
-#include "door/terminal/door_info.h"
-#include "door/terminal/door_log.h"
-#include "door/run/door_exit.h"
-#include "door/run/kit_tables.h"
 #include "door/serial/com.h"
 #include "door/serial/com_ports.h"
 #include "door/serial/simulated_line.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
+#include "door/terminal/kit_tables.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
@@ -63,7 +62,7 @@ class KitTest : public ::testing::Test {
     ResetDoorInfo();
     KitTestFillTables();
     VideoReset();
-    SetRunEndHandler(DoorExit);  // as DoorStart installs it
+    SetRunEndHandler(nullptr);  // no exit: the run layer's tests install theirs
     TerminalStart();
     KeyboardClear();
     ClockSetManual(KitTestNoon);

@@ -14,7 +14,7 @@
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
 #include "door/run/door_exit.h"
-#include "door/run/kit_tables.h"
+#include "door/terminal/kit_tables.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
