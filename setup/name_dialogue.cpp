@@ -4,10 +4,11 @@
 // reason and asked again.
 #include "setup/name_dialogue.h"
 
+#include "door/terminal/delay.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/highlight.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A catalogue that vanished or became unreadable after the start-up check: the
 // caller is told why instead of seeing an empty list, and the store goes on.
 #include "door/dos/control_bytes.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
 
 void ShowCatalogUnreadable(const std::string& error) {

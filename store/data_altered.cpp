@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/terminal/door_log.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
 #include "store/quit_store.h"
 #include "store/vendor_settings.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "door/terminal/delay.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "store/product_browser.h"
 #include "store/quick_list.h"
 

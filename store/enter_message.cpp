@@ -7,11 +7,12 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/control_bytes.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
-#include "door/terminal/input.h"
+#include "door/terminal/highlight.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "store/message_file.h"
 #include "store/message_texts.h"
 

@@ -3,10 +3,11 @@
 // stays open while the caller asks for more, so the quit registers its closer.
 #include "store/keyword_search.h"
 
+#include "door/terminal/delay.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/highlight.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
 #include "store/keyword_match.h"
 #include "store/quit_store.h"

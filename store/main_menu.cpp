@@ -3,10 +3,10 @@
 // the same slots for its own three items.
 #include "store/main_menu.h"
 
-#include "door/terminal/menu.h"
-#include "door/terminal/output.h"
-#include "door/terminal/status.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/lightbar_menu.h"
+#include "door/terminal/output.h"
+#include "door/terminal/time_left.h"
 #include "store/enter_message.h"
 #include "store/keyword_search.h"
 #include "store/print_menu.h"

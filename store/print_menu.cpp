@@ -2,7 +2,7 @@
 // uses too (the main menu writes its own items back each time it is shown).
 #include "store/print_menu.h"
 
-#include "door/terminal/menu.h"
+#include "door/terminal/lightbar_menu.h"
 #include "door/terminal/output.h"
 #include "store/main_menu.h"
 #include "store/separator_line.h"

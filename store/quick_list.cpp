@@ -5,10 +5,11 @@
 
 #include <string>
 
+#include "door/terminal/delay.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/highlight.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
 #include "store/end_of_data.h"
 #include "store/item_lookup.h"

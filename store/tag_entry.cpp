@@ -4,13 +4,13 @@
 // is due is decided under the lock by the file's length alone: an empty file,
 // whoever created it and whenever (a run killed before its first write leaves
 // one), gets the head; a file with bytes gets none.
-#include "door/terminal/door_info.h"
 #include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
+#include "door/terminal/delay.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 #include "store/keyword_search.h"
 #include "store/tag_file.h"
 

@@ -3,8 +3,8 @@
 #include "store/tag_file_screens.h"
 
 #include "door/dos/control_bytes.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 
 namespace {
 

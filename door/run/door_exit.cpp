@@ -13,8 +13,8 @@
 #include "door/run/local_message.h"
 #include "door/serial/com.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/output.h"
 #include "door/terminal/remote.h"
+#include "door/terminal/send_remote.h"
 
 namespace {
 

@@ -71,7 +71,7 @@ class DoorRunTest : public KitTest {
     std::vector<char*> argv{const_cast<char*>("quintarl")};
     for (std::string& word : words) argv.push_back(word.data());
     SetDoorCommandLine(static_cast<int>(argv.size()), argv.data());
-    ResetDoorInfo();
+    ResetKit();
     return RunUntilEnd([] { DoorStart(); });
   }
   // A start-up on door.cfg naming dropPath, which holds contents.

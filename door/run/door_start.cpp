@@ -13,12 +13,11 @@
 #include "door/run/door_exit.h"
 #include "door/run/drop_kind.h"
 #include "door/run/drop_readers.h"
-#include "door/terminal/kit_tables.h"
 #include "door/run/local_message.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
+#include "door/terminal/kit_tables.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
 
 namespace {

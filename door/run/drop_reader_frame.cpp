@@ -14,7 +14,7 @@
 #include "door/serial/serial_platform.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/remote.h"
-#include "door/terminal/status.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 

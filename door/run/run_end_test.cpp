@@ -12,8 +12,11 @@
 #include "door/dos/clock.h"
 #include "door/dos/signals.h"
 #include "door/run/door_run_test_fixture.h"
+#include "door/terminal/carrier.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
+#include "door/terminal/send_remote.h"
 
 namespace {
 

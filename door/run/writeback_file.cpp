@@ -8,7 +8,7 @@
 #include "door/run/record_fields.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/number_text.h"
-#include "door/terminal/status.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "door/serial/simulated_line.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
+#include "door/terminal/kit_reset.h"
 #include "door/terminal/kit_tables.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
@@ -59,7 +60,7 @@ class KitTest : public ::testing::Test {
   void SetUp() override {
     StartPlatformOnce();
     ForgetHangupSignal();
-    ResetDoorInfo();
+    ResetKit();
     KitTestFillTables();
     VideoReset();
     SetRunEndHandler(nullptr);  // no exit: the run layer's tests install theirs

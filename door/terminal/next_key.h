@@ -34,3 +34,6 @@ std::string TakeRemoteKey();
 // hang-up check, then beforeEachLook. A deadline (absolute door second) that
 // passes gives KeySide::None; NoKeyDeadline waits for a key only.
 KeyPress NextKey(double deadline, const std::function<void()>& beforeEachLook);
+// A local key without waiting: got 1 and the key (one character, or code 0 and
+// a scan code), or got 0.
+void PollLocalKey(int& got, std::string& key);

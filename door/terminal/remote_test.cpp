@@ -6,10 +6,11 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/output.h"
 #include "door/terminal/remote.h"
+#include "door/terminal/send_remote.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "door/terminal/local_screen.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
+#include "door/terminal/send_remote.h"
 #include "door/terminal/string_command.h"
 #include "door/terminal/text_file.h"
 

@@ -5,7 +5,7 @@
 #include "door/dos/clock.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 

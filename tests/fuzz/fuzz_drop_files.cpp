@@ -14,6 +14,7 @@
 #include "door/serial/com_ports.h"
 #include "door/serial/simulated_line.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/kit_reset.h"
 #include "tests/fuzz/fuzz_door_kit.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -42,7 +43,7 @@ int StartDoor(const DropChoice& choice) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   SetDoorCommandLine(static_cast<int>(argv.size()), argv.data());
-  ResetDoorInfo();
+  ResetKit();
   return FuzzRunUntilEnd([] { DoorStart(); });
 }
 

@@ -21,10 +21,3 @@ void InputTextLine(const std::string& prompt, int mode, int& lengthLimit, int co
 // An answer as InputLine showed it: its text, without the control bytes and
 // escape sequences the answer keeps. Texts that quote an answer back use it.
 std::string ShownAnswer(const std::string& answer);
-// A local key without waiting: got 1 and the key (one character, or code 0 and
-// a scan code), or got 0.
-void PollLocalKey(int& got, std::string& key);
-// Shows a typed character on both screens.
-void EchoChar(const std::string& character);
-// Takes the last character off text and erases it on both screens.
-void EraseLastChar(std::string& text);
