@@ -4,7 +4,7 @@
 #include "setup/local_door_sys.h"
 
 #include "door/dos/dos_files.h"
-#include "door/run/door_start.h"
+#include "door/run/file_exists.h"
 #include "door/run/local_message.h"
 #include "door/run/writeback_file.h"
 

@@ -7,6 +7,7 @@
 #include "setup/local_setup.h"
 
 #include "door/dos/program_end.h"
+#include "door/run/configuration_file.h"
 #include "door/run/door_exit.h"
 #include "door/run/door_start.h"
 #include "door/terminal/delay.h"

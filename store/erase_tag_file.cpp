@@ -1,6 +1,6 @@
 // Erasing the tag file, after the caller has seen which file goes.
 #include "door/dos/dos_files.h"
-#include "door/run/door_start.h"
+#include "door/run/file_exists.h"
 #include "door/terminal/door_log.h"
 #include "store/print_menu.h"
 #include "store/tag_file.h"

@@ -3,7 +3,7 @@
 // CR LF whatever ends them in the file. The tag file is only read.
 #include "door/dos/dos_files.h"
 #include "door/dos/printer.h"
-#include "door/run/door_start.h"
+#include "door/run/file_exists.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/input_line.h"
 #include "door/terminal/local_screen.h"

@@ -5,7 +5,6 @@
 
 #include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
-#include "door/run/door_start.h"
 #include "door/run/drop_lines.h"
 #include "door/run/local_message.h"
 #include "door/terminal/door_info.h"

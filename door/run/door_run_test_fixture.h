@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "door/run/door_command_line.h"
 #include "door/run/door_exit.h"
 #include "door/run/door_start.h"
 #include "door/terminal/kit_test_fixture.h"

@@ -13,6 +13,7 @@
 #include "door/run/door_exit.h"
 #include "door/run/drop_kind.h"
 #include "door/run/drop_readers.h"
+#include "door/run/file_exists.h"
 #include "door/run/local_message.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"

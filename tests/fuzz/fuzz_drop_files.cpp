@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "door/run/door_command_line.h"
 #include "door/run/door_exit.h"
 #include "door/run/door_start.h"
 #include "door/serial/com.h"
