@@ -1,5 +1,7 @@
 // Catalogue passes: a descriptor and a read-ahead buffer per pass, so a search
 // through a catalogue of any size keeps the same small memory.
+#include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
 #include "store/catalog_reader.h"
 
 #include <fcntl.h>
@@ -8,9 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "door/dos/dos_files.h"
-#include "door/dos/dos_files_io.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // The record layout of a message in MESSAGE.TXT and its append. Several nodes of
 // one BBS share the file, so the record goes out as one locked write (which also
 // takes back a part written before a full disk stopped it).
+#include "door/dos/dos_files_append.h"
 #include "store/message_file.h"
-
-#include "door/dos/dos_files.h"
 
 const std::string MessageFileName = "MESSAGE.TXT";
 

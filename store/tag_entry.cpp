@@ -5,7 +5,7 @@
 // whoever created it and whenever (a run killed before its first write leaves
 // one), gets the head; a file with bytes gets none.
 #include "door/dos/control_bytes.h"
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_append.h"
 #include "door/terminal/delay.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "door/dos/dos_files.h"
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_share.h"
 #include "door/dos/program_end.h"
 #include "door/run/drop_writebacks.h"
 #include "door/run/goodbye_text.h"

@@ -7,7 +7,7 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_share.h"
 #include "door/run/configuration_file.h"
 #include "door/run/door_command_line.h"
 #include "door/run/door_exit.h"

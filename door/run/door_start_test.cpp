@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_lock.h"
 #include "door/dos/test_processes.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"

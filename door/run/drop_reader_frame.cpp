@@ -6,7 +6,8 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/control_bytes.h"
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_lines.h"
+#include "door/dos/dos_files_regular.h"
 #include "door/run/drop_kind.h"
 #include "door/run/file_exists.h"
 #include "door/run/local_message.h"

@@ -3,7 +3,7 @@
 // a file this node made.
 #include "door/run/node_busy.h"
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_replace.h"
 #include "door/run/door_exit.h"
 #include "door/run/file_exists.h"
 #include "door/run/local_message.h"

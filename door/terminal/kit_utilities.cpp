@@ -9,7 +9,9 @@
 #include <string>
 
 #include "door/dos/clock.h"
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_byte_transforms.h"
+#include "door/dos/dos_exit_code.h"
+#include "door/dos/dos_weekday.h"
 #include "door/terminal/number_value.h"
 
 // SortByValue: a string table put in descending order of the number each entry

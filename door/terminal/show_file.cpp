@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_translated_char.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_byte_transforms.h"
+#include "door/dos/dos_find.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/input_line.h"
 #include "door/terminal/kit_utilities.h"

@@ -19,8 +19,9 @@
 #include <limits>
 
 #include "door/dos/clock.h"
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_create.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/kit_utilities.h"
 #include "door/terminal/number_text.h"
