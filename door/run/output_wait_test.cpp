@@ -9,6 +9,7 @@
 #include "door/dos/keyboard.h"
 #include "door/run/door_exit.h"
 #include "door/terminal/input_line.h"
+#include "door/terminal/keyboard_timeout.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/lightbar_menu.h"
 #include "door/terminal/next_key.h"

@@ -15,6 +15,7 @@
 #include "door/terminal/door_log.h"
 #include "door/terminal/echo.h"
 #include "door/terminal/escape_keys.h"
+#include "door/terminal/keyboard_timeout.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
@@ -23,15 +24,6 @@
 #include "door/terminal/sysop_key.h"
 #include "door/terminal/text_input_filter.h"
 #include "door/terminal/time_left.h"
-
-const std::string KeyboardExpiredText = "Sorry, but your keyboard time has expired!";
-
-void EndRunAtKeyboardTimeout() {
-  RaiseRunState(RunState::Ending);
-  LogDoorEvent("Keyboard time-out: five minutes without a key, the run ends");
-  PrintLine(KeyboardExpiredText, 1, 1, 12);
-  EndDoorRun();
-}
 
 namespace {
 

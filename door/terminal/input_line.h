@@ -4,11 +4,6 @@
 
 #include <string>
 
-// "Sorry, but your keyboard time has expired!", shown as the time-out ends the run.
-extern const std::string KeyboardExpiredText;
-// Five minutes without a key: the notice, the door log's line and the run's end.
-[[noreturn]] void EndRunAtKeyboardTimeout();
-
 // Reads an answer into InputText after showing prompt in colour: mode 1 puts
 // the answer on the next line, mode 5 is the sysop chat alone; lengthLimit caps
 // the answer (0 none, -1 one key that is the whole answer). The answer keeps

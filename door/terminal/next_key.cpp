@@ -10,11 +10,7 @@
 #include "door/terminal/carrier.h"
 #include "door/terminal/output_wait.h"
 #include "door/terminal/remote.h"
-
-double NextClockMinute() {
-  const double intoMinute = std::fmod(ClockSeconds(), 60.0);
-  return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
-}
+#include "door/terminal/status_line.h"
 
 std::string TakeRemoteKey() {
   // The caller's next key waits until he takes the output sent him.

@@ -21,8 +21,8 @@
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input_line.h"
-#include "door/terminal/next_key.h"
+#include "door/terminal/keyboard_timeout.h"
+#include "door/terminal/status_line.h"
 #include "door/terminal/sysop_key.h"
 #include "door/terminal/time_left.h"
 

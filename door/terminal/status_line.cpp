@@ -6,6 +6,8 @@
 // a host terminal of 24 rows shows in its last row.
 #include "door/terminal/status_line.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -143,4 +145,9 @@ void StatusLine() {
   VideoSetColor(15, 0);
   VideoSetCursor(row >= StatusTop ? TextAreaBottom : row, column);
   VideoShowCursor(true);
+}
+
+double NextClockMinute() {
+  const double intoMinute = std::fmod(ClockSeconds(), 60.0);
+  return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
 }
