@@ -1,8 +1,9 @@
-// Test fixture of the door kit: a fresh door record with the kit tables that the
+// Test fixture of the door kit: a fresh kit and door record with the tables that the
 // start-up builds, a blank virtual screen, an empty keyboard, a frozen clock at
 // noon, a temporary working directory, and a program end that comes back to the
 // test as a thrown ProgramEnded. A remote run puts a UART with a simulated line
-// on COM1 and opens it as the door start-up would.
+// on COM1 and opens it as the door start-up would. No exit is installed: a run
+// ends as the terminal ends it alone (the run layer's tests install the exit).
 #pragma once
 
 #include <gtest/gtest.h>
