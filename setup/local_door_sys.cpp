@@ -3,8 +3,9 @@
 // error when head-less) and a non-zero exit.
 #include "setup/local_door_sys.h"
 
-#include "door/dos/dos_files.h"
-#include "door/run/door_start.h"
+#include "door/dos/dos_files_lines.h"
+#include "door/dos/dos_files_replace.h"
+#include "door/run/file_exists.h"
 #include "door/run/local_message.h"
 #include "door/run/writeback_file.h"
 

@@ -12,13 +12,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "door/run/door_start.h"
+#include "door/dos/test_processes.h"
+#include "door/run/door_command_line.h"
 #include "door/run/drop_readers.h"
 #include "door/run/local_message.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "setup/local_door_sys.h"
 #include "store/vendor_settings.h"
-#include "door/dos/test_processes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // for the kit, and the utility, which ends the program itself.
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
-#include "door/run/door_start.h"
+#include "door/run/door_command_line.h"
 #include "door/run/program_options.h"
 #include "setup/local_setup.h"
 #include "store/vendor_settings.h"

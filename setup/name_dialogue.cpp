@@ -5,8 +5,11 @@
 #include "setup/name_dialogue.h"
 
 #include "door/terminal/ask_line.h"
+#include "door/terminal/delay.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/highlight.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // through a catalogue of any size keeps the same small memory.
 #include "store/catalog_reader.h"
 
+#include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "door/dos/dos_files.h"
-#include "door/dos/dos_files_io.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include "store/catalog_unreadable.h"
 
 #include "door/dos/control_bytes.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
-#include "door/terminal/remote.h"
+#include "store/catalog_reader.h"
 
 void ShowCatalogUnreadable(const std::string& error) {
   ClearScreen();

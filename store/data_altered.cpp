@@ -8,6 +8,7 @@
 
 #include "door/terminal/door_log.h"
 #include "door/terminal/ask_line.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
 #include "store/quit_store.h"
 #include "store/vendor_settings.h"

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "door/terminal/delay.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
-#include "door/terminal/remote.h"
+#include "store/product_browser.h"
+#include "store/quick_list.h"
 
 void ShowEndOfData() {
   NewLines(9);

@@ -13,11 +13,11 @@
 #include <csignal>
 #include <fstream>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/test_processes.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/message_file.h"
 #include "store/message_texts.h"
-#include "door/dos/test_processes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "store/erase_tag_file.h"
 
 #include "door/dos/dos_files.h"
-#include "door/run/door_start.h"
+#include "door/run/file_exists.h"
 #include "door/terminal/door_log.h"
 #include "store/tag_file.h"
 #include "store/tag_file_screens.h"

@@ -13,13 +13,13 @@
 #include <fstream>
 #include <map>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/test_processes.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/separator_line.h"
 #include "store/store_test_bytes.h"
 #include "store/tag_file.h"
 #include "store/vendor_settings.h"
-#include "door/dos/test_processes.h"
 
 namespace {
 

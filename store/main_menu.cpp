@@ -1,11 +1,12 @@
 // The main menu, shown afresh each time a store function returns.
 #include "store/main_menu.h"
 
-#include "door/terminal/menu.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
-#include "door/terminal/status.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/lightbar_menu.h"
+#include "door/terminal/output.h"
+#include "door/terminal/time_left.h"
 #include "store/enter_message.h"
 #include "store/keyword_search.h"
 #include "store/print_menu.h"

@@ -3,7 +3,7 @@
 // takes back a part written before a full disk stopped it).
 #include "store/message_file.h"
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_append.h"
 
 const std::string MessageFileName = "MESSAGE.TXT";
 

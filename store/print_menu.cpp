@@ -1,7 +1,7 @@
 // The printer menu: three items on the lightbar.
 #include "store/print_menu.h"
 
-#include "door/terminal/menu.h"
+#include "door/terminal/lightbar_menu.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
 #include "store/erase_tag_file.h"

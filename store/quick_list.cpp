@@ -6,9 +6,12 @@
 #include <string>
 
 #include "door/terminal/ask_line.h"
+#include "door/terminal/delay.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/highlight.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
-#include "door/terminal/remote.h"
 #include "store/catalog_reader.h"
 #include "store/catalog_unreadable.h"
 #include "store/end_of_data.h"

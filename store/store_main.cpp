@@ -4,6 +4,7 @@
 // and runs the main menu until the caller quits.
 #include "store/store_main.h"
 
+#include "door/run/configuration_file.h"
 #include "door/run/door_start.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"

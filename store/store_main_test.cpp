@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "door/run/door_start.h"
+#include "door/run/door_command_line.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "store/vendor_settings.h"
 

@@ -5,7 +5,10 @@
 
 #include <string>
 
-#include "door/terminal/output.h"
+#include "door/terminal/ansi_colors.h"
+
+
+
 
 namespace store_bytes {
 

@@ -8,10 +8,14 @@
 
 #include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
+#include "door/dos/dos_files_append.h"
 #include "door/terminal/ask_line.h"
+#include "door/terminal/delay.h"
+#include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
+#include "store/keyword_search.h"
 #include "store/tag_file.h"
 
 namespace {

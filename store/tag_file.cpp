@@ -7,8 +7,8 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/dos_files.h"
-#include "door/terminal/door_log.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "store/vendor_settings.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "store/tag_file_screens.h"
 
 #include "door/dos/control_bytes.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
-#include "door/terminal/remote.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "door/dos/clock.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/highlight.h"
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
-#include "door/terminal/remote.h"
 #include "store/vendor_settings.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // In-place byte transforms of a text for the string commands: three XOR forms
 // (each its own inverse) and a reversal. None changes the text's length; an empty
 // key leaves the text as it is.
-#include <algorithm>
+#include "door/dos/dos_byte_transforms.h"
 
-#include "door/dos/dos_services.h"
+#include <algorithm>
 
 namespace {
 

@@ -2,7 +2,8 @@
 // terminate request (AH = 4Ch) passes, the hook unhooks itself and puts the stored
 // code into AL, then hands the request on like every other one. The hook is put in
 // on the first call only; later calls just change the stored code.
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_exit_code.h"
+
 #include "door/serial/machine.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include <cerrno>
 
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/dos_name.h"
 
 bool DosReadFile(const std::string& dosName, std::string& contents, std::string& error) {
   UniqueFd file(-1);

@@ -5,14 +5,18 @@
 // system could not write), and on any failure the undo, all under the lock:
 // the file is cut back to its old length, and a file this append created is
 // removed again. Only then does the lock go.
+#include "door/dos/dos_files_append.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_create.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/dos_name.h"
 
 namespace {
 

@@ -3,14 +3,17 @@
 // at nothing, at itself or at a device, and another node may create or remove
 // the file between two calls. So every open is bounded, a link is followed
 // only to a regular file, and a link to nothing is never created through.
+#include "door/dos/dos_files_create.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/dos_name.h"
 
 namespace {
 

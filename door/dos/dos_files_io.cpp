@@ -6,8 +6,10 @@
 
 #include <cerrno>
 
-#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
+
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/dos_name.h"
 
 UniqueFd::~UniqueFd() {
   if (fd >= 0) close(fd);

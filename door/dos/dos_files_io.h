@@ -1,7 +1,7 @@
 // The small I/O steps under the DOS file operations: a descriptor that closes
 // itself, whole reads and writes that survive interrupted calls and short
-// transfers, the sharing lock (a record lock over the whole file), and the
-// commit that makes a write last while that lock still stands.
+// transfers, and the commit that makes a write last while the sharing lock
+// still stands.
 #pragma once
 
 #include <sys/stat.h>
@@ -32,26 +32,10 @@ bool OpenRegularFile(const std::string& dosName, int flags, UniqueFd& file, stru
 bool OpenRegularPath(const std::string& dosName, const std::string& path, int flags,
                      const char* failure, UniqueFd& file, struct stat& st, std::string& error);
 
-// Opens a file to write (flags: O_WRONLY or O_RDWR, with O_APPEND if wanted),
-// creating it when missing; created tells whether this open made it. Only a
-// regular file is taken, a link only when its file exists, and a name that
-// keeps changing under the open is given up after a few tries: each is a
-// failure with its reason ("NAME: not a regular file", "NAME: a loop of links",
-// "NAME: a link to a file that does not exist" ...), never a wait.
-bool OpenOrCreateRegularFile(const std::string& dosName, int flags, UniqueFd& file,
-                             bool& created, std::string& error);
-
 // Reads fd to its end into contents; false with errno set on failure.
 bool ReadAllFrom(int fd, std::string& contents);
 // Writes all of bytes to fd; false with errno set on failure.
 bool WriteAllTo(int fd, const std::string& bytes);
-
-// Locks the whole file, F_RDLCK or F_WRLCK, trying again SharingRetries() times
-// with SharingDelay() * 50 ms between tries while another process holds it.
-// false and "NAME is locked by another node" (or the lock's own failure) in error.
-// The lock belongs to the open file, not to the process: closing another
-// descriptor of the file (CommitWrites does) keeps it.
-bool LockWholeFile(int fd, short type, const std::string& name, std::string& error);
 
 // Makes what was written to fd last while the caller still holds its lock, so a
 // failure can still be taken back: fsync, then a close of a second descriptor
@@ -66,6 +50,3 @@ struct CommitCalls {
   int (*close)(int fd) = nullptr;
 };
 void SetCommitCalls(const CommitCalls& calls);
-
-// "NAME: reason" from errno.
-std::string FileError(const std::string& name, const std::string& what);

@@ -3,14 +3,16 @@
 // device must not hang the program or fill its memory. The open does not block,
 // only a regular file is read, the read stops at the last line wanted, and a
 // line longer than any drop file's is refused rather than taken in whole.
+#include "door/dos/dos_files_lines.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
 
 namespace {
 

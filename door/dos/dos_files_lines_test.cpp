@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_lines.h"
 #include "door/dos/dos_test_dir.h"
 
 namespace {

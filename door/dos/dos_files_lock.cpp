@@ -6,6 +6,8 @@
 // last descriptor of this open goes, so a writer can close a second descriptor
 // to hear of a failed write and still take it back under the lock. A locked
 // file is tried again as DOS's sharing retry count and delay say.
+#include "door/dos/dos_files_lock.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,9 +16,6 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
-
-#include "door/dos/dos_files.h"
-#include "door/dos/dos_files_io.h"
 
 namespace {
 

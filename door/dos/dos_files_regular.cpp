@@ -2,14 +2,16 @@
 // A drop file is the BBS's: the door reads no more of it than it needs, and a
 // name that turns out to be a FIFO or a device is refused before it can block
 // the open, feed endless bytes or take the contents somewhere else.
+#include "door/dos/dos_files_regular.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 // the file is rewritten in place instead, its room taken before the first byte
 // changes so that a full disk leaves it as it was. The old file stays locked
 // while either goes on, and must itself be writable.
+#include "door/dos/dos_files_replace.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +18,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/dos_name.h"
 
 namespace {
 

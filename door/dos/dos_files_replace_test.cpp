@@ -13,7 +13,7 @@
 #include <csignal>
 #include <functional>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_replace.h"
 #include "door/dos/dos_test_dir.h"
 #include "door/dos/test_processes.h"
 

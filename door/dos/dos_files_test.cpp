@@ -1,4 +1,3 @@
-#include "door/dos/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -13,13 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_append.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/dos_files_replace.h"
 #include "door/dos/dos_test_dir.h"
 #include "door/dos/test_processes.h"
 
 namespace {
-
-
 
 class DosFilesTest : public DosTestDir {
  protected:

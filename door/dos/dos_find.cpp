@@ -6,14 +6,14 @@
 //   24-25  date: (year - 1980) << 9 | month << 5 | day
 //   26-29  size, low byte first     30-42 name "NAME.EXT", upper case, 0-terminated
 // Bytes beyond the work text's length are not written: its length never changes.
+#include "door/dos/dos_find.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <vector>
 
-#include "door/dos/dos_files.h"
 #include "door/dos/dos_find_entries.h"
-#include "door/dos/dos_services.h"
 
 namespace {
 

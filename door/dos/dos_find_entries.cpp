@@ -12,8 +12,10 @@
 #include <cctype>
 #include <memory>
 
-#include "door/dos/dos_files.h"
 #include "door/dos/dos_find_entries.h"
+
+#include "door/dos/dos_name.h"
+#include "door/dos/dos_wildcard.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // entry of its directory without regard to letter case, so "Quihelp." finds
 // "QUIHELP" and "door.sys" finds "DOOR.SYS". A component that exists as spelled is
 // taken as it is; of several case-insensitive matches the first in byte order wins.
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_name.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <vector>
 
 namespace {
 

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_find_entries.h"
+#include "door/dos/dos_name.h"
 #include "door/dos/dos_test_dir.h"
+#include "door/dos/dos_wildcard.h"
 #include "door/dos/test_processes.h"
 
 namespace {

@@ -1,10 +1,16 @@
-#include "door/dos/dos_services.h"
 
 #include <filesystem>
 
 #include "door/dos/clock.h"
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_byte_transforms.h"
+#include "door/dos/dos_exit_code.h"
+#include "door/dos/dos_files_lock.h"
+#include "door/dos/dos_find.h"
+#include "door/dos/dos_find_entries.h"
+#include "door/dos/dos_share.h"
 #include "door/dos/dos_test_dir.h"
+#include "door/dos/dos_translated_char.h"
+#include "door/dos/dos_weekday.h"
 #include "door/dos/video.h"
 #include "door/serial/machine.h"
 

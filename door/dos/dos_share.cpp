@@ -2,8 +2,9 @@
 // the multiplex interrupt; here sharing is POSIX record locking, which Linux always
 // has, so once DOS (vector 21h) answers with version 3 or later it counts as
 // loaded. The retry count and delay go to the file layer's lock retries.
-#include "door/dos/dos_files.h"
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_share.h"
+
+#include "door/dos/dos_files_lock.h"
 #include "door/serial/machine.h"
 
 namespace {

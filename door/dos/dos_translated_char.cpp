@@ -2,9 +2,10 @@
 // local screen as DOS and the BIOS would show it. Rows 1-24 are the text area:
 // a character that brings the cursor to row 25 scrolls rows 1-24 instead, so the
 // status row 25 keeps what it holds. Positions here are 1-based, as video.h's.
+#include "door/dos/dos_translated_char.h"
+
 #include <algorithm>
 
-#include "door/dos/dos_services.h"
 #include "door/dos/video.h"
 
 namespace {

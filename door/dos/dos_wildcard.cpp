@@ -3,7 +3,7 @@
 // each part "*" matches whatever is left of it, so "*.*" matches every name, also
 // one without a dot; "?" matches one character, or none once the part has ended
 // (the blank padding of an 8.3 field), so "A?" matches "A" but "A?C" not "AC".
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_wildcard.h"
 
 #include <cctype>
 

@@ -7,6 +7,7 @@
 // the command's standard output goes to /dev/null, its error output is kept for
 // the failure message, it holds no other descriptor of the door's, and it runs
 // in a session of its own, with no terminal to open.
+#include "door/dos/dos_files_io.h"
 #include "door/dos/printer.h"
 
 #include <fcntl.h>
@@ -18,8 +19,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "door/dos/dos_files_io.h"
 
 extern char** environ;
 

@@ -4,8 +4,7 @@
 #include "door/run/configuration_file.h"
 
 #include "door/dos/control_bytes.h"
-#include "door/dos/dos_files.h"
-#include "door/run/door_start.h"
+#include "door/dos/dos_files_lines.h"
 #include "door/run/drop_lines.h"
 #include "door/run/local_message.h"
 #include "door/terminal/door_info.h"

@@ -9,3 +9,5 @@
 void ReadConfigurationFile(const std::string& name);
 // True from a successful read until CloseConfigurationFile.
 bool ConfigurationFileOpen();
+// The configuration file that DoorStart leaves open; the program closes it.
+void CloseConfigurationFile();

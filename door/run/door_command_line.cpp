@@ -2,7 +2,6 @@
 // name, joined by blanks.
 #include "door/run/door_command_line.h"
 
-#include "door/run/door_start.h"
 
 namespace {
 std::string commandLine;

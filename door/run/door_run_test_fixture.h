@@ -10,9 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "door/run/door_command_line.h"
 #include "door/run/door_exit.h"
 #include "door/run/door_start.h"
 #include "door/terminal/kit_test_fixture.h"
+
+// The kit with the door's exit as its end of a run, as the start-up installs it:
+// a lost caller, a hang-up or the time running out ends through the exit.
+class KitWithExitTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    SetRunEndHandler(DoorExit);
+  }
+};
 
 class DoorRunTest : public KitTest {
  protected:
@@ -61,7 +72,7 @@ class DoorRunTest : public KitTest {
     std::vector<char*> argv{const_cast<char*>("quintarl")};
     for (std::string& word : words) argv.push_back(word.data());
     SetDoorCommandLine(static_cast<int>(argv.size()), argv.data());
-    ResetDoorInfo();
+    ResetKit();
     return RunUntilEnd([] { DoorStart(); });
   }
   // A start-up on door.cfg naming dropPath, which holds contents.

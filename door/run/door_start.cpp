@@ -7,18 +7,18 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_share.h"
 #include "door/run/configuration_file.h"
 #include "door/run/door_command_line.h"
 #include "door/run/door_exit.h"
 #include "door/run/drop_kind.h"
 #include "door/run/drop_readers.h"
-#include "door/run/kit_tables.h"
+#include "door/run/file_exists.h"
 #include "door/run/local_message.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
+#include "door/terminal/kit_tables.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
 
 namespace {

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_lock.h"
 #include "door/dos/test_processes.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/run/file_exists.h"
 #include "door/run/local_message.h"
+#include "door/run/node_busy.h"
 #include "door/run/start_failure_notice.h"
 #include "door/terminal/door_info.h"
 

@@ -4,7 +4,8 @@
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/status.h"
+#include "door/terminal/output.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/status.h"
 
 
 // Record 1 goes back into the file itself: the bytes after it, the inode and a

@@ -1,10 +1,10 @@
 // FileExists: a DOS directory search that takes every kind of entry, so a
 // directory or a wildcard pattern that matches something counts as present.
+#include "door/dos/dos_find.h"
+#include "door/run/file_exists.h"
+
 #include <cstdint>
 #include <string>
-
-#include "door/dos/dos_services.h"
-#include "door/run/door_start.h"
 
 int FileExists(const std::string& name) {
   int16_t attributes = 63;  // read-only, hidden, system, volume, directory, archive

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "door/run/trailing_blanks.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // NodeBusyCheck: a flag file for BBSs where two nodes share one door directory.
 // Its presence means another node runs the door; this node's exit deletes only
 // a file this node made.
-#include "door/dos/dos_files.h"
+#include "door/run/node_busy.h"
+
+#include "door/dos/dos_files_replace.h"
 #include "door/run/door_exit.h"
-#include "door/run/door_start.h"
+#include "door/run/file_exists.h"
 #include "door/run/local_message.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"

@@ -12,8 +12,8 @@
 #include "door/serial/com_ports.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/next_key.h"
-#include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
+#include "door/terminal/send_remote.h"
 
 namespace {
 

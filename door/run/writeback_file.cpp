@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_lines.h"
+#include "door/dos/dos_files_regular.h"
+#include "door/dos/dos_files_replace.h"
 #include "door/run/local_message.h"
 #include "door/run/record_fields.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/number_text.h"
-#include "door/terminal/status.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "door/terminal/ask_line.h"
 
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 
 std::string AskLine(const std::string& prompt, int lengthLimit, int colour) {
   InputLine(prompt, 0, lengthLimit, colour);

@@ -7,7 +7,7 @@
 #include "door/dos/clock.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
+#include "door/terminal/time_left.h"
 
 void ChatStart(ChatState& chat, int& lengthLimit) {
   NewLines(3);

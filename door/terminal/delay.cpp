@@ -1,10 +1,11 @@
 // A pause on the door clock that watches the carrier. It sleeps until the end of
 // the pause or until the line has something to say, whichever comes first.
+#include "door/terminal/delay.h"
+
 #include <cmath>
 
 #include "door/dos/clock.h"
 #include "door/dos/wait.h"
-#include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 
 void Delay(double seconds) {

@@ -75,11 +75,10 @@ struct DoorInfoRecord {
 
   // terminal-layer state
   std::string InputText, CommandWord, CommandArgument, CommandResult;
-  // the work copy of "NAME", and the key of the two coder commands (empty unless
-  // the door program sets it)
-  std::string StringWork, CoderKey;
+  // the key of the two coder commands (empty unless the door program sets it)
+  std::string CoderKey;
   float Indent = 0, RemoteOnly = 0, LastColor = 0;
-  float HighlightColor = 0, HighlightLast = 0, InBrackets = 0;
+  // the colour sequence last sent by highlighted text or by a chat's echo
   std::string HighlightCode;
   float TimeWarningStage = 0, NoNewlineAfterInput = 0;
 
@@ -91,6 +90,5 @@ struct DoorInfoRecord {
 extern DoorInfoRecord DoorInfo;
 // Moves the run state on to state; a state already past it stays.
 void RaiseRunState(RunState state);
-// Tests: the record, and the state the kit keeps beside it in its own files
-// (the caller's line end, the output dropped), back to program load.
+// The record back as at program load (ResetKit resets the rest of the kit with it).
 void ResetDoorInfo();

@@ -10,7 +10,7 @@
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
 #include "door/dos/control_bytes.h"
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_append.h"
 #include "door/serial/com.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/number_text.h"

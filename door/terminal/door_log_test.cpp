@@ -18,7 +18,7 @@
 #include "door/dos/keyboard.h"
 #include "door/dos/test_processes.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/kit_test_fixture.h"
 
 namespace {
@@ -221,16 +221,6 @@ TEST_F(DoorLogTest, TheFaultsThatEndARunAreLoggedOnce) {
     EXPECT_EQ(RunUntilEnd([&] { InputLine("? ", 0, limit, 7); }), 0);
     EXPECT_EQ(LoggedTexts(), c.logged);
   }
-}
-
-TEST_F(DoorLogTest, ACarrierLostDuringTheGoodbyeOfAQuitIsNoFault) {
-  StartRemoteRun(1);
-  DoorInfo.ExitLine1 = "Good-bye";
-  DoorInfo.ExitLine1Color = 10;
-  line.SetCarrier(false);
-  EXPECT_EQ(RunUntilEnd([] { DoorExit(); }), 0);
-  EXPECT_TRUE(ScreenContains("Carrier Dropped..."));  // the loss was seen
-  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // local screen cell by cell while the same row is built for the remote, which
 // PrintLine then sends alone (RemoteOnly). Rows top..bottom-1, columns
 // left..right-1; the shadow is one column right and one row below.
+#include "door/terminal/draw_box.h"
+
 #include <string>
 #include <vector>
 
 #include "door/dos/video.h"
+#include "door/terminal/ansi_colors.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/menu.h"
 #include "door/terminal/output.h"
 
 namespace {

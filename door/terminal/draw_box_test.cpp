@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "door/dos/video.h"
+#include "door/terminal/ansi_colors.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/draw_box.h"
 #include "door/terminal/kit_test_fixture.h"
-#include "door/terminal/menu.h"
 
 namespace {
 

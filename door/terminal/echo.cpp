@@ -1,8 +1,9 @@
 // Echo of typed characters on both screens, and erasing the last one again.
+#include "door/terminal/echo.h"
+
 #include "door/dos/video.h"
-#include "door/terminal/input.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/output.h"
+#include "door/terminal/send_remote.h"
 
 void EchoChar(const std::string& character) {
   ShowLocal(character);

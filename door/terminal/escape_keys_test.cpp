@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "door/dos/clock.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/remote.h"
@@ -42,6 +43,33 @@ TEST_F(EscapeKeysTest, ASequenceIsReadWholeAndAByteNotOfItCountsAsItself) {
     std::string next;
     for (std::string key; !(key = TakeRemoteKey()).empty();) next += key;
     EXPECT_EQ(next, c.next);
+  }
+}
+
+// The rest of a sequence that comes after the sequence time is no part of it:
+// the Escape counts as what arrived in time, and the late bytes as keys of
+// their own.
+TEST_F(EscapeKeysTest, ATailAfterTheSequenceTimeCountsAsKeys) {
+  const struct {
+    const char* what;
+    std::string inTime, late;
+    SequenceKey key;
+  } cases[] = {
+      {"the whole tail late: a lone Escape", "", "[A", SequenceKey::None},
+      {"the final byte late: a sequence cut short", "[", "A", SequenceKey::Other},
+      {"a string's end late", "]0;T", "\x07", SequenceKey::Other},
+  };
+  StartRemoteRun(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    line.Type(c.inTime);
+    const double start = ClockAbsoluteSeconds();
+    EXPECT_EQ(ReadRemoteSequence(), c.key);
+    EXPECT_GT(ClockAbsoluteSeconds(), start);  // it waited on the door clock
+    line.Type(c.late);
+    std::string next;
+    for (std::string key; !(key = TakeRemoteKey()).empty();) next += key;
+    EXPECT_EQ(next, c.late);
   }
 }
 

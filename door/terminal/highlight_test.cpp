@@ -1,9 +1,10 @@
-// Text shown with a colour per class of character, state carried between calls.
+// Text shown with a colour per class of character, on both screens, and the
+// colour and an open bracket carried from one call to the next.
 #include <string>
 
+#include "door/terminal/highlight.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/output.h"
 
 namespace {
 
@@ -37,12 +38,11 @@ TEST_F(HighlightTest, ColourPerCharacterClass) {
       {"A b", 7, "11,11,10"},      // a blank keeps the colour too
       {"(:)", 7, "15,14,15"},      // punctuation keeps its colour in brackets
   };
-  StartLocalRun();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    VideoReset();
-    TerminalStart();
-    DoorInfo.HighlightColor = DoorInfo.HighlightLast = DoorInfo.InBrackets = 0;
+    TearDown();  // each text the first of a run
+    SetUp();
+    StartLocalRun();
     PrintHighlighted(c.text, c.avoid, 0);
     EXPECT_EQ(ScreenRowTrimmed(1), c.text);
     EXPECT_EQ(ColoursOfRow1(static_cast<int>(std::string(c.text).size())), c.colours);
@@ -54,8 +54,11 @@ TEST_F(HighlightTest, OpenBracketCarriesIntoTheNextCall) {
   PrintHighlighted("(ab", 7, 0);
   PrintHighlighted("cd)e", 7, 1);
   EXPECT_EQ(ColoursOfRow1(7), "15,13,13,13,13,15,10");
-  EXPECT_EQ(DoorInfo.InBrackets, 0);
   EXPECT_EQ(VideoCursorRow(), 2);
+  // The bracket closed in the last call stays closed for the next.
+  PrintHighlighted("f", 7, 0);
+  EXPECT_EQ(ScreenRowTrimmed(2), "f");
+  EXPECT_EQ(CellColour(2, 1), 10);
 }
 
 TEST_F(HighlightTest, AnsiCallerGetsTheLatestSequenceBeforeEveryCharacter) {
@@ -63,7 +66,9 @@ TEST_F(HighlightTest, AnsiCallerGetsTheLatestSequenceBeforeEveryCharacter) {
   PrintHighlighted("AB c", 7, 1);
   const std::string cyan = "\x1b[0;1;36m", green = "\x1b[0;1;32m";
   EXPECT_EQ(CallerReceived(), cyan + "A" + cyan + "B" + cyan + " " + green + "c\r\n");
-  EXPECT_EQ(DoorInfo.HighlightCode, green);
+  // The next call's first letter in the same colour comes with the same sequence.
+  PrintHighlighted("d", 7, 0);
+  EXPECT_EQ(CallerReceived(), green + "d");
 }
 
 TEST_F(HighlightTest, PlainCallerGetsTheTextAlone) {

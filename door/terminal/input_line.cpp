@@ -2,32 +2,28 @@
 // each key through the terminal's key wait (NextKey), which before every look
 // applies the time limit and the five-minute keyboard time-out and keeps the
 // status rows current; it passes sysop keys on and runs the sysop chat.
+#include "door/terminal/input_line.h"
+
 #include <algorithm>
 #include <cctype>
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
-#include "door/terminal/run_end.h"
+#include "door/terminal/chat.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
-#include "door/terminal/chat.h"
+#include "door/terminal/echo.h"
 #include "door/terminal/escape_keys.h"
-#include "door/terminal/input.h"
+#include "door/terminal/keyboard_timeout.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
-#include "door/terminal/status.h"
+#include "door/terminal/run_end.h"
+#include "door/terminal/send_remote.h"
+#include "door/terminal/status_line.h"
+#include "door/terminal/sysop_key.h"
 #include "door/terminal/text_input_filter.h"
-
-const std::string KeyboardExpiredText = "Sorry, but your keyboard time has expired!";
-
-void EndRunAtKeyboardTimeout() {
-  RaiseRunState(RunState::Ending);
-  LogDoorEvent("Keyboard time-out: five minutes without a key, the run ends");
-  PrintLine(KeyboardExpiredText, 1, 1, 12);
-  EndDoorRun();
-}
+#include "door/terminal/time_left.h"
 
 namespace {
 

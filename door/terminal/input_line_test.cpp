@@ -6,9 +6,10 @@
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/local_screen.h"
+#include "door/terminal/remote.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-// Test fixture of the door kit: a fresh door record with the kit tables that the
+// Test fixture of the door kit: a fresh kit and door record with the tables that the
 // start-up builds, a blank virtual screen, an empty keyboard, a frozen clock at
 // noon, a temporary working directory, and a program end that comes back to the
 // test as a thrown ProgramEnded. A remote run puts a UART with a simulated line
-// on COM1 and opens it as the door start-up would.
+// on COM1 and opens it as the door start-up would. No exit is installed: a run
+// ends as the terminal ends it alone (the run layer's tests install the exit).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,13 +23,13 @@
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
-#include "door/terminal/door_info.h"
-#include "door/terminal/door_log.h"
-#include "door/run/door_exit.h"
-#include "door/run/kit_tables.h"
 #include "door/serial/com.h"
 #include "door/serial/com_ports.h"
 #include "door/serial/simulated_line.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
+#include "door/terminal/kit_reset.h"
+#include "door/terminal/kit_tables.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
@@ -60,10 +61,10 @@ class KitTest : public ::testing::Test {
   void SetUp() override {
     StartPlatformOnce();
     ForgetHangupSignal();
-    ResetDoorInfo();
+    ResetKit();
     KitTestFillTables();
     VideoReset();
-    SetRunEndHandler(DoorExit);  // as DoorStart installs it
+    SetRunEndHandler(nullptr);  // no exit: the run layer's tests install theirs
     TerminalStart();
     KeyboardClear();
     ClockSetManual(KitTestNoon);

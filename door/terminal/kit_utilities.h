@@ -1,23 +1,13 @@
 // Small operations the kit offers to door programs beside its screen and input:
-// a score table kept in a file, sorting and splitting string tables, a random
-// number in a range, a 12-hour clock text, the weekday, the program's exit code
-// and text reversal. Arguments by reference, as the kit passes them.
+// sorting and splitting string tables, a random number in a range, a 12-hour
+// clock text, the weekday, the program's exit code, text reversal and trimming.
+// Arguments by reference, as the kit passes them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The score file: 43-byte records, no header; record n (from 1) at 43 * (n - 1).
-constexpr int ScoreRecordSize = 43;
-constexpr int ScoreNameOffset = 0, ScoreNameSize = 25;   // blank-padded name
-constexpr int ScoreValueOffset = 25;                     // IEEE double, little-endian
-constexpr int ScoreDateOffset = 33, ScoreDateSize = 10;  // mm-dd-yyyy
-// The most records taken into the listing.
-constexpr int ScoreTableLimit = 100;
-
-// Stores the caller's score (replacing their old record) and lists the table.
-void TopScores(double& score, std::string& fileName);
 // Entries 0 to count by their leading number, largest first; equal values keep order.
 void SortByValue(std::vector<std::string>& table, int& count);
 // Cuts text into words at the delimiter, into entries 0 to 50 of the table; an
@@ -34,3 +24,5 @@ void DayOfWeek(int& result);
 void SetExitCode(int16_t& code);
 // Reverses text in place.
 void ReverseText(std::string& text);
+// Removes the leading and trailing blanks.
+void TrimBoth(std::string& text);

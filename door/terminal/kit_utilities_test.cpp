@@ -1,11 +1,11 @@
 // The kit's small utilities, each by a table of cases.
-#include "door/terminal/kit_utilities.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/kit_utilities.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 // Each item's screen place is noted as it is written, so the bar can be drawn
 // over it later; callers clear the screen first so that nothing scrolls. The
 // sysop's keys act as at a prompt; the keyboard time-out does not run here.
+#include "door/terminal/lightbar_menu.h"
+
 #include <cassert>
 #include <functional>
 #include <vector>
@@ -13,13 +15,14 @@
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/escape_keys.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/menu.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
-#include "door/terminal/status.h"
+#include "door/terminal/send_remote.h"
+#include "door/terminal/status_line.h"
+#include "door/terminal/sysop_key.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/lightbar_menu.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/menu.h"
-#include "door/terminal/status.h"
+#include "door/terminal/output.h"
+#include "door/terminal/status_line.h"
 
 namespace {
 

@@ -7,12 +7,10 @@
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/wait.h"
+#include "door/terminal/carrier.h"
+#include "door/terminal/output_wait.h"
 #include "door/terminal/remote.h"
-
-double NextClockMinute() {
-  const double intoMinute = std::fmod(ClockSeconds(), 60.0);
-  return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
-}
+#include "door/terminal/status_line.h"
 
 std::string TakeRemoteKey() {
   // The caller's next key waits until he takes the output sent him.
@@ -41,4 +39,12 @@ KeyPress NextKey(double deadline, const std::function<void()>& beforeEachLook) {
     if (ClockAbsoluteSeconds() >= deadline) return {};
     WaitForEvent(std::min(deadline, next));
   }
+}
+
+// The local keyboard as the kit polls it: one character, or code 0 and a scan
+// code for an extended key, never waiting.
+void PollLocalKey(int& got, std::string& key) {
+  got = 0;
+  key = KeyboardRead();
+  if (!key.empty()) got = 1;
 }

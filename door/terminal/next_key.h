@@ -8,10 +8,6 @@
 #include <functional>
 #include <string>
 
-// Five minutes without a key end the run: at a prompt, and at a send the
-// caller stopped taking.
-constexpr double KeyboardTimeoutSeconds = 300;
-
 // NextKey's deadline when only a key ends the wait.
 constexpr double NoKeyDeadline = 0;
 
@@ -23,9 +19,6 @@ struct KeyPress {
   std::string text;
 };
 
-// The absolute door second of the next clock minute, when the status rows'
-// clock and the time left change.
-double NextClockMinute();
 // A character the caller has sent, "" when none waits (or in a local run);
 // DEL, which most of today's terminals send for their backspace key, comes as
 // Backspace.
@@ -34,3 +27,6 @@ std::string TakeRemoteKey();
 // hang-up check, then beforeEachLook. A deadline (absolute door second) that
 // passes gives KeySide::None; NoKeyDeadline waits for a key only.
 KeyPress NextKey(double deadline, const std::function<void()>& beforeEachLook);
+// A local key without waiting: got 1 and the key (one character, or code 0 and
+// a scan code), or got 0.
+void PollLocalKey(int& got, std::string& key);

@@ -10,6 +10,7 @@
 #include "door/dos/program_end.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/next_key.h"
+#include "door/terminal/status_line.h"
 
 namespace {
 

@@ -8,9 +8,6 @@
 // current one) after the time check of a line; beep 1 rings the caller's bell,
 // newline 1 ends the line.
 void PrintLine(const std::string& text, int beep, int newline, int colour);
-// Sends text to the caller (nothing in a local run); returns once it has left
-// the port, keeping the run's limits while the caller takes nothing.
-void SendRemote(const std::string& text);
 // Makes colour (0 means 7) the local colour and puts its ANSI sequence in code
 // (empty for a plain caller); -5 and numbers outside 0-15 change nothing.
 void SetColor(std::string& code, int& colour);
@@ -34,12 +31,3 @@ void Beep();
 // Sends ESC [ music form feed to an ANSI caller when enable is not 0, with the
 // local bell while the page bell is on.
 void PlayTune(const std::string& music, int enable);
-// Shows text with a colour per class of character (brackets, punctuation,
-// capitals, small letters, digits), avoiding avoidColour where it can.
-void PrintHighlighted(const std::string& text, int avoidColour, int newline);
-// Removes the leading and trailing blanks.
-void TrimBoth(std::string& text);
-// Carrier gone: "Carrier Dropped..." locally, local mode, door exit.
-[[noreturn]] void CarrierLost();
-// The colour table that DoorStart copies into AnsiCodes.
-const char* AnsiColorSequence(int colour);

@@ -1,10 +1,13 @@
 // Output mirrored on the virtual screen and the caller's byte stream.
 #include <string>
 
+#include "door/terminal/ansi_colors.h"
+#include "door/terminal/highlight.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/kit_utilities.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
+#include "door/terminal/status_line.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 //   is sent, so the exit itself cannot stall.
 // The sysop's keys act in every such wait at once. The local console still shows
 // everything.
+#include "door/terminal/output_wait.h"
+
 #include <algorithm>
 
 #include "door/dos/clock.h"
@@ -19,11 +21,10 @@
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
-#include "door/terminal/next_key.h"
-#include "door/terminal/output.h"
-#include "door/terminal/remote.h"
-#include "door/terminal/status.h"
+#include "door/terminal/keyboard_timeout.h"
+#include "door/terminal/status_line.h"
+#include "door/terminal/sysop_key.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 

@@ -2,16 +2,17 @@
 // local bell, until the caller gives up with a blank or the sysop answers
 // with a blank and a chat starts. Each round's second is spent in the one key
 // wait, so a blank from either side counts the moment it comes.
+#include "door/terminal/page_sysop.h"
+
 #include <cmath>
 
 #include "door/dos/clock.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/escape_keys.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
 
 namespace {
 

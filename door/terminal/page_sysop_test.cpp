@@ -7,8 +7,9 @@
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/kit_test_fixture.h"
+#include "door/terminal/page_sysop.h"
 #include "door/terminal/remote.h"
-#include "door/terminal/status.h"
+#include "door/terminal/reserved_routines.h"
 
 namespace {
 

@@ -11,13 +11,14 @@
 #include "door/dos/program_end.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
-#include "door/terminal/door_info.h"
-#include "door/terminal/door_log.h"
 #include "door/serial/com.h"
 #include "door/serial/serial_platform.h"
+#include "door/terminal/carrier.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/number_text.h"
-#include "door/terminal/output.h"
+#include "door/terminal/output_wait.h"
 
 namespace {
 

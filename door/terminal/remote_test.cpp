@@ -1,48 +1,20 @@
-// The door's operations on the serial driver: carrier and its loss, hang-up
-// signals, reading the caller, long sends, pauses and opening the port.
-#include <signal.h>
-#include <time.h>
-
-#include <chrono>
+// The door's operations on the serial driver: carrier, reading the caller, long
+// sends, pauses and opening the port. How a lost caller ends the run, through
+// the door's exit, is tested with the exit in the run layer.
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
-#include "door/dos/program_end.h"
+#include "door/terminal/delay.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/output.h"
 #include "door/terminal/remote.h"
+#include "door/terminal/send_remote.h"
 
 namespace {
 
 using RemoteTest = KitTest;
-
-// A line whose carrier goes when the n-th byte has been sent.
-class CarrierGoesAfter : public SimulatedLine {
- public:
-  explicit CarrierGoesAfter(int bytes) : left_(bytes) {}
-  bool Send(uint8_t byte) override {
-    bool taken = SimulatedLine::Send(byte);
-    if (--left_ == 0) SetCarrier(false);
-    return taken;
-  }
-
- private:
-  int left_;
-};
-
-void ExpectCarrierDroppedMessage() {
-  auto [row, column] = KitTest::FindOnScreen("Carrier Dropped...");
-  ASSERT_NE(row, 0) << KitTest::ScreenText();
-  EXPECT_EQ(KitTest::CellColour(row, column), 12);
-  EXPECT_EQ(KitTest::ScreenRowTrimmed(row - 1), "");  // after an empty line
-  EXPECT_EQ(DoorInfo.BaudRate, 1);
-  EXPECT_EQ(DoorInfo.Run, RunState::Exiting);
-}
-
 TEST_F(RemoteTest, CarrierStatusFollowsTheLine) {
   StartLocalRun();
   int status = -1;
@@ -58,78 +30,6 @@ TEST_F(RemoteTest, CarrierStatusFollowsTheLine) {
   line.SetCarrier(true);
   CarrierStatus(status);
   EXPECT_EQ(status, 1);
-}
-
-TEST_F(RemoteTest, CarrierGoneBeforeAPrintLine) {
-  StartRemoteRun(1);
-  PrintLine("before", 0, 1, 7);
-  CallerReceived();
-  line.SetCarrier(false);
-  int code = RunUntilEnd([] { PrintLine("never shown", 0, 1, 14); });
-  EXPECT_EQ(code, 0);
-  EXPECT_FALSE(ScreenContains("never shown"));
-  EXPECT_EQ(CallerReceived(), "");
-  ExpectCarrierDroppedMessage();
-  EXPECT_EQ(ProgramEnds(), 1);
-}
-
-class CarrierDropTest : public KitTest {
- protected:
-  CarrierGoesAfter dropping{7};  // the colour sequence ESC "[0;37m" gets through
-};
-
-TEST_F(CarrierDropTest, CarrierGoneAfterTheLocalText) {
-  StartRemoteRun(1, 2400, &dropping);
-  int code = RunUntilEnd([] { PrintLine("shown locally", 0, 1, 7); });
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(dropping.TakeSent(), "\x1b[0;37m");
-  EXPECT_EQ(ScreenRowTrimmed(1), "shown locally");
-  ExpectCarrierDroppedMessage();
-}
-
-// A line that never takes a byte: output stays pending until the carrier goes.
-class StalledLine : public SimulatedLine {
- public:
-  bool Send(uint8_t) override { return false; }
-};
-
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-class StalledLineTest : public KitTest {
- protected:
-  // On a running clock, wait blocks until another thread drops the carrier half
-  // a second later; it must sleep meanwhile and end the run as soon as it goes.
-  void ExpectSleepsUntilCarrierGoes(void (*wait)()) {
-    StartRemoteRun(1, 2400, &stalled);
-    ASSERT_TRUE(ClockSet("12:00:00"));
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = ProcessCpuSeconds();
-    std::thread dropper([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      stalled.SetCarrier(false);
-    });
-    const int code = RunUntilEnd(wait);
-    dropper.join();
-    EXPECT_EQ(code, 0);
-    ExpectCarrierDroppedMessage();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_LT(ProcessCpuSeconds() - cpuStart, 0.25);  // no spinning
-  }
-
-  StalledLine stalled;
-};
-
-// More than the send queue holds: the send waits for room.
-TEST_F(StalledLineTest, SendingToAStalledLine) {
-  ExpectSleepsUntilCarrierGoes([] { SendRemote(std::string(10000, 's')); });
-}
-
-TEST_F(StalledLineTest, ALongPause) {
-  ExpectSleepsUntilCarrierGoes([] { Delay(600); });
 }
 
 TEST_F(RemoteTest, LongTextArrivesWhole) {
@@ -226,25 +126,6 @@ TEST_F(RemoteTest, LocalRunReadsNothing) {
   EXPECT_EQ(character, "kept");
 }
 
-TEST_F(RemoteTest, CountingWithoutCarrierEndsTheRun) {
-  StartRemoteRun(1);
-  line.Type("q");
-  line.SetCarrier(false);
-  int count = 0;
-  EXPECT_EQ(RunUntilEnd([&] { RemoteCharCount(count); }), 0);
-  ExpectCarrierDroppedMessage();
-}
-
-TEST_F(RemoteTest, ReadingACharacterWithoutCarrierEndsTheRun) {
-  StartRemoteRun(1);
-  line.Type("q");
-  line.SetCarrier(false);
-  std::string character;
-  EXPECT_EQ(RunUntilEnd([&] { ReadRemoteChar(character); }), 0);
-  ExpectCarrierDroppedMessage();
-  line.SetCarrier(true);
-}
-
 TEST_F(RemoteTest, DelayWaitsOnTheDoorClockAcrossMidnight) {
   StartLocalRun();
   ClockSetManual(86399);
@@ -266,38 +147,6 @@ TEST_F(RemoteTest, DelayKeepsAKeyPressedMeanwhile) {
   Delay(5);
   EXPECT_DOUBLE_EQ(ClockAbsoluteSeconds(), start + 5);
   EXPECT_EQ(KeyboardRead(), "k");
-}
-
-TEST_F(RemoteTest, DelayEndsTheRunWhenTheCarrierGoes) {
-  StartRemoteRun(1);
-  line.SetCarrier(false);
-  const double start = ClockAbsoluteSeconds();
-  EXPECT_EQ(RunUntilEnd([] { Delay(30); }), 0);
-  ExpectCarrierDroppedMessage();
-  EXPECT_LT(ClockAbsoluteSeconds() - start, 30);
-  line.SetCarrier(true);
-}
-
-TEST_F(RemoteTest, HangupSignalEndsEvenALocalRunOnce) {
-  StartLocalRun();
-  raise(SIGHUP);
-  ASSERT_TRUE(HangupSignalled());
-  EXPECT_EQ(RunUntilEnd([] { Delay(5); }), 0);
-  ExpectCarrierDroppedMessage();
-  EXPECT_EQ(ProgramEnds(), 1);
-  // Once the exit runs, its own pauses go on.
-  EXPECT_EQ(RunUntilEnd([] { CheckHangupSignal(); }), KitReturned);
-}
-
-TEST_F(RemoteTest, HangupSignalCountsAsLostCarrierInARemoteRun) {
-  StartRemoteRun(1);
-  raise(SIGTERM);
-  int status = -1;
-  CarrierStatus(status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(RunUntilEnd([] { PrintLine("x", 0, 0, 7); }), 0);
-  ExpectCarrierDroppedMessage();
-  EXPECT_EQ(CallerReceived(), "");
 }
 
 TEST_F(RemoteTest, OpenComPortSpeedAndFraming) {

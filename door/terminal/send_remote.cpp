@@ -3,12 +3,14 @@
 // of it fits, so a long text is handed over in pieces that always fit: at most
 // 4095 bytes after waiting until fewer than 4096 are pending. A caller who
 // holds his output is not waited for beyond that room (output_wait.cpp).
+#include "door/terminal/send_remote.h"
+
 #include <cstdint>
 
 #include "door/dos/wait.h"
-#include "door/terminal/door_info.h"
 #include "door/serial/com.h"
-#include "door/terminal/output.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/output_wait.h"
 #include "door/terminal/remote.h"
 
 namespace {

@@ -7,13 +7,14 @@
 
 #include <cstdint>
 
-#include "door/dos/dos_services.h"
+#include "door/dos/dos_translated_char.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
+#include "door/terminal/send_remote.h"
 #include "door/terminal/string_command.h"
 #include "door/terminal/text_file.h"
 

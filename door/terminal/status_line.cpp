@@ -4,16 +4,19 @@
 // begins and the rows stop at column 79, so they never wrap or scroll.
 // The caller never sees them. Both rows' fields are also folded into one, which
 // a host terminal of 24 rows shows in its last row.
+#include "door/terminal/status_line.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "door/dos/clock.h"
 #include "door/dos/video.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/output.h"
-#include "door/terminal/number_text.h"
+#include "door/terminal/kit_utilities.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/status.h"
+#include "door/terminal/number_text.h"
 
 namespace {
 
@@ -142,4 +145,9 @@ void StatusLine() {
   VideoSetColor(15, 0);
   VideoSetCursor(row >= StatusTop ? TextAreaBottom : row, column);
   VideoShowCursor(true);
+}
+
+double NextClockMinute() {
+  const double intoMinute = std::fmod(ClockSeconds(), 60.0);
+  return ClockAbsoluteSeconds() + std::max(60.0 - intoMinute, 0.01);
 }

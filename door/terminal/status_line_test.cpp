@@ -6,7 +6,7 @@
 
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
+#include "door/terminal/status_line.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 // SysopKey: the sysop's extended keys while an input waits: send the caller
 // back to the BBS, or flip one of the BBS's toggles shown on the status rows.
+#include "door/terminal/sysop_key.h"
+
 #include "door/dos/keyboard.h"
-#include "door/terminal/run_end.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
+#include "door/terminal/run_end.h"
+#include "door/terminal/status_line.h"
 
 namespace {
 

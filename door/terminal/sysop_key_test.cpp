@@ -4,9 +4,10 @@
 
 #include "door/dos/keyboard.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
 #include "door/terminal/kit_test_fixture.h"
-#include "door/terminal/status.h"
+#include "door/terminal/status_line.h"
+#include "door/terminal/sysop_key.h"
 
 namespace {
 

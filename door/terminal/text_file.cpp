@@ -1,4 +1,5 @@
 // Reading a text file for the file viewer: a descriptor and a 4 KiB buffer.
+#include "door/dos/dos_files_io.h"
 #include "door/terminal/text_file.h"
 
 #include <fcntl.h>
@@ -6,9 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "door/dos/dos_files.h"
-#include "door/dos/dos_files_io.h"
 
 namespace {
 

@@ -2,14 +2,15 @@
 // runs out (across midnight), the 5-3-1 warnings, the time-up exit, and minutes
 // given for extra time and chat. A run allowed a day or more counts from the
 // absolute clock, since its limit cannot be a minute of the day.
+#include "door/terminal/time_left.h"
+
 #include <cmath>
 
 #include "door/dos/clock.h"
-#include "door/terminal/run_end.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
+#include "door/terminal/run_end.h"
 
 namespace {
 

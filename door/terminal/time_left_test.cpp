@@ -5,7 +5,7 @@
 #include "door/dos/clock.h"
 #include "door/terminal/kit_test_fixture.h"
 #include "door/terminal/output.h"
-#include "door/terminal/status.h"
+#include "door/terminal/time_left.h"
 
 namespace {
 
@@ -132,22 +132,6 @@ TEST_F(TimeLeftTest, ExtraMinutesBringAWarningBack) {
   PrintLine("x", 0, 1, 7);
   EXPECT_EQ(Occurrences(ScreenText(), "You have 3 minutes remaining."), 1);
   EXPECT_EQ(Occurrences(ScreenText(), "You have 5 minutes remaining."), 1);
-}
-
-TEST_F(TimeLeftTest, TimeUpEndsTheRunOnce) {
-  StartRemoteRun(1);
-  DoorInfo.ExitLine1Color = 0;  // the standard good-bye, shown through PrintLine
-  DoorInfo.TimeUpMinute = 12 * 60;
-  const int code = RunUntilEnd([] { PrintLine("last line", 0, 1, 7); });
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(ProgramEnds(), 1);
-  const std::string screen = ScreenText();
-  EXPECT_EQ(Occurrences(screen, "Sorry, but your time is up!"), 1);
-  EXPECT_TRUE(ScreenContains("Click!"));
-  EXPECT_GE(DoorInfo.Run, RunState::TimeUp);
-  const std::string received = CallerReceived();
-  EXPECT_EQ(Occurrences(received, "Sorry, but your time is up!"), 1);
-  EXPECT_NE(received.find("Sorry, but your time is up!\a\r\n"), std::string::npos);
 }
 
 TEST_F(TimeLeftTest, NoWarningsOnceTheExitRuns) {

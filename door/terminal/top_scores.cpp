@@ -6,6 +6,8 @@
 // that lock. Only the caller's own record is ever written;
 // a file of more than 100 records lists its 100 best, and bytes after the last
 // whole record stay as they are unless the caller's new record takes their place.
+#include "door/terminal/top_scores.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +19,12 @@
 #include <limits>
 
 #include "door/dos/clock.h"
-#include "door/dos/dos_files.h"
+#include "door/dos/dos_files_create.h"
 #include "door/dos/dos_files_io.h"
+#include "door/dos/dos_files_lock.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/number_text.h"
 #include "door/terminal/kit_utilities.h"
+#include "door/terminal/number_text.h"
 #include "door/terminal/output.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "door/dos/dos_files_io.h"
 #include "door/terminal/kit_test_fixture.h"
-#include "door/terminal/kit_utilities.h"
+#include "door/terminal/top_scores.h"
 
 namespace {
 

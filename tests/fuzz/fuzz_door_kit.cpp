@@ -14,10 +14,10 @@
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
 #include "door/run/door_exit.h"
-#include "door/run/kit_tables.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/kit_reset.h"
+#include "door/terminal/kit_tables.h"
 #include "door/terminal/local_screen.h"
-#include "door/terminal/output.h"
 #include "door/terminal/run_end.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -64,7 +64,7 @@ void FuzzKitPrepare() {
   EmptyWorkDirectory();
   std::filesystem::current_path(workDirectory);
   ForgetHangupSignal();
-  ResetDoorInfo();
+  ResetKit();
   FillKitTables();
   VideoReset();
   SetRunEndHandler(DoorExit);

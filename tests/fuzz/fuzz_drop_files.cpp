@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "door/run/door_command_line.h"
 #include "door/run/door_exit.h"
 #include "door/run/door_start.h"
 #include "door/serial/com.h"
 #include "door/serial/com_ports.h"
 #include "door/serial/simulated_line.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/kit_reset.h"
 #include "tests/fuzz/fuzz_door_kit.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -42,7 +44,7 @@ int StartDoor(const DropChoice& choice) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   SetDoorCommandLine(static_cast<int>(argv.size()), argv.data());
-  ResetDoorInfo();
+  ResetKit();
   return FuzzRunUntilEnd([] { DoorStart(); });
 }
 

@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "door/dos/program_end.h"
+#include "door/terminal/carrier.h"
 #include "door/terminal/chat.h"
-#include "door/terminal/input.h"
-#include "door/terminal/menu.h"
+#include "door/terminal/delay.h"
+#include "door/terminal/input_line.h"
+#include "door/terminal/lightbar_menu.h"
 #include "door/terminal/output.h"
-#include "door/terminal/remote.h"
+#include "door/terminal/page_sysop.h"
 #include "door/terminal/run_end.h"
 #include "door/terminal/show_file.h"
-#include "door/terminal/status.h"
+#include "door/terminal/status_line.h"
 #include "door/terminal/string_command.h"
+#include "door/terminal/sysop_key.h"
 
 // Taken by address in a table the program exports, so the linker must resolve
 // each of them.

@@ -1,4 +1,4 @@
-// Lightbar menu and boxes.
+// The lightbar menu.
 #pragma once
 
 #include <functional>
@@ -15,11 +15,3 @@
 void LightbarMenu(const std::vector<std::string>& items, int centre, int itemColour,
                   int count, std::string& prompt, int promptColour, int& choice,
                   const std::function<void()>& showHead = {});
-// A framed box of style over rows top..bottom-1 and columns left..right-1 with
-// a shadow, lines inside; drawn locally and sent as whole rows.
-void DrawBox(int& top, int& left, int& bottom, int& right, int& frameFg, int& frameBg,
-             int& fillFg, int& fillBg, int& style, int& ignored,
-             const std::vector<std::string>& lines);
-// The ANSI sequence of foreground on background into code; background becomes
-// its ANSI code (40-47) in the caller's variable.
-void AnsiColorPair(int& foreground, int& background, std::string& code);

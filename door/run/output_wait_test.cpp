@@ -8,13 +8,16 @@
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/run/door_exit.h"
-#include "door/terminal/input.h"
+#include "door/terminal/input_line.h"
+#include "door/terminal/keyboard_timeout.h"
 #include "door/terminal/kit_test_fixture.h"
-#include "door/terminal/menu.h"
+#include "door/terminal/lightbar_menu.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/output.h"
+#include "door/terminal/output_wait.h"
+#include "door/terminal/remote.h"
 #include "door/terminal/run_end.h"
-#include "door/terminal/status.h"
+#include "door/terminal/send_remote.h"
 
 namespace {
 

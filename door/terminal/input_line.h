@@ -4,11 +4,6 @@
 
 #include <string>
 
-// "Sorry, but your keyboard time has expired!", shown as the time-out ends the run.
-extern const std::string KeyboardExpiredText;
-// Five minutes without a key: the notice, the door log's line and the run's end.
-[[noreturn]] void EndRunAtKeyboardTimeout();
-
 // Reads an answer into InputText after showing prompt in colour: mode 1 puts
 // the answer on the next line, mode 5 is the sysop chat alone; lengthLimit caps
 // the answer (0 none, -1 one key that is the whole answer). The answer keeps
@@ -21,10 +16,3 @@ void InputTextLine(const std::string& prompt, int mode, int& lengthLimit, int co
 // An answer as InputLine showed it: its text, without the control bytes and
 // escape sequences the answer keeps. Texts that quote an answer back use it.
 std::string ShownAnswer(const std::string& answer);
-// A local key without waiting: got 1 and the key (one character, or code 0 and
-// a scan code), or got 0.
-void PollLocalKey(int& got, std::string& key);
-// Shows a typed character on both screens.
-void EchoChar(const std::string& character);
-// Takes the last character off text and erases it on both screens.
-void EraseLastChar(std::string& text);

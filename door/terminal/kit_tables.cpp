@@ -1,8 +1,8 @@
 // Tables the start-up builds before any output.
-#include "door/run/kit_tables.h"
+#include "door/terminal/kit_tables.h"
 
+#include "door/terminal/ansi_colors.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/output.h"
 
 namespace {
 
