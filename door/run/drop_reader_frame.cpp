@@ -13,7 +13,6 @@
 #include "door/run/record_fields.h"
 #include "door/serial/serial_platform.h"
 #include "door/terminal/door_info.h"
-#include "door/terminal/remote.h"
 #include "door/terminal/status.h"
 
 namespace {
@@ -110,7 +109,6 @@ void CheckDropRecordComplete(const std::string& contents) {
 
 void StartDropTimes() {
   ServeCallerOfOwnLine();
-  if (DoorInfo.BaudRate != 1) OpenComPort();
   ComputeTimeUpMinute();
   RefreshTimeLeft();
   DoorInfo.TimeIn = ClockTimeText().substr(0, 5);
