@@ -27,9 +27,9 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/wait.h"
-#include "door/serial/com.h"
-#include "door/serial/machine.h"
-#include "door/serial/serial_platform.h"
+#include "door/com/com.h"
+#include "door/machine/machine_wake.h"
+#include "door/line/serial_platform.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // code into AL, then hands the request on like every other one. The hook is put in
 // on the first call only; later calls just change the stored code.
 #include "door/dos/dos_services.h"
-#include "door/serial/machine.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/interrupts.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/dos/program_end.h"
+#include "door/machine/low_memory.h"
 
 namespace {
 

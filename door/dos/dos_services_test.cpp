@@ -6,7 +6,7 @@
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_test_dir.h"
 #include "door/dos/video.h"
-#include "door/serial/machine.h"
+#include "door/machine/low_memory.h"
 
 namespace {
 

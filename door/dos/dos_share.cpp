@@ -4,7 +4,7 @@
 // loaded. The retry count and delay go to the file layer's lock retries.
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_services.h"
-#include "door/serial/machine.h"
+#include "door/machine/low_memory.h"
 
 namespace {
 

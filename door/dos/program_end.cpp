@@ -15,9 +15,9 @@
 #include "door/dos/printer.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
-#include "door/serial/line_notice.h"
-#include "door/serial/machine.h"
-#include "door/serial/serial_platform.h"
+#include "door/line/line_notice.h"
+#include "door/machine/low_memory.h"
+#include "door/line/serial_platform.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "door/run/drop_writebacks.h"
 #include "door/run/goodbye_text.h"
 #include "door/run/local_message.h"
-#include "door/serial/com.h"
+#include "door/com/com.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"

@@ -3,7 +3,7 @@
 #include "door/dos/clock.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
-#include "door/serial/com.h"
+#include "door/com/com.h"
 #include "door/terminal/door_info.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "door/run/drop_kind.h"
 #include "door/run/local_message.h"
 #include "door/run/record_fields.h"
-#include "door/serial/serial_platform.h"
+#include "door/line/serial_platform.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/status.h"
 

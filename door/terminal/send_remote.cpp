@@ -7,7 +7,7 @@
 
 #include "door/dos/wait.h"
 #include "door/terminal/door_info.h"
-#include "door/serial/com.h"
+#include "door/com/com.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 
