@@ -4,21 +4,21 @@
 // hooked until the program ends.
 #include "door/com/com.h"
 #include "door/com/com_state.h"
-#include "door/machine/tick_source.h"
-#include "door/machine/low_memory.h"
 #include "door/machine/interrupts.h"
 #include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
+#include "door/machine/tick_source.h"
 
 namespace {
 
-constexpr uint8_t Dlab = 0x80;
 
 void RestoreRegisters(const PortState& port) {
   uint8_t lineControl = InPort(port.lcrPort);
-  OutPort(port.lcrPort, lineControl | Dlab);
+  OutPort(port.lcrPort, lineControl | LcrDlab);
   OutPort(port.base, port.savedDivisorLow);
   OutPort(port.base + 1, port.savedDivisorHigh);
-  OutPort(port.lcrPort, lineControl & ~Dlab);
+  OutPort(port.lcrPort, lineControl & ~LcrDlab);
   OutPort(port.ierPort, port.savedIer);
   OutPort(port.lcrPort, port.savedLcr);
   OutPort(port.mcrPort, port.savedMcr);
@@ -45,7 +45,7 @@ void ComClose(int16_t& port, int16_t& status) {
   }
   {
     InterruptsOff off;  // no watchdog pass while DLAB is set
-    OutPort(PicMaskRegister, InPort(PicMaskRegister) | PortMaskBit[index]);
+    OutPort(PicMaskPort, InPort(PicMaskPort) | PortMaskBit[index]);
     RestoreRegisters(ring);
     ring.open = 0;
     state.timers[index].serviceOn = 0;

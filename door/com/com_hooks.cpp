@@ -7,13 +7,14 @@
 #include "door/com/com_service.h"
 #include "door/com/com_state.h"
 #include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
 
 namespace {
 
-constexpr uint16_t ExecProgram = 0x4B00;
-constexpr uint8_t TerminateOld = 0x00;
-constexpr uint8_t TerminateWithCode = 0x4C;
-constexpr uint16_t SetTimerTickVector = 0x251C;
+// AX of the two requests the hooks look at whole: set vector 1Ch, and load
+// and run a program (AL 0).
+constexpr uint16_t SetTimerTickVector = DosSetVector << 8 | TimerTickVector;
+constexpr uint16_t ExecProgram = DosExec << 8;
 
 void Chain(InterruptVector previous, CpuRegisters& regs) {
   if (previous) previous(regs);
@@ -69,7 +70,7 @@ void ComDosServiceHook(CpuRegisters& regs) {
     }
   } else if (regs.ax == ExecProgram) {
     ++state.childDepth;
-  } else if (regs.ah() == TerminateWithCode || regs.ah() == TerminateOld) {
+  } else if (regs.ah() == DosTerminateWithCode || regs.ah() == DosTerminateOld) {
     ProgramEnding(state);
   }
   Chain(previous, regs);

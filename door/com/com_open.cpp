@@ -7,17 +7,15 @@
 #include "door/com/com_service.h"
 #include "door/com/com_state.h"
 #include "door/com/com_tables.h"
-#include "door/machine/tick_source.h"
-#include "door/machine/low_memory.h"
 #include "door/machine/interrupts.h"
 #include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
+#include "door/machine/tick_source.h"
 
 namespace {
 
-constexpr uint8_t Dlab = 0x80;
 constexpr uint8_t AllPortInterrupts = 0x0F;  // received, THR empty, line and modem status
-constexpr uint8_t DtrRtsOut2 = 0x0B;
-constexpr uint8_t NoInterruptPending = 0x01;
 
 constexpr InterruptVector PortEntry[2] = {Com1InterruptEntry, Com2InterruptEntry};
 
@@ -58,7 +56,7 @@ void ProgramLine(PortState& port, uint16_t divisor, uint8_t lineControl) {
   port.savedMcr = InPort(port.mcrPort);
   port.savedIer = InPort(port.ierPort);
   port.savedLcr = InPort(port.lcrPort);
-  OutPort(port.lcrPort, port.savedLcr | Dlab);
+  OutPort(port.lcrPort, port.savedLcr | LcrDlab);
   port.savedDivisorLow = InPort(port.base);
   port.savedDivisorHigh = InPort(port.base + 1);
   OutPort(port.base, divisor & 0xFF);
@@ -102,7 +100,7 @@ void DrainPending(PortState& port) {
     port.lineStatus = InPort(port.lsrPort);
     port.modemStatus = InPort(port.msrPort);
     InPort(port.base);
-  } while (!(InPort(port.iirPort) & NoInterruptPending));
+  } while (!(InPort(port.iirPort) & IirNoInterrupt));
 }
 
 // Empties both rings and reads away a byte that came meanwhile.
@@ -148,13 +146,13 @@ void ComOpen(int16_t& port, int16_t& speed, int16_t& parity, int16_t& stopBits,
     HookPortVector(index);
     HookSystemVectors();
     OutPort(state.ierPort, AllPortInterrupts);
-    OutPort(state.mcrPort, InPort(state.mcrPort) | DtrRtsOut2);
+    OutPort(state.mcrPort, InPort(state.mcrPort) | McrDtr | McrRts | McrOut2);
     DrainPending(state);
     state.open = 1;
     ComState().timers[index].serviceOn = 1;
     state.sent = 0;
     EmptyRings(state);
-    OutPort(PicMaskRegister, InPort(PicMaskRegister) & ~PortMaskBit[index]);
+    OutPort(PicMaskPort, InPort(PicMaskPort) & ~PortMaskBit[index]);
   }
   StartTickSource();
   status = 0;

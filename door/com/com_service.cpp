@@ -6,15 +6,13 @@
 #include "door/com/com_service.h"
 
 #include "door/com/com_state.h"
-#include "door/machine/low_memory.h"
 #include "door/machine/interrupts.h"
 #include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
 
 namespace {
 
-constexpr uint8_t DataReady = 0x01;
-constexpr uint8_t TransmitterEmpty = 0x20;
-constexpr uint8_t NoInterruptPending = 0x01;
 constexpr uint16_t WatchdogTicks = 2;
 
 // One byte from the transmit ring to the UART.
@@ -42,7 +40,7 @@ void PortInterrupt(int index) {
     ServicePort(index);
   }
   EnableInterrupts();
-  OutPort(PicCommand, EndOfInterrupt);
+  OutPort(PicCommandPort, PicNonSpecificEoi);
 }
 
 // The tick's watchdog for one port: an end of interrupt still owed is given at
@@ -54,7 +52,7 @@ void TickPort(int index) {
   ++timer.ticksSinceService;
   if (state.tickNesting == 1 && state.endOfInterruptOwed) {
     state.endOfInterruptOwed = false;
-    OutPort(PicCommand, EndOfInterrupt);
+    OutPort(PicCommandPort, PicNonSpecificEoi);
   }
   if (timer.ticksSinceService < WatchdogTicks) return;
   DisableInterrupts();
@@ -76,9 +74,9 @@ void ServicePort(int index) {
     port.modemStatus = InPort(port.msrPort);
     uint8_t lineStatus = InPort(port.lsrPort);
     port.lineStatus = lineStatus;
-    if ((lineStatus & TransmitterEmpty) && port.transmitCount > 0) SendOneByte(port, state.area);
-    if (lineStatus & DataReady) ReceiveOneByte(port, state.area);
-  } while (!(InPort(port.iirPort) & NoInterruptPending));
+    if ((lineStatus & LsrHoldingEmpty) && port.transmitCount > 0) SendOneByte(port, state.area);
+    if (lineStatus & LsrDataReady) ReceiveOneByte(port, state.area);
+  } while (!(InPort(port.iirPort) & IirNoInterrupt));
   state.serviceBusy = 0;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
 
 // A field that interrupt level and task level both touch. Its writers never
 // overlap: they run with interrupts disabled or in a handler (the counts, the
@@ -93,19 +94,9 @@ ComDriverState& ComState();
 // Back to the state at program load (all zero), for tests that start afresh.
 void ComDriverReset();
 
-// Vectors the driver takes.
-constexpr uint8_t TimerTickVector = 0x1C;
-constexpr uint8_t TerminateVector = 0x20;
-constexpr uint8_t DosServiceVector = 0x21;
-constexpr uint8_t DosIdleVector = 0x28;
-
 // Per port (index 0 = COM1): its interrupt vector and its 8259 mask bit.
-constexpr uint8_t PortVector[2] = {0x0C, 0x0B};
-constexpr uint8_t PortMaskBit[2] = {0x10, 0x08};
-
-constexpr uint16_t PicCommand = 0x20;
-constexpr uint16_t PicMaskRegister = 0x21;
-constexpr uint8_t EndOfInterrupt = 0x20;
+constexpr uint8_t PortVector[2] = {FirstIrqVector + Com1Irq, FirstIrqVector + Com2Irq};
+constexpr uint8_t PortMaskBit[2] = {1 << Com1Irq, 1 << Com2Irq};
 
 // A ring position one step on: past the last position it goes back to the start.
 inline uint16_t RingAdvance(uint16_t position, uint16_t start, uint16_t last) {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "door/com/com.h"
-#include "door/machine/com_ports.h"
 #include "door/com/com_state.h"
-#include "door/machine/low_memory.h"
+#include "door/machine/com_ports.h"
 #include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
 #include "door/machine/machine_wake.h"
 #include "door/machine/simulated_line.h"
 #include "door/machine/tick_source.h"

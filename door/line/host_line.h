@@ -24,10 +24,10 @@
 #include <optional>
 #include <thread>
 
+#include "door/line/host_line_termios.h"
 #include "door/line/line_engine.h"
 #include "door/line/line_filters.h"
 #include "door/line/line_setting.h"
-#include "door/line/host_line_termios.h"
 #include "door/machine/serial_line.h"
 
 enum class HostLineKind {

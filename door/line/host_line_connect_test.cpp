@@ -12,8 +12,8 @@
 #include <string>
 
 #include "door/line/host_line.h"
-#include "door/line/line_peer_test_helpers.h"
 #include "door/line/host_line_open.h"
+#include "door/line/line_peer_test_helpers.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "door/line/host_line.h"
+#include "door/line/host_line_open.h"
 #include "door/line/line_notice.h"
 #include "door/line/line_peer_test_helpers.h"
 #include "door/machine/serial_line.h"
-#include "door/line/host_line_open.h"
 
 namespace {
 

@@ -11,10 +11,10 @@ struct ModemInput {
 };
 
 const ModemInput kModemInputs[] = {
-    {TIOCM_CTS, kMsrCts},
-    {TIOCM_DSR, kMsrDsr},
-    {TIOCM_RNG, kMsrRing},
-    {TIOCM_CAR, kMsrCarrier},
+    {TIOCM_CTS, MsrCts},
+    {TIOCM_DSR, MsrDsr},
+    {TIOCM_RNG, MsrRing},
+    {TIOCM_CAR, MsrCarrier},
 };
 
 }  // namespace
@@ -36,8 +36,8 @@ bool ReadModemInputs(int fd, uint8_t& msrHighBits) {
 
 bool WriteModemOutputs(int fd, uint8_t mcr) {
   int on = 0, off = 0;
-  ((mcr & kMcrDtr) ? on : off) |= TIOCM_DTR;
-  ((mcr & kMcrRts) ? on : off) |= TIOCM_RTS;
+  ((mcr & McrDtr) ? on : off) |= TIOCM_DTR;
+  ((mcr & McrRts) ? on : off) |= TIOCM_RTS;
   bool ok = true;
   if (on && ioctl(fd, TIOCMBIS, &on) != 0) ok = false;
   if (off && ioctl(fd, TIOCMBIC, &off) != 0) ok = false;

@@ -5,15 +5,10 @@
 
 #include <cstdint>
 
-constexpr uint8_t kMsrCts = 0x10;
-constexpr uint8_t kMsrDsr = 0x20;
-constexpr uint8_t kMsrRing = 0x40;
-constexpr uint8_t kMsrCarrier = 0x80;
-// What a line without modem lines shows while its peer is there.
-constexpr uint8_t kMsrLineUp = kMsrCarrier | kMsrDsr | kMsrCts;
+#include "door/machine/pc_hardware.h"
 
-constexpr uint8_t kMcrDtr = 0x01;
-constexpr uint8_t kMcrRts = 0x02;
+// What a line without modem lines shows while its peer is there.
+constexpr uint8_t kMsrLineUp = MsrCarrier | MsrDsr | MsrCts;
 
 // TIOCM_* bits as MSR bits 4-7.
 uint8_t MsrFromModemBits(int modemBits);

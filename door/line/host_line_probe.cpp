@@ -33,7 +33,7 @@ class AnswerCollector : public UartLineEvents {
   }
   void LineTransmitterReady() override {}
   void LineModemInputs(uint8_t msrHighBits) override {
-    if (msrHighBits & kMsrCarrier) return;
+    if (msrHighBits & MsrCarrier) return;
     std::lock_guard<std::mutex> lock(mutex_);
     gone_ = true;
     changed_.notify_all();

@@ -13,8 +13,8 @@
 
 #include "door/line/host_line.h"
 #include "door/line/host_line_modem.h"
-#include "door/line/line_peer_test_helpers.h"
 #include "door/line/host_line_open.h"
+#include "door/line/line_peer_test_helpers.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ TEST(HostLineProbe, ACallerWhoHangsUpLeavesTheLineDown) {
   auto line = OpenHostLine(terminal.Setting(",raw,auto"), error);
   far.join();
   ASSERT_TRUE(line) << error;
-  EXPECT_EQ(line->ModemInputs() & kMsrCarrier, 0);
+  EXPECT_EQ(line->ModemInputs() & MsrCarrier, 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "door/machine/pc_hardware.h"
+
 namespace {
 
 struct StandardSpeed {
@@ -26,11 +28,6 @@ const StandardSpeed kStandardSpeeds[] = {
 
 // LCR bits 0-1: word length minus five.
 const tcflag_t kCharacterSizes[] = {CS5, CS6, CS7, CS8};
-
-constexpr uint8_t kLcrTwoStopBits = 0x04;
-constexpr uint8_t kLcrParityEnable = 0x08;
-constexpr uint8_t kLcrEvenParity = 0x10;
-constexpr uint8_t kLcrStickParity = 0x20;  // mark (odd bit clear) or space
 
 // What a crash handler puts back. A slot is claimed, filled, then published by
 // its order (non-zero, rising with each take-over); the handler reads only
@@ -100,11 +97,11 @@ bool SpeedForDivisor(uint16_t divisor, speed_t& speed, long& bitsPerSecond) {
 void ApplyLineControl(uint8_t lineControl, termios& settings) {
   settings.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
   settings.c_cflag |= kCharacterSizes[lineControl & 0x03];
-  if (lineControl & kLcrTwoStopBits) settings.c_cflag |= CSTOPB;
-  if (!(lineControl & kLcrParityEnable)) return;
+  if (lineControl & LcrTwoStopBits) settings.c_cflag |= CSTOPB;
+  if (!(lineControl & LcrParityEnable)) return;
   settings.c_cflag |= PARENB;
-  const bool even = lineControl & kLcrEvenParity;
-  if (lineControl & kLcrStickParity) {
+  const bool even = lineControl & LcrEvenParity;
+  if (lineControl & LcrStickParity) {
     // The UART's stick parity: "even" sends a constant 0 (space), else 1 (mark);
     // Linux calls mark the odd flavour of CMSPAR.
     settings.c_cflag |= CMSPAR;

@@ -22,12 +22,12 @@
 
 #include "door/line/host_line.h"
 #include "door/line/host_line_modem.h"
+#include "door/line/host_line_open.h"
 #include "door/line/host_line_termios.h"
 #include "door/line/line_peer_test_helpers.h"
+#include "door/line/line_setting.h"
 #include "door/machine/interrupts.h"
 #include "door/machine/serial_line.h"
-#include "door/line/host_line_open.h"
-#include "door/line/line_setting.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class RecordingUart : public UartLineEvents {
     return WaitUntil([&] { return received_.size() >= count; });
   }
   bool WaitForCarrierLoss() {
-    return WaitUntil([&] { return !modem_.empty() && !(modem_.back() & kMsrCarrier); });
+    return WaitUntil([&] { return !modem_.empty() && !(modem_.back() & MsrCarrier); });
   }
   bool WaitForReadyAfter(int seen) {
     return WaitUntil([&] { return ready_ > seen; });
@@ -322,7 +322,7 @@ TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {
   EXPECT_EQ(line->ModemInputs(), kMsrLineUp);
   pty.CloseMaster();
   ASSERT_TRUE(uart.WaitForCarrierLoss());
-  EXPECT_EQ(line->ModemInputs() & (kMsrCarrier | kMsrDsr | kMsrCts), 0);
+  EXPECT_EQ(line->ModemInputs() & (MsrCarrier | MsrDsr | MsrCts), 0);
   EXPECT_EQ(uart.Modem().size(), 1u);  // reported once
   // Output to a line that is gone neither blocks nor is refused for ever.
   for (int i = 0; i < 10000; ++i) ASSERT_TRUE(line->Send('x'));
@@ -373,7 +373,7 @@ TEST(HostLineSocket, CarriesBytesBothWaysUntilEndOfFile) {
 
   shutdown(sockets.peer(), SHUT_WR);
   ASSERT_TRUE(uart.WaitForCarrierLoss());
-  EXPECT_EQ(line->ModemInputs() & kMsrCarrier, 0);
+  EXPECT_EQ(line->ModemInputs() & MsrCarrier, 0);
   line.reset();
   EXPECT_EQ(fcntl(lineFd, F_GETFD), -1) << "the handed-over descriptor is closed with the line";
 }
@@ -721,7 +721,7 @@ TEST(HostLineDevice, LineControlGivesTheFraming) {
 
 TEST(HostLineDevice, ModemBitsBecomeStatusBits) {
   EXPECT_EQ(MsrFromModemBits(0), 0);
-  EXPECT_EQ(MsrFromModemBits(TIOCM_CAR), kMsrCarrier);
+  EXPECT_EQ(MsrFromModemBits(TIOCM_CAR), MsrCarrier);
   EXPECT_EQ(MsrFromModemBits(TIOCM_CAR | TIOCM_DSR | TIOCM_CTS | TIOCM_RNG), 0xF0);
   EXPECT_EQ(MsrFromModemBits(TIOCM_DTR | TIOCM_RTS), 0) << "outputs are not inputs";
 }

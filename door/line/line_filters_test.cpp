@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "door/line/host_line_open.h"
 #include "door/line/line_filters_feed.h"
 #include "door/line/line_setting.h"
 #include "door/machine/serial_line.h"
-#include "door/line/host_line_open.h"
 
 namespace {
 

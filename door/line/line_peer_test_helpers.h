@@ -48,7 +48,7 @@ class KeyRecorder : public UartLineEvents {
   void LineTransmitterReady() override {}
   void LineModemInputs(uint8_t msrHighBits) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    carrierLost_ = !(msrHighBits & kMsrCarrier);
+    carrierLost_ = !(msrHighBits & MsrCarrier);
     changed_.notify_all();
   }
   // The keys once count have come, or what came within a second.

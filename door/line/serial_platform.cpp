@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "door/machine/com_ports.h"
 #include "door/line/host_line.h"
+#include "door/line/host_line_open.h"
+#include "door/machine/com_ports.h"
 #include "door/machine/low_memory.h"
 #include "door/machine/machine_wake.h"
 #include "door/machine/serial_line.h"
-#include "door/line/host_line_open.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "door/com/com.h"
-#include "door/machine/low_memory.h"
 #include "door/line/serial_platform.h"
+#include "door/machine/low_memory.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // is taken away with interrupts disabled, so no handler is inside it then.
 #include "door/machine/com_ports.h"
 
-#include "door/machine/low_memory.h"
 #include "door/machine/interrupts.h"
 #include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
 #include "door/machine/tick_source.h"
 #include "door/machine/uart.h"
 
@@ -18,8 +18,8 @@ struct ComPort {
 };
 
 ComPort comPorts[2] = {
-    {Com1Base, 4, nullptr, nullptr},
-    {Com2Base, 3, nullptr, nullptr},
+    {Com1Base, Com1Irq, nullptr, nullptr},
+    {Com2Base, Com2Irq, nullptr, nullptr},
 };
 
 bool ValidPort(int port) { return port == 1 || port == 2; }

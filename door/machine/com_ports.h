@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
+#include "door/machine/pc_hardware.h"
 #include "door/machine/serial_line.h"
-
-constexpr uint16_t Com1Base = 0x3F8;
-constexpr uint16_t Com2Base = 0x2F8;
 
 // port 1 or 2; the line stays the caller's and must outlive the installation.
 void InstallComPort(int port, SerialLine* line);

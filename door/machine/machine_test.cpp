@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "door/machine/low_memory.h"
 #include "door/machine/interrupts.h"
 #include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
 #include "door/machine/machine_wake.h"
 
 namespace {

@@ -4,12 +4,7 @@
 #include "door/machine/simulated_line.h"
 
 #include "door/machine/interrupts.h"
-
-namespace {
-
-constexpr uint8_t CarrierDetect = 0x80;
-
-}  // namespace
+#include "door/machine/pc_hardware.h"
 
 SimulatedLine::SimulatedLine() = default;
 
@@ -31,7 +26,7 @@ std::string SimulatedLine::TakeSent() {
 void SimulatedLine::SetCarrier(bool present) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    inputs_ = present ? (inputs_ | CarrierDetect) : (inputs_ & ~CarrierDetect);
+    inputs_ = present ? (inputs_ | MsrCarrier) : (inputs_ & ~MsrCarrier);
     inputsChanged_ = true;
   }
   NoteDeviceActivity();  // the pins changed, even while the interrupt is held back

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "door/machine/interrupts.h"
+#include "door/machine/pc_hardware.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ enum Register {
   Scratch = 7,
 };
 
-constexpr uint8_t Dlab = 0x80;
-constexpr uint8_t Out2 = 0x08;
 constexpr uint8_t ModemControlBits = 0x1F;  // DTR, RTS, OUT1, OUT2, loop
 
 // IER bits
@@ -35,7 +34,7 @@ constexpr uint8_t IdentLineStatus = 0x06;
 constexpr uint8_t IdentReceived = 0x04;
 constexpr uint8_t IdentTransmitterEmpty = 0x02;
 constexpr uint8_t IdentModemStatus = 0x00;
-constexpr uint8_t IdentNone = 0x01;
+constexpr uint8_t IdentNone = IirNoInterrupt;
 
 // IIR for each set of enabled pending conditions (IER's bit order): line status
 // first, then received data, transmitter empty, modem status.
@@ -46,14 +45,7 @@ constexpr uint8_t IdentFor[16] = {
     IdentLineStatus,       IdentLineStatus, IdentLineStatus,     IdentLineStatus,
 };
 
-// LSR bits
-constexpr uint8_t DataReady = 0x01;
-constexpr uint8_t Overrun = 0x02;
-constexpr uint8_t HoldingEmpty = 0x20;  // THRE
-constexpr uint8_t ShifterEmpty = 0x40;  // TEMT
-
-// MSR: inputs in bits 4-7, their change flags in bits 0-3
-constexpr uint8_t Cts = 0x10, Dsr = 0x20, Ring = 0x40, Dcd = 0x80;
+// MSR: the inputs in bits 4-7 (pc_hardware.h), their change flags in bits 0-3
 constexpr uint8_t DeltaCts = 0x01, DeltaDsr = 0x02, RingTrailingEdge = 0x04, DeltaDcd = 0x08;
 
 // How long a line waits for the driver to make room: longer than the two ticks
@@ -127,7 +119,7 @@ uint8_t Uart::ReadGeneral(int offset) {
 // line that takes bytes at once gets it straight away. A line paced by a bit
 // rate, or any other state, takes the general way.
 inline void Uart::WriteHeld(int offset, uint8_t value) {
-  if (offset == DataRegister && atOnce_ && !(lcr_ & Dlab) && !thrFull_ && !sending_ &&
+  if (offset == DataRegister && atOnce_ && !(lcr_ & LcrDlab) && !thrFull_ && !sending_ &&
       !interruptLine_ && Identify() == IdentNone &&
       (line_->ModemInputs() & 0xF0) == modemInputs_) {
     thrByte_ = value;
@@ -159,7 +151,7 @@ void Uart::WriteGeneral(int offset, uint8_t value) {
 
 // The interrupt line follows the conditions at once: raised or withdrawn.
 void Uart::SettleInterruptLine() {
-  const bool high = Identify() != IdentNone && (mcr_ & Out2);
+  const bool high = Identify() != IdentNone && (mcr_ & McrOut2);
   if (high == interruptLine_) return;
   interruptLine_ = high;
   if (high)
@@ -170,15 +162,15 @@ void Uart::SettleInterruptLine() {
 
 uint8_t Uart::LineStatusBits() const {
   uint8_t status = lineErrors_;
-  if (holdingCount_ > 0) status |= DataReady;
-  if (!thrFull_) status |= HoldingEmpty | ShifterEmpty;
+  if (holdingCount_ > 0) status |= LsrDataReady;
+  if (!thrFull_) status |= LsrHoldingEmpty | LsrShifterEmpty;
   return status;
 }
 
 // A read that changes the UART (a byte taken, a condition acknowledged or
 // cleared) marks effects.changed; reading a quiet UART changes nothing.
 uint8_t Uart::ReadLocked(int offset, Effects& effects) {
-  bool dlab = lcr_ & Dlab;
+  bool dlab = lcr_ & LcrDlab;
   switch (offset) {
     case DataRegister: {
       if (dlab) return divisorLow_;
@@ -222,7 +214,7 @@ uint8_t Uart::ReadLocked(int offset, Effects& effects) {
 }
 
 void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
-  bool dlab = lcr_ & Dlab;
+  bool dlab = lcr_ & LcrDlab;
   switch (offset) {
     case DataRegister:
       if (dlab) {
@@ -285,17 +277,17 @@ uint8_t Uart::Identify() const {
 void Uart::ApplyModemInputs(uint8_t msrHighBits) {
   uint8_t now = msrHighBits & 0xF0;
   uint8_t changed = now ^ modemInputs_;
-  if (changed & Cts) modemDeltas_ |= DeltaCts;
-  if (changed & Dsr) modemDeltas_ |= DeltaDsr;
-  if ((modemInputs_ & Ring) && !(now & Ring)) modemDeltas_ |= RingTrailingEdge;
-  if (changed & Dcd) modemDeltas_ |= DeltaDcd;
+  if (changed & MsrCts) modemDeltas_ |= DeltaCts;
+  if (changed & MsrDsr) modemDeltas_ |= DeltaDsr;
+  if ((modemInputs_ & MsrRing) && !(now & MsrRing)) modemDeltas_ |= RingTrailingEdge;
+  if (changed & MsrCarrier) modemDeltas_ |= DeltaDcd;
   modemInputs_ = now;
 }
 
 // The line hears of a new speed or framing; DLAB itself is no framing.
 void Uart::NoteConfiguration(Effects& effects) {
   uint16_t divisor = divisorLow_ | (divisorHigh_ << 8);
-  uint8_t framing = lcr_ & ~Dlab;
+  uint8_t framing = lcr_ & ~LcrDlab;
   if (configured_ && divisor == configuredDivisor_ && framing == configuredLineControl_) return;
   configured_ = true;
   configuredDivisor_ = divisor;
@@ -306,7 +298,7 @@ void Uart::NoteConfiguration(Effects& effects) {
 }
 
 void Uart::NoteInterruptLine(Effects& effects) {
-  bool high = Identify() != IdentNone && (mcr_ & Out2);
+  bool high = Identify() != IdentNone && (mcr_ & McrOut2);
   if (high && !interruptLine_) effects.raise = true;
   if (!high && interruptLine_) effects.withdraw = true;
   interruptLine_ = high;
@@ -349,7 +341,7 @@ void Uart::Transmit() {
   if (effects.raise) RequestInterrupt(irq_);
 }
 
-bool Uart::ReceiverServiced() const { return (ier_ & EnableReceived) && (mcr_ & Out2); }
+bool Uart::ReceiverServiced() const { return (ier_ & EnableReceived) && (mcr_ & McrOut2); }
 
 // Under the interrupt lock. A waiting line is told only when there is one.
 void Uart::NoteRoom() {
@@ -387,7 +379,7 @@ void Uart::LineReceived(uint8_t byte) {
     if (!WaitForRoom(deadline)) break;
   Effects effects;
   if (holdingCount_ == HoldingBytes) {
-    lineErrors_ |= Overrun;  // the new byte is lost
+    lineErrors_ |= LsrOverrun;  // the new byte is lost
   } else {
     holding_[(holdingFirst_ + holdingCount_) % HoldingBytes] = byte;
     ++holdingCount_;

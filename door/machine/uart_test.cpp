@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "door/machine/low_memory.h"
 #include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
 #include "door/machine/uart.h"
 
 namespace {

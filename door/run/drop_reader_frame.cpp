@@ -7,11 +7,11 @@
 #include "door/dos/clock.h"
 #include "door/dos/control_bytes.h"
 #include "door/dos/dos_files.h"
+#include "door/line/serial_platform.h"
 #include "door/run/door_start.h"
 #include "door/run/drop_kind.h"
 #include "door/run/local_message.h"
 #include "door/run/record_fields.h"
-#include "door/line/serial_platform.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/status.h"
 

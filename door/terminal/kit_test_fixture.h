@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "door/com/com.h"
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
-#include "door/terminal/door_info.h"
-#include "door/terminal/door_log.h"
-#include "door/run/door_exit.h"
-#include "door/run/kit_tables.h"
-#include "door/com/com.h"
 #include "door/machine/com_ports.h"
 #include "door/machine/simulated_line.h"
+#include "door/run/door_exit.h"
+#include "door/run/kit_tables.h"
+#include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"

@@ -6,15 +6,15 @@
 #include <cassert>
 #include <cstdint>
 
+#include "door/com/com.h"
 #include "door/dos/console.h"
 #include "door/dos/control_bytes.h"
 #include "door/dos/program_end.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
+#include "door/line/serial_platform.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
-#include "door/com/com.h"
-#include "door/line/serial_platform.h"
 #include "door/terminal/local_screen.h"
 #include "door/terminal/number_text.h"
 #include "door/terminal/output.h"

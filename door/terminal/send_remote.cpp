@@ -5,9 +5,9 @@
 // holds his output is not waited for beyond that room (output_wait.cpp).
 #include <cstdint>
 
+#include "door/com/com.h"
 #include "door/dos/wait.h"
 #include "door/terminal/door_info.h"
-#include "door/com/com.h"
 #include "door/terminal/output.h"
 #include "door/terminal/remote.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "door/com/com.h"
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/video.h"
-#include "door/com/com.h"
 #include "door/machine/com_ports.h"
 #include "door/machine/simulated_line.h"
 #include "door/terminal/door_info.h"

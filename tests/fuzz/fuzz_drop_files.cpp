@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "door/run/door_exit.h"
-#include "door/run/door_start.h"
 #include "door/com/com.h"
 #include "door/machine/com_ports.h"
 #include "door/machine/simulated_line.h"
+#include "door/run/door_exit.h"
+#include "door/run/door_start.h"
 #include "door/terminal/door_info.h"
 #include "tests/fuzz/fuzz_door_kit.h"
 #include "tests/fuzz/fuzz_target.h"
