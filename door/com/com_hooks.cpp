@@ -4,7 +4,8 @@
 // handler is read before RestoreVectors can put it back, so the request still
 // reaches it. A software interrupt enters with interrupts as the caller had
 // them, so the hooks' "enable interrupts" has nothing to do here.
-#include "door/com/com_service.h"
+#include "door/com/com_hooks.h"
+
 #include "door/com/com_state.h"
 #include "door/machine/low_memory.h"
 #include "door/machine/pc_hardware.h"
