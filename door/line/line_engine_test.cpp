@@ -93,6 +93,7 @@ class Simulation {
   LineEngine::Time start{}, now{};
   Step step;
   size_t room = SIZE_MAX;
+  int failNext = 0;  // the next write fails with this error (0: none)
   uint8_t pins = kLineUp;  // the modem lines as the device shows them
   std::vector<Write> writes;
   int refused = 0, ready = 0, inputChanges = 0, drains = 0;
@@ -112,6 +113,12 @@ class Simulation {
         continue;
       }
       if (step.kind != Step::Write) return;
+      if (failNext) {
+        const int error = failNext;
+        failNext = 0;
+        Report(engine.Wrote(-1, error, now));
+        continue;
+      }
       iovec spans[2];
       const int count = engine.Peek(spans);
       std::string offered;
@@ -130,6 +137,11 @@ class Simulation {
     drains += outcome.drained;
   }
 };
+
+// Milliseconds on the test's clock.
+constexpr long Ms(LineEngine::Clock::duration duration) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
 
 std::string Pattern(size_t size) {
   std::string text;
@@ -174,14 +186,14 @@ TEST(LineEngineTest, OutputGathersIntoFewWritesAndNeverWaitsLong) {
          s.Send("d");
          s.Advance(5ms);
        },
-       {{2, "abcd"}}},
+       {{Ms(LineEngine::GatherTime), "abcd"}}},
       {"the same after a key: after the wait for the answer and the gathering",
        [](Simulation& s, const std::string&, const std::string&) {
          s.Keys();
          s.Send("abc");
          s.Advance(30ms);
        },
-       {{22, "abc"}}},
+       {{Ms(LineEngine::AnswerWait + LineEngine::GatherTime), "abc"}}},
       {"a chunk leaves at once, the rest at the halt",
        [](Simulation& s, const std::string&, const std::string& chunk) {
          s.Send(chunk);
@@ -264,6 +276,38 @@ TEST(LineEngineTest, AHangupDropsTheInputsOnceAndSwallowsOutput) {
   EXPECT_TRUE(s.writes.empty());
   EXPECT_EQ(s.refused, 1);
   EXPECT_FALSE(s.ReadsInput());
+}
+
+// A write that fails for good (the peer is gone) drops the line as a hang-up
+// does: the carrier and the other inputs drop, nothing more is written and the
+// input is no longer read. One that fails for now loses nothing.
+TEST(LineEngineTest, AHardWriteErrorDropsTheLineAndASoftOneLosesNothing) {
+  const struct {
+    const char* what;
+    int error;
+    bool lost;
+  } rows[] = {
+      {"EPIPE: the peer closed", EPIPE, true},
+      {"EIO: the terminal is gone", EIO, true},
+      {"EAGAIN: no room yet", EAGAIN, false},
+      {"EINTR: a signal came", EINTR, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Simulation s;
+    s.failNext = row.error;
+    s.Send("abc");
+    s.Halt();
+    s.Room(SIZE_MAX);  // the descriptor reports room, as poll would after EAGAIN
+    s.Send("def");
+    s.Halt();
+    const std::vector<Write> delivered = {{0, "abc"}, {0, "def"}};
+    EXPECT_EQ(s.writes, row.lost ? std::vector<Write>{} : delivered);
+    EXPECT_EQ(s.engine.Inputs(), row.lost ? 0 : kLineUp);
+    EXPECT_EQ(s.inputChanges, row.lost ? 1 : 0);
+    EXPECT_EQ(s.ReadsInput(), !row.lost);
+    EXPECT_EQ(s.refused, 0);
+  }
 }
 
 // Closing writes what is queued, but waits no longer than it was given for a

@@ -116,13 +116,14 @@ TEST_F(MachineTest, OnlyAHandlerThatChangedADeviceRaisesTheWakeEvent) {
   EXPECT_FALSE(WakeRaised());
 }
 
-// Long output raises the wake once per byte sent; only the first raise after a
-// clear writes the event. A raise after the clear must get through again.
-TEST_F(MachineTest, RaisesWhileRaisedAddNothingAndTheNextAfterAClearWakes) {
+// Wakes raised while the task is busy (long output raises one per byte sent)
+// are one wake for it: its clear takes them all, so it does not wake again for
+// what it has already looked at, and the next raise after the clear wakes it.
+TEST_F(MachineTest, WakesRaisedWhileBusyAreOneWakeAndTheNextAfterAClearWakesAgain) {
   for (int i = 0; i < 3; ++i) RaiseMachineWake();
   EXPECT_TRUE(WakeRaised());
   ClearMachineWake();
-  EXPECT_FALSE(WakeRaised()) << "one clear takes what several raises left";
+  EXPECT_FALSE(WakeRaised()) << "one clear takes every wake before it";
   RaiseMachineWake();
   EXPECT_TRUE(WakeRaised());
   ClearMachineWake();
