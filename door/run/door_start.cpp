@@ -1,5 +1,6 @@
 // DoorStart: the command line, the configuration file, the drop-file kind, the
-// kit's tables and one drop-file reader, in the kit's order.
+// kit's tables and one drop-file reader, in the kit's order; then the caller's
+// port opens.
 #include "door/run/door_start.h"
 
 #include <algorithm>
