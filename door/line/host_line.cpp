@@ -29,6 +29,8 @@ constexpr auto kModemPoll = std::chrono::milliseconds(100);
 // How long closing the line may spend getting accepted bytes out to a peer
 // that is slow or has stopped reading.
 constexpr auto kFlushOnStop = std::chrono::milliseconds(500);
+// How long the release at exit waits for the I/O thread to put the settings back.
+constexpr auto kReleaseWait = std::chrono::milliseconds(500);
 constexpr size_t kReadChunk = 1024;
 // What a line holds beyond the descriptor. A serial device is paced by its bit
 // rate, and what it holds is output the caller waits through after a blank
@@ -87,11 +89,25 @@ HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
   }
 }
 
+// The I/O thread puts the settings back, so nothing else is at the descriptor
+// then; one that does not come in time (it waits for the interrupt lock that
+// an ending task holds) leaves it to this thread.
 void HostLine::ReleaseAtExit() {
   TaskHalting();
+  LineEngine::Wake wake = LineEngine::Wake::None;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     drained_.wait_for(lock, kFlushOnStop, [&] { return engine_.Down() || engine_.Empty(); });
+    if (released_) return;
+    if (running_) {
+      releaseAsked_ = true;
+      wake = AskLineWork();
+    }
+  }
+  Post(wake);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (running_) releasedChanged_.wait_for(lock, kReleaseWait, [&] { return released_; });
     if (released_) return;
     released_ = true;
   }
@@ -138,6 +154,10 @@ void HostLine::Attach(UartLineEvents* uart) {
 // A fault of its own must still reach the crash handler (a blocked fault signal
 // kills the process without it), so the terminal is given back then too.
 void HostLine::StartThread() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = true;
+  }
   sigset_t all, old;
   sigfillset(&all);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
@@ -185,8 +205,29 @@ void HostLine::DrainWake() {
   [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
 }
 
+LineEngine::Wake HostLine::AskLineWork() {
+  lineWork_.store(true, std::memory_order_release);
+  return engine_.LineWork();
+}
+
+// Left for the I/O thread; before it runs (no UART yet) this thread is the
+// descriptor's only user.
 void HostLine::Configure(uint16_t divisor, uint8_t lineControl) {
   if (ends_.kind != HostLineKind::Device) return;  // a pty or socket has no speed
+  LineEngine::Wake wake = LineEngine::Wake::None;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) {
+      PutLineControl(divisor, lineControl);
+      return;
+    }
+    pendingControl_ = LineControl{divisor, lineControl};
+    wake = AskLineWork();
+  }
+  Post(wake);
+}
+
+void HostLine::PutLineControl(uint16_t divisor, uint8_t lineControl) {
   termios settings{};
   if (tcgetattr(ends_.readFd, &settings) != 0) return;
   speed_t speed;
@@ -201,7 +242,38 @@ void HostLine::Configure(uint16_t divisor, uint8_t lineControl) {
 
 void HostLine::SetModemOutputs(uint8_t mcr) {
   if (ends_.kind != HostLineKind::Device) return;
-  WriteModemOutputs(ends_.readFd, mcr);
+  LineEngine::Wake wake = LineEngine::Wake::None;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) {
+      WriteModemOutputs(ends_.readFd, mcr);
+      return;
+    }
+    pendingModemOutputs_ = mcr;
+    wake = AskLineWork();
+  }
+  Post(wake);
+}
+
+void HostLine::ApplyLineWork() {
+  if (!lineWork_.exchange(false, std::memory_order_acq_rel)) return;
+  std::optional<LineControl> control;
+  std::optional<uint8_t> modemOutputs;
+  bool release = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    control.swap(pendingControl_);
+    modemOutputs.swap(pendingModemOutputs_);
+    release = releaseAsked_ && !released_;
+    releaseAsked_ = false;
+  }
+  if (control) PutLineControl(control->divisor, control->lineControl);
+  if (modemOutputs) WriteModemOutputs(ends_.readFd, *modemOutputs);
+  if (!release) return;
+  RestoreSaved(ends_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_ = true;
+  releasedChanged_.notify_all();
 }
 
 uint8_t HostLine::ModemInputs() { return inputs_.load(std::memory_order_relaxed); }
@@ -209,6 +281,7 @@ uint8_t HostLine::ModemInputs() { return inputs_.load(std::memory_order_relaxed)
 // The I/O thread: asks the engine what to do, does it, and tells it what came of it.
 void HostLine::Run() {
   for (;;) {
+    ApplyLineWork();
     LineEngine::Step step;
     iovec spans[2];
     int count = 0;
@@ -222,8 +295,11 @@ void HostLine::Run() {
       if (step.kind == LineEngine::Step::AwaitTask) seen = signal_.load();
     }
     switch (step.kind) {
-      case LineEngine::Step::Stop:
+      case LineEngine::Step::Stop: {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
         return;
+      }
       case LineEngine::Step::Write:
         WriteOnce(spans, count);
         break;

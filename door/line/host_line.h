@@ -7,6 +7,12 @@
 // carrier, the next deadline) is its LineEngine, which the UART's side and the
 // I/O thread consult under the line's one mutex.
 //
+// The descriptor's terminal settings and modem lines are the I/O thread's too:
+// Configure and SetModemOutputs leave what the UART asks for under mutex_, and
+// the thread puts it on the descriptor before its next step, so the bytes sent
+// after a change meet it; the release at exit has the thread put the saved
+// settings back, and waits for that.
+//
 // Lock order: the machine's interrupt lock, then the line's mutex_. Send,
 // Configure and SetModemOutputs run with the interrupt lock held; the I/O
 // thread calls UartLineEvents (which take the interrupt lock) only with mutex_
@@ -93,6 +99,10 @@ class HostLine : public SerialLine {
   // With readMutex_ held: keys to the UART, answers to the engine.
   void Deliver(const std::string& keys, const std::string& replies);
   void ReadModemLines();
+  // The I/O thread, before each step: what the UART and the exit left for it.
+  void ApplyLineWork();
+  // Under mutex_: wakes the I/O thread to apply what was left for it.
+  LineEngine::Wake AskLineWork();
   void Lose();
   // With mutex_ held: what an outcome changes on the line's side.
   void Settle(const LineEngine::Outcome& outcome);
@@ -119,6 +129,19 @@ class HostLine : public SerialLine {
   LineEngine engine_;                // under mutex_
   std::condition_variable drained_;  // under mutex_: nothing left to write, or the line is down
   bool released_ = false;            // under mutex_: descriptors already put back
+  std::condition_variable releasedChanged_;  // under mutex_: released_ became true
+  // Under mutex_: what the I/O thread is to put on the descriptor next.
+  struct LineControl {
+    uint16_t divisor;
+    uint8_t lineControl;
+  };
+  std::optional<LineControl> pendingControl_;
+  std::optional<uint8_t> pendingModemOutputs_;
+  bool releaseAsked_ = false;
+  bool running_ = false;  // under mutex_: the I/O thread runs its loop
+  std::atomic<bool> lineWork_{false};  // something above is waiting for the I/O thread
+  // A serial device's speed and framing, as the UART's registers give them.
+  void PutLineControl(uint16_t divisor, uint8_t lineControl);
   // The engine's modem inputs as last settled, for the UART's MSR reads (several
   // per byte sent) without mutex_.
   std::atomic<uint8_t> inputs_;

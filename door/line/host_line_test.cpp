@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -668,6 +669,56 @@ TEST(HostLineStdio, ReleaseAtExitRestoresTheTerminalOfALiveLine) {
   EXPECT_EQ(flagsReleased, flagsBefore);
   EXPECT_EQ(ReadFor(pty.master, kDoorOutput.size()), kDoorOutput);
   line.reset();
+  close(slave);
+}
+
+// A serial device's line on a pty (which keeps the speed it is given, though it
+// has no modem lines and keeps 8 bits): each change the UART makes reaches the
+// descriptor before the bytes sent after it, and the release at exit puts back
+// the settings the line found.
+TEST(HostLineDevice, SettingsReachTheDescriptorBeforeTheBytesSentAfterThem) {
+  PtyPair pty;
+  const int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(slave, 0);
+  termios found{};
+  ASSERT_EQ(tcgetattr(slave, &found), 0);
+  HostLineEnds ends;
+  ends.kind = HostLineKind::Device;
+  ends.readFd = ends.writeFd = slave;
+  ends.inputs = kMsrLineUp;
+  ASSERT_TRUE(TakeOverDescriptor(slave, ends.saved[0]));
+  ends.savedCount = 1;
+  const struct {
+    uint16_t divisor;
+    uint8_t lineControl;
+    speed_t speed;
+  } rows[] = {
+      {12, 0x03, B9600},    // 9600 8N1
+      {48, 0x1A, B2400},    // 2400 7E1
+      {1, 0x07, B115200},   // 115200 8N2
+  };
+  RecordingUart uart;
+  {
+    HostLine line(ends, eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    line.Attach(&uart);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.divisor);
+      line.Configure(row.divisor, row.lineControl);
+      line.SetModemOutputs(McrDtr | McrRts);  // a pty has none: nothing changes
+      SendAll(line, "x");
+      line.TaskHalting();
+      ASSERT_EQ(ReadFor(pty.master, 1), "x");
+      termios now{};
+      ASSERT_EQ(tcgetattr(slave, &now), 0);
+      EXPECT_EQ(cfgetospeed(&now), row.speed);
+    }
+    line.ReleaseAtExit();
+    termios released{};
+    ASSERT_EQ(tcgetattr(slave, &released), 0);
+    EXPECT_EQ(cfgetospeed(&released), cfgetospeed(&found));
+    EXPECT_EQ(released.c_cflag, found.c_cflag);
+    EXPECT_EQ(released.c_lflag, found.c_lflag);
+  }
   close(slave);
 }
 

@@ -81,6 +81,9 @@ class LineEngine {
   void Writable() { blocked_ = false; }
   // A UART came or went: the I/O side starts or stops reading the input.
   Wake Attached() { return WakeIo(); }
+  // The line has work of its own for the I/O side (settings to put on the
+  // descriptor): it is woken to look.
+  Wake LineWork() { return WakeIo(); }
   // Keys from the caller reached the UART: the task's answer is awaited.
   void KeysArrived(Time now);
   // End of file, a hang-up or an error: the line is down for good.
