@@ -25,11 +25,11 @@
 #include <string>
 #include <thread>
 
+#include "door/com/com.h"
 #include "door/dos/clock.h"
 #include "door/dos/wait.h"
-#include "door/serial/com.h"
-#include "door/serial/machine.h"
-#include "door/serial/serial_platform.h"
+#include "door/line/serial_platform.h"
+#include "door/machine/machine_wake.h"
 
 namespace {
 

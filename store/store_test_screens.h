@@ -16,7 +16,7 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/video.h"
-#include "door/serial/simulated_line.h"
+#include "door/machine/simulated_line.h"
 #include "door/terminal/door_info.h"
 
 // The caller's colour sequences (ANSI callers only).

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "door/dos/console_backend.h"
-#include "door/serial/machine.h"
+#include "door/machine/machine_wake.h"
 
 namespace {
 

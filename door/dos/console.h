@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "door/serial/line_setting.h"
+#include "door/line/line_setting.h"
 
 enum class ConsoleChoice { Default, Tty, None };
 struct ConsoleSetting {

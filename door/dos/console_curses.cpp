@@ -37,8 +37,8 @@
 #include "door/dos/console_backend.h"
 #include "door/dos/console_glyphs.h"
 #include "door/dos/console_keys.h"
-#include "door/serial/cp437.h"
-#include "door/serial/machine.h"
+#include "door/line/cp437.h"
+#include "door/machine/machine_wake.h"
 
 // Last: its capability macros (lines, width ...) would clash with names above.
 #include <term.h>

@@ -3,7 +3,7 @@
 // numbers by the key's place on the keyboard (Q W E R T Y ... from 16).
 #include "door/dos/console_keys.h"
 
-#include "door/serial/cp437.h"
+#include "door/line/cp437.h"
 
 namespace {
 

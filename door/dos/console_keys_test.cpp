@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/serial/cp437.h"
+#include "door/line/cp437.h"
 
 namespace {
 

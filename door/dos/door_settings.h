@@ -8,7 +8,7 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
-#include "door/serial/line_setting.h"
+#include "door/line/line_setting.h"
 
 struct DoorSettings {
   LineSetting com1, com2;

@@ -4,12 +4,11 @@
 // on the first call only; later calls just change the stored code.
 #include "door/dos/dos_exit_code.h"
 
-#include "door/serial/machine.h"
+#include "door/machine/interrupts.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
 
 namespace {
-
-constexpr uint8_t DosInterrupt = 0x21;
-constexpr uint8_t TerminateWithCode = 0x4C;
 
 uint8_t exitCode = 0;
 bool installed = false;
@@ -17,9 +16,9 @@ InterruptVector previousDos = nullptr;
 
 void ExitCodeHook(CpuRegisters& regs) {
   InterruptVector next = previousDos;
-  if (regs.ah() == TerminateWithCode) {
+  if (regs.ah() == DosTerminateWithCode) {
     DisableInterrupts();
-    SetVector(DosInterrupt, previousDos);
+    SetVector(DosServiceVector, previousDos);
     installed = false;
     EnableInterrupts();
     regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | exitCode);
@@ -33,8 +32,8 @@ void SetDosExitCode(int16_t& code) {
   exitCode = static_cast<uint8_t>(code & 0xFF);
   if (installed) return;
   DisableInterrupts();
-  previousDos = GetVector(DosInterrupt);
-  SetVector(DosInterrupt, ExitCodeHook);
+  previousDos = GetVector(DosServiceVector);
+  SetVector(DosServiceVector, ExitCodeHook);
   installed = true;
   EnableInterrupts();
 }

@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "door/dos/program_end.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
 
 namespace {
 
-// DOS function numbers (AH) the kernel serves.
-constexpr uint8_t DosTerminateOld = 0x00;
-constexpr uint8_t DosSetVector = 0x25;
-constexpr uint8_t DosGetVersion = 0x30;
-constexpr uint8_t DosGetVector = 0x35;
-constexpr uint8_t DosExec = 0x4B;
-constexpr uint8_t DosTerminateWithCode = 0x4C;
 constexpr uint16_t DosErrorInvalidFunction = 1;
 
 // Handlers named by handle: entry 0 is the empty vector.
@@ -79,8 +74,8 @@ InterruptVector DosHandlerFromHandle(uint16_t handle) {
 }
 
 void InstallDosKernel() {
-  SetVector(0x21, DosServices);
-  SetVector(0x20, ProgramTerminate);
-  SetVector(0x1C, NothingToDo);  // timer tick
-  SetVector(0x28, NothingToDo);  // DOS idle
+  SetVector(DosServiceVector, DosServices);
+  SetVector(TerminateVector, ProgramTerminate);
+  SetVector(TimerTickVector, NothingToDo);
+  SetVector(DosIdleVector, NothingToDo);
 }

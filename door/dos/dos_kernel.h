@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "door/serial/machine.h"
+#include "door/machine/low_memory.h"
 
 constexpr uint16_t DosHandlerSegment = 0xF000;
 

@@ -12,7 +12,7 @@
 #include "door/dos/dos_translated_char.h"
 #include "door/dos/dos_weekday.h"
 #include "door/dos/video.h"
-#include "door/serial/machine.h"
+#include "door/machine/low_memory.h"
 
 namespace {
 

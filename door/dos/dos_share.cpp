@@ -5,21 +5,20 @@
 #include "door/dos/dos_share.h"
 
 #include "door/dos/dos_files_lock.h"
-#include "door/serial/machine.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
 
 namespace {
 
-constexpr uint8_t DosInterrupt = 0x21;
-constexpr uint16_t DosGetVersion = 0x3000;  // AH = 30h; AL gives the major version
 constexpr uint8_t FirstVersionWithSharing = 3;
 
 }  // namespace
 
 void ShareInstalled(int16_t& flag) {
-  if (GetVector(DosInterrupt) != nullptr) {
+  if (GetVector(DosServiceVector) != nullptr) {
     CpuRegisters regs;
-    regs.ax = DosGetVersion;
-    CallInterrupt(DosInterrupt, regs);
+    regs.ax = DosGetVersion << 8;  // AL gives the major version
+    CallInterrupt(DosServiceVector, regs);
     if (regs.al() < FirstVersionWithSharing) {
       flag = 0;
       return;

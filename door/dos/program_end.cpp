@@ -15,9 +15,10 @@
 #include "door/dos/printer.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
-#include "door/serial/line_notice.h"
-#include "door/serial/machine.h"
-#include "door/serial/serial_platform.h"
+#include "door/line/line_notice.h"
+#include "door/line/serial_platform.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ void DosKernelTerminate(int exitCode) {
 
 [[noreturn]] void DosTerminate(int exitCode) {
   CpuRegisters regs;
-  regs.ax = 0x4C00 | (exitCode & 0xFF);
-  CallInterrupt(0x21, regs);
+  regs.ax = DosTerminateWithCode << 8 | (exitCode & 0xFF);
+  CallInterrupt(DosServiceVector, regs);
   // DOS never returns from a terminate request. Back here, no kernel ended the
   // chain (a test that never started the platform): end as the kernel would,
   // with the code as the hooks left it.

@@ -11,7 +11,8 @@
 
 #include "door/dos/dos_kernel.h"
 #include "door/dos/signals.h"
-#include "door/serial/machine.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/machine_wake.h"
 
 namespace {
 

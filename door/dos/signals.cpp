@@ -13,8 +13,8 @@
 #include <signal.h>
 
 #include "door/dos/console.h"
-#include "door/serial/host_line_termios.h"
-#include "door/serial/machine.h"
+#include "door/line/host_line_termios.h"
+#include "door/machine/machine_wake.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
 #include "door/dos/keyboard.h"
-#include "door/serial/machine.h"
+#include "door/machine/machine_wake.h"
 
 namespace {
 

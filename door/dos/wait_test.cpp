@@ -6,9 +6,8 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
-#include "door/serial/machine.h"
-#include "door/serial/serial_line.h"
-#include "door/serial/serial_platform.h"
+#include "door/machine/machine_wake.h"
+#include "door/machine/serial_line.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ TEST_F(WaitTest, AWakeRaisedOnEveryPassCannotHoldAFrozenClockStill) {
 }
 
 // A pause reads no keys: a waiting key must not make it return (and spin).
-// A line of the serial platform that counts the halts it hears of.
+// A line that counts the halts it hears of.
 class HaltCountingLine : public SerialLine {
  public:
   void Attach(UartLineEvents*) override {}
@@ -93,14 +92,14 @@ class HaltCountingLine : public SerialLine {
 // before the door sleeps: with a key waiting, with a deadline, without one.
 TEST_F(WaitTest, EveryWaitHaltsTheMachineFirst) {
   HaltCountingLine line;
-  AddSerialPlatformLine(&line);
+  AddHaltingLine(&line);
   WaitForEvent(start_ + 5);
   WaitForLineEvent(start_ + 10);
   KeyboardPush("x");
   WaitForEvent(0);
-  RemoveSerialPlatformLine(&line);
+  RemoveHaltingLine(&line);
   EXPECT_EQ(line.halts, 3);
-  MachineHalting();  // out of the platform's list: it hears nothing more
+  MachineHalting();  // removed: it hears nothing more
   EXPECT_EQ(line.halts, 3);
 }
 

@@ -7,11 +7,11 @@
 // and reads nothing back, so the exit leaves this file as it is.
 #include <string>
 
+#include "door/line/line_setting.h"
+#include "door/line/serial_platform.h"
 #include "door/run/drop_lines.h"
 #include "door/run/drop_reader_frame.h"
 #include "door/run/drop_readers.h"
-#include "door/serial/line_setting.h"
-#include "door/serial/serial_platform.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/number_value.h"
 

@@ -6,12 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "door/com/com.h"
+#include "door/line/serial_platform.h"
+#include "door/machine/com_ports.h"
+#include "door/machine/low_memory.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_kind.h"
-#include "door/serial/com.h"
-#include "door/serial/com_ports.h"
-#include "door/serial/machine.h"
-#include "door/serial/serial_platform.h"
 #include "door/terminal/door_info.h"
 
 namespace {

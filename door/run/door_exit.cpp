@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "door/com/com.h"
 #include "door/dos/dos_files.h"
 #include "door/dos/dos_share.h"
 #include "door/dos/program_end.h"
 #include "door/run/drop_writebacks.h"
 #include "door/run/goodbye_text.h"
 #include "door/run/local_message.h"
-#include "door/serial/com.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/send_remote.h"

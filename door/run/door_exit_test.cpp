@@ -1,10 +1,11 @@
 // The door exit: good-bye text, port closing, program end, and a lost carrier
 // during its own good-bye.
+#include "door/com/com.h"
 #include "door/dos/clock.h"
 #include "door/run/door_run_test_fixture.h"
 #include "door/run/drop_file_samples.h"
+#include "door/com/com.h"
 #include "door/run/node_busy.h"
-#include "door/serial/com.h"
 #include "door/terminal/door_info.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // DoorStart: the command line, the configuration file, the drop-file kind, the
-// kit's tables and one drop-file reader, in the kit's order.
+// kit's tables and one drop-file reader, in the kit's order; then the caller's
+// port opens.
 #include "door/run/door_start.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "door/terminal/door_log.h"
 #include "door/terminal/kit_tables.h"
 #include "door/terminal/local_screen.h"
+#include "door/terminal/output.h"
+#include "door/terminal/remote.h"
 #include "door/terminal/run_end.h"
 
 namespace {
@@ -89,6 +92,8 @@ void DoorStart() {
   FillKitTables();
   DoorInfo.TimeOnText = ClockTimeText().substr(0, 5);
   RunDropReader(DoorInfo.DropFileKind);
+  // The caller's line opens once the drop file has said which port and speed.
+  if (DoorInfo.BaudRate != 1) OpenComPort();
   DoorInfo.CreditMinutes = 0;
   // Nobody on a line and no screen: the run would show nothing anywhere.
   if (DoorInfo.BaudRate == 1 && ConsoleIsHeadless())

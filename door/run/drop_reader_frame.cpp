@@ -6,13 +6,15 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/control_bytes.h"
+#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_lines.h"
 #include "door/dos/dos_files_regular.h"
+#include "door/line/serial_platform.h"
+#include "door/run/door_start.h"
 #include "door/run/drop_kind.h"
 #include "door/run/file_exists.h"
 #include "door/run/local_message.h"
 #include "door/run/record_fields.h"
-#include "door/serial/serial_platform.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/remote.h"
 #include "door/terminal/time_left.h"
@@ -111,7 +113,6 @@ void CheckDropRecordComplete(const std::string& contents) {
 
 void StartDropTimes() {
   ServeCallerOfOwnLine();
-  if (DoorInfo.BaudRate != 1) OpenComPort();
   ComputeTimeUpMinute();
   RefreshTimeLeft();
   DoorInfo.TimeIn = ClockTimeText().substr(0, 5);

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "door/com/com.h"
 #include "door/dos/clock.h"
 #include "door/dos/control_bytes.h"
 #include "door/dos/program_end.h"
+#include "door/machine/com_ports.h"
 #include "door/run/local_message.h"
-#include "door/serial/com.h"
-#include "door/serial/com_ports.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/next_key.h"
 #include "door/terminal/run_end.h"

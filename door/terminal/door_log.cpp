@@ -7,11 +7,13 @@
 
 #include <cstdint>
 
+#include "door/com/com.h"
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
 #include "door/dos/control_bytes.h"
+#include "door/com/com.h"
+#include "door/dos/dos_files.h"
 #include "door/dos/dos_files_append.h"
-#include "door/serial/com.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/number_text.h"
 

@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "door/com/com.h"
 #include "door/dos/clock.h"
 #include "door/dos/keyboard.h"
 #include "door/dos/program_end.h"
 #include "door/dos/signals.h"
 #include "door/dos/video.h"
-#include "door/serial/com.h"
-#include "door/serial/com_ports.h"
-#include "door/serial/simulated_line.h"
+#include "door/com/com.h"
+#include "door/machine/com_ports.h"
+#include "door/machine/simulated_line.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"
 #include "door/terminal/kit_reset.h"

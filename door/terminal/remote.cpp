@@ -6,13 +6,14 @@
 #include <cassert>
 #include <cstdint>
 
+#include "door/com/com.h"
 #include "door/dos/console.h"
 #include "door/dos/control_bytes.h"
 #include "door/dos/program_end.h"
 #include "door/dos/video.h"
 #include "door/dos/wait.h"
-#include "door/serial/com.h"
-#include "door/serial/serial_platform.h"
+#include "door/com/com.h"
+#include "door/line/serial_platform.h"
 #include "door/terminal/carrier.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/door_log.h"

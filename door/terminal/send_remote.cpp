@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "door/com/com.h"
 #include "door/dos/wait.h"
-#include "door/serial/com.h"
+#include "door/com/com.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/output.h"
 #include "door/terminal/output_wait.h"
 #include "door/terminal/remote.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "door/com/com.h"
+#include "door/machine/com_ports.h"
+#include "door/machine/simulated_line.h"
 #include "door/run/door_command_line.h"
 #include "door/run/door_exit.h"
 #include "door/run/door_start.h"
-#include "door/serial/com.h"
-#include "door/serial/com_ports.h"
-#include "door/serial/simulated_line.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/kit_reset.h"
 #include "tests/fuzz/fuzz_door_kit.h"

@@ -7,7 +7,7 @@
 // that converts only the door's output).
 #include <string>
 
-#include "door/serial/line_filters_feed.h"
+#include "door/line/line_filters_feed.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {

@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <string>
 
-#include "door/serial/com.h"
-#include "door/serial/com_ports.h"
-#include "door/serial/com_state.h"
-#include "door/serial/machine.h"
-#include "door/serial/simulated_line.h"
-#include "door/serial/tick_source.h"
+#include "door/com/com.h"
+#include "door/com/com_state.h"
+#include "door/machine/com_ports.h"
+#include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/simulated_line.h"
+#include "door/machine/tick_source.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {

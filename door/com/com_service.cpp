@@ -1,0 +1,96 @@
+// The service pass and the interrupt sources that run it: the port's own
+// interrupt and the timer tick's watchdog. A pass moves at most one byte each
+// way per step and loops only while the UART reports another pending
+// interrupt. The service-busy flag with its port index keeps a pass from being
+// entered twice for the same port.
+#include "door/com/com_service.h"
+
+#include "door/com/com_state.h"
+#include "door/machine/interrupts.h"
+#include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/pc_hardware.h"
+
+namespace {
+
+constexpr uint16_t WatchdogTicks = 2;
+
+// One byte from the transmit ring to the UART.
+void SendOneByte(PortState& port, uint8_t* area) {
+  uint8_t byte = area[port.transmitRead];
+  port.transmitRead = RingAdvance(port.transmitRead, port.transmitStart, port.transmitLast);
+  --port.transmitCount;
+  OutPort(port.base, byte);
+  ++port.sent;
+}
+
+// One byte from the UART to the receive ring, dropped when it is full.
+void ReceiveOneByte(PortState& port, uint8_t* area) {
+  uint8_t byte = InPort(port.base);
+  if (port.receiveCount >= port.receiveSize) return;
+  area[port.receiveWrite] = byte;
+  port.receiveWrite = RingAdvance(port.receiveWrite, port.receiveStart, port.receiveLast);
+  ++port.receiveCount;
+}
+
+void PortInterrupt(int index) {
+  ComDriverState& state = ComState();
+  if (!state.serviceBusy || state.servicedPort != index) {
+    state.servicedPort = static_cast<uint8_t>(index);
+    ServicePort(index);
+  }
+  EnableInterrupts();
+  OutPort(PicCommandPort, PicNonSpecificEoi);
+}
+
+// The tick's watchdog for one port: an end of interrupt still owed is given at
+// the outermost tick, and a port not serviced for WatchdogTicks ticks is serviced.
+void TickPort(int index) {
+  ComDriverState& state = ComState();
+  PortTimer& timer = state.timers[index];
+  if (!timer.serviceOn) return;
+  ++timer.ticksSinceService;
+  if (state.tickNesting == 1 && state.endOfInterruptOwed) {
+    state.endOfInterruptOwed = false;
+    OutPort(PicCommandPort, PicNonSpecificEoi);
+  }
+  if (timer.ticksSinceService < WatchdogTicks) return;
+  DisableInterrupts();
+  if (!state.serviceBusy || state.servicedPort != index) {
+    state.servicedPort = static_cast<uint8_t>(index);
+    ServicePort(index);
+  }
+  EnableInterrupts();
+}
+
+}  // namespace
+
+void ServicePort(int index) {
+  ComDriverState& state = ComState();
+  PortState& port = state.ports[index];
+  state.serviceBusy = 1;
+  state.timers[index].ticksSinceService = 0;
+  do {
+    port.modemStatus = InPort(port.msrPort);
+    uint8_t lineStatus = InPort(port.lsrPort);
+    port.lineStatus = lineStatus;
+    if ((lineStatus & LsrHoldingEmpty) && port.transmitCount > 0) SendOneByte(port, state.area);
+    if (lineStatus & LsrDataReady) ReceiveOneByte(port, state.area);
+  } while (!(InPort(port.iirPort) & IirNoInterrupt));
+  state.serviceBusy = 0;
+}
+
+void Com1InterruptEntry(CpuRegisters&) { PortInterrupt(0); }
+
+void Com2InterruptEntry(CpuRegisters&) { PortInterrupt(1); }
+
+void ComTickHandler(CpuRegisters& regs) {
+  ComDriverState& state = ComState();
+  EnableInterrupts();
+  if (InterruptVector previous = state.savedTick) previous(regs);
+  ++state.tickNesting;
+  state.endOfInterruptOwed = true;
+  TickPort(1);  // COM2 first, then COM1
+  TickPort(0);
+  --state.tickNesting;
+}

@@ -1,0 +1,245 @@
+// The UART model on its own, over a line that records and can refuse: the
+// interrupt identification order, bits cleared on read, the divisor latch, the
+// OUT2 gate on the interrupt line, overrun, and a refused byte held in THR.
+// Every case runs over a line paced like a serial device and over one that
+// takes bytes at once (the UART's short way for a THR write): the registers
+// must read the same.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "door/machine/io_bus.h"
+#include "door/machine/low_memory.h"
+#include "door/machine/uart.h"
+
+namespace {
+
+constexpr int TestIrq = 5;  // masked by the BIOS mask, vector 0Dh
+constexpr uint8_t BiosMask = 0xB8;
+
+enum { Rbr = 0, Ier = 1, Iir = 2, Lcr = 3, Mcr = 4, Lsr = 5, Msr = 6 };
+
+class FakeLine : public SerialLine {
+ public:
+  explicit FakeLine(bool atOnce) : atOnce(atOnce) {}
+  bool TakesBytesAtOnce() const override { return atOnce; }
+  void Attach(UartLineEvents* uart) override { events = uart; }
+  bool Send(uint8_t byte) override {
+    if (refusing) return false;
+    sent.push_back(static_cast<char>(byte));
+    return true;
+  }
+  void Configure(uint16_t newDivisor, uint8_t newLineControl) override {
+    ++configures;
+    divisor = newDivisor;
+    lineControl = newLineControl;
+  }
+  void SetModemOutputs(uint8_t mcr) override { outputs = mcr; }
+  uint8_t ModemInputs() override { return inputs; }
+
+  const bool atOnce;
+  UartLineEvents* events = nullptr;
+  bool refusing = false;
+  std::string sent;
+  int configures = 0;
+  uint16_t divisor = 0;
+  uint8_t lineControl = 0, outputs = 0, inputs = 0xB0;
+};
+
+bool RequestRaised() { return InPort(0x20) & (1 << TestIrq); }
+
+// Lets a latched request through to the empty vector, so the next edge shows.
+void ClearRequest() {
+  OutPort(0x21, BiosMask & ~(1 << TestIrq));
+  OutPort(0x21, BiosMask);
+}
+
+class UartTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    SetVector(0x08 + TestIrq, nullptr);
+    OutPort(0x21, BiosMask);
+    ClearRequest();
+  }
+  void TearDown() override { ClearRequest(); }
+
+  FakeLine line{GetParam()};
+  Uart uart{&line, TestIrq};
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, UartTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TakingBytesAtOnce" : "Paced";
+                         });
+
+TEST_P(UartTest, IdentificationFollowsThePriorityOrder) {
+  uart.WriteRegister(Ier, 0x0F);
+  EXPECT_EQ(uart.ReadRegister(Iir), 0x02);  // THR empty, raised by enabling it
+  EXPECT_EQ(uart.ReadRegister(Iir), 0x01);  // acknowledged by that read
+
+  for (int i = 0; i < Uart::HoldingBytes + 1; ++i) uart.LineReceived('a' + i);  // one overrun
+  line.inputs = 0x30;                                                      // carrier drops
+  uart.LineModemInputs(0x30);
+  uart.WriteRegister(Rbr, 'x');  // THR empty again once the line took it
+
+  EXPECT_EQ(uart.ReadRegister(Iir), 0x06);
+  EXPECT_EQ(uart.ReadRegister(Lsr) & 0x03, 0x03);  // overrun and data ready
+  EXPECT_EQ(uart.ReadRegister(Lsr) & 0x1E, 0);     // errors cleared by the read
+  EXPECT_EQ(uart.ReadRegister(Iir), 0x04);
+  std::string received;
+  while (uart.ReadRegister(Lsr) & 0x01) received += static_cast<char>(uart.ReadRegister(Rbr));
+  EXPECT_EQ(received, "abcdefghijklmnop");
+  EXPECT_EQ(uart.ReadRegister(Iir), 0x02);
+  EXPECT_EQ(uart.ReadRegister(Iir), 0x00);
+  EXPECT_EQ(uart.ReadRegister(Msr), 0x38);  // carrier gone, its change flag set
+  EXPECT_EQ(uart.ReadRegister(Msr), 0x30);  // flag cleared by the read
+  EXPECT_EQ(uart.ReadRegister(Iir), 0x01);
+  EXPECT_EQ(line.sent, "x");
+}
+
+TEST_P(UartTest, ModemChangeFlagsIncludingTheRingsTrailingEdge) {
+  struct Row {
+    uint8_t from, to, msr;
+  };
+  const Row rows[] = {
+      {0xB0, 0xB0, 0xB0},  // no change
+      {0xB0, 0xA0, 0xA1},  // CTS drops
+      {0xB0, 0x90, 0x92},  // DSR drops
+      {0xB0, 0xF0, 0xF0},  // ring starts: no flag
+      {0xF0, 0xB0, 0xB4},  // ring ends: trailing edge
+      {0x30, 0xB0, 0xB8},  // carrier comes
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.msr);
+    line.inputs = row.from;
+    uart.ReadRegister(Msr);
+    uart.ReadRegister(Msr);
+    line.inputs = row.to;  // read straight from the pins, no event needed
+    EXPECT_EQ(uart.ReadRegister(Msr), row.msr);
+  }
+}
+
+TEST_P(UartTest, DivisorLatchAndLineControlReachTheLine) {
+  uart.WriteRegister(Lcr, 0x83);
+  uart.WriteRegister(Rbr, 0x80);
+  uart.WriteRegister(Ier, 0x01);
+  EXPECT_EQ(uart.ReadRegister(Rbr), 0x80);
+  EXPECT_EQ(uart.ReadRegister(Ier), 0x01);
+  uart.WriteRegister(Lcr, 0x1A);
+  EXPECT_EQ(line.divisor, 0x0180);
+  EXPECT_EQ(line.lineControl, 0x1A);
+  EXPECT_EQ(uart.ReadRegister(Ier), 0x00);  // IER again, untouched by the latch
+  EXPECT_TRUE(line.sent.empty());           // latch writes are not data
+
+  int before = line.configures;
+  uart.WriteRegister(Lcr, 0x9A);  // DLAB alone is no new framing
+  uart.WriteRegister(Lcr, 0x1A);
+  EXPECT_EQ(line.configures, before);
+}
+
+TEST_P(UartTest, InterruptLineNeedsOut2AndRisesOncePerCondition) {
+  uart.WriteRegister(Ier, 0x01);
+  uart.LineReceived('a');
+  EXPECT_FALSE(RequestRaised());
+  uart.WriteRegister(Mcr, 0x0B);
+  EXPECT_TRUE(RequestRaised());
+  EXPECT_EQ(line.outputs, 0x0B);
+  ClearRequest();
+  uart.LineReceived('b');  // the line is high already: no new edge
+  EXPECT_FALSE(RequestRaised());
+  uart.ReadRegister(Rbr);
+  uart.ReadRegister(Rbr);  // condition gone, line falls
+  uart.LineReceived('c');
+  EXPECT_TRUE(RequestRaised());
+}
+
+TEST_P(UartTest, RefusedByteWaitsInThrUntilTheLineIsReady) {
+  line.refusing = true;
+  uart.WriteRegister(Rbr, 'a');
+  EXPECT_EQ(uart.ReadRegister(Lsr) & 0x60, 0);  // THR and shifter busy
+  EXPECT_TRUE(line.sent.empty());
+  line.refusing = false;
+  uart.LineTransmitterReady();
+  EXPECT_EQ(line.sent, "a");
+  EXPECT_EQ(uart.ReadRegister(Lsr) & 0x60, 0x60);
+  uart.WriteRegister(Rbr, 'b');
+  EXPECT_EQ(line.sent, "ab");
+  uart.LineTransmitterReady();  // nothing waiting: nothing sent twice
+  EXPECT_EQ(line.sent, "ab");
+}
+
+TEST_P(UartTest, EmptyReceiverReadsTheLastByteAgain) {
+  uart.LineReceived('q');
+  EXPECT_EQ(uart.ReadRegister(Rbr), 'q');
+  EXPECT_EQ(uart.ReadRegister(Lsr) & 0x01, 0);
+  EXPECT_EQ(uart.ReadRegister(Rbr), 'q');
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(UartTest, FullHoldingBufferMakesAServicedLineWaitForRoom) {
+  uart.WriteRegister(Ier, 0x01);
+  uart.WriteRegister(Mcr, 0x08);
+  constexpr int Bytes = Uart::HoldingBytes + 8;
+  std::thread caller([&] {
+    for (int i = 0; i < Bytes; ++i) uart.LineReceived('A' + i);
+  });
+  std::string received;
+  while (received.size() < static_cast<size_t>(Bytes)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (uart.ReadRegister(Lsr) & 0x02) break;  // overrun: the line did not wait
+    if (uart.ReadRegister(Lsr) & 0x01) received += static_cast<char>(uart.ReadRegister(Rbr));
+  }
+  caller.join();
+  EXPECT_EQ(received, "ABCDEFGHIJKLMNOPQRSTUVWX");
+}
+
+// A line waiting for room is let go as soon as the driver stops servicing the
+// receiver (ComClose clears IER, then MCR), not when its wait runs out: its byte
+// is lost as an overrun before the driver reads the buffer again. The driver's
+// read comes well inside the line's wait; a line still waiting then would take
+// the room it made and keep the byte.
+TEST_P(UartTest, SwitchingTheReceiverOffReleasesALineWaitingForRoom) {
+  struct Row {
+    int offset;
+    uint8_t value;
+  };
+  const Row rows[] = {{Ier, 0x00}, {Mcr, 0x03}};  // received-data interrupt off; OUT2 off
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.offset);
+    Uart serviced{&line, TestIrq};
+    serviced.WriteRegister(Ier, 0x01);
+    serviced.WriteRegister(Mcr, 0x0B);
+    for (int i = 0; i < Uart::HoldingBytes; ++i) serviced.LineReceived('a' + i);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    std::thread caller([&] {
+      serviced.LineReceived('!');  // the buffer is full: waits for room
+      std::lock_guard<std::mutex> lock(mutex);
+      returned = true;
+      changed.notify_all();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!serviced.LineWaitingForRoom() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    EXPECT_TRUE(serviced.LineWaitingForRoom());  // else the switch-off would test nothing
+    serviced.WriteRegister(row.offset, row.value);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return returned; });
+    }
+    EXPECT_EQ(serviced.ReadRegister(Rbr), 'a');  // room now
+    caller.join();
+    EXPECT_EQ(serviced.ReadRegister(Lsr) & 0x02, 0x02) << "the line kept waiting after the switch-off";
+    ClearRequest();
+  }
+}
+
+}  // namespace
