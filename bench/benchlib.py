@@ -308,6 +308,8 @@ def check_program():
 
 
 def ratio_text(door, base):
+    if base is None:
+        return ""
     if base == 0:
         return "-" if door == 0 else "n/a (baseline 0)"
     return "%.2fx" % (door / base)
@@ -315,7 +317,8 @@ def ratio_text(door, base):
 
 def print_table(rows, note=None):
     """One line per figure: the door's value beside the baseline measured in the
-    same run, and door / baseline. rows: (figure, unit, door, baseline, baseline's name)."""
+    same run, and door / baseline. rows: (figure, unit, door, baseline, baseline's name);
+    a baseline of None: a figure with none."""
     width = max(len(r[0]) + len(r[1]) + 3 for r in rows)
     print("%-*s %14s %14s %10s  %s" % (width, "figure", "door", "baseline", "ratio", "baseline is"))
     for figure, unit, door, base, base_name in rows:
@@ -326,6 +329,8 @@ def print_table(rows, note=None):
 
 
 def number(value):
+    if value is None:
+        return ""
     if value == 0:
         return "0"
     if abs(value) >= 100:

@@ -6,7 +6,11 @@ The door runs head-less with the caller on a raw pty. The caller picks item 4
 numbered line prompts, one key at a time, each time waiting for the echo of
 that key before the next. Beside it, cat echoes on a raw pty of its own, and
 the two are timed in turn, key by key in the same loop, so both see the same
-load on the machine. The message is not saved (Q at the end)."""
+load on the machine. The message is not saved (Q at the end).
+
+Wake-ups per key: the times each thread was run (schedstat) over a line's
+keys, divided by the keys, for the door and for cat; --threads prints the
+door's per thread (the task is the thread whose id is the process's)."""
 
 import argparse
 import os
@@ -47,6 +51,9 @@ class CatEcho:
         self.seen.clear()
         return round_trip(self.master, self.seen)
 
+    def runs(self):
+        return benchlib.schedstat(self.child.pid)[1]
+
     def close(self):
         self.child.kill()
         self.child.wait()
@@ -54,9 +61,40 @@ class CatEcho:
         os.close(self.slave)
 
 
-def echoes(keys, pause=0.0):
+def thread_runs(pid):
+    """{thread id: times run} from each thread's schedstat."""
+    runs = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as stat:
+                runs[int(task)] = int(stat.read().split()[2])
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return runs
+
+
+class Wakes:
+    """Wake-ups over the timed keys: the door's per thread, and cat's."""
+
+    def __init__(self):
+        self.keys = 0
+        self.door = {}
+        self.cat = 0
+
+    def add(self, keys, door_before, door_after, cat_runs):
+        self.keys += keys
+        for tid, runs in door_after.items():
+            self.door[tid] = self.door.get(tid, 0) + runs - door_before.get(tid, 0)
+        self.cat += cat_runs
+
+    def per_key(self):
+        return sum(self.door.values()) / max(1, self.keys), self.cat / max(1, self.keys)
+
+
+def echoes(keys, pause=0.0, wakes=None):
     """(door round trips, cat round trips), taken in turn; pause seconds of
-    quiet before each key (a caller typing, not a paste)."""
+    quiet before each key (a caller typing, not a paste). wakes (a Wakes) is
+    given the wake-ups of the keys."""
     keys = min(keys, LINE * LINES)
     work = benchlib.make_store(remote_speed=38400)
     door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
@@ -74,11 +112,15 @@ def echoes(keys, pause=0.0):
             prompt = b"%d>" % line
             door.wait_until(lambda: door.caller_got(prompt, mark), what="prompt %r" % prompt)
             door.pump(0.01)
-            for _ in range(min(LINE, keys - len(door_times))):
+            count = min(LINE, keys - len(door_times))
+            door_before, cat_before = thread_runs(door.pid), cat.runs()
+            for _ in range(count):
                 if pause:
                     door.pump(pause)
                 door_times.append(round_trip(door.caller_master, door.caller_bytes))
                 cat_times.append(cat.round_trip())
+            if wakes is not None:
+                wakes.add(count, door_before, thread_runs(door.pid), cat.runs() - cat_before)
             mark = len(door.caller_bytes)
             door.type_caller(b"\r")
             line += 1
@@ -102,8 +144,19 @@ def echoes(keys, pause=0.0):
 PAUSE = 0.2  # seconds between keys for the typing rows: longer than two ticks
 
 
-def figures(keys=400, paused_keys=40):
-    door, cat = echoes(keys)
+def wake_rows(wakes, what, threads):
+    door, cat = wakes.per_key()
+    rows = [("wake-ups per key, %s" % what, "runs", door, cat, "cat on a raw pty, in turn")]
+    if threads:
+        for tid in sorted(wakes.door):
+            name = "task" if tid == min(wakes.door) else "thread %d" % tid
+            rows.append(("  of which %s" % name, "runs", wakes.door[tid] / max(1, wakes.keys), None, ""))
+    return rows
+
+
+def figures(keys=400, paused_keys=40, threads=False):
+    wakes = Wakes()
+    door, cat = echoes(keys, wakes=wakes)
     us = 1e6
     rows = [
         ("key to echo at a message line prompt: median", "us",
@@ -112,9 +165,11 @@ def figures(keys=400, paused_keys=40):
          benchlib.percentile(door, 0.99) * us, benchlib.percentile(cat, 0.99) * us,
          "cat on a raw pty, in turn"),
     ]
+    rows += wake_rows(wakes, "back to back", threads)
     if paused_keys:
         # Keys 0.2 s apart: the door's tick has gone to sleep before each one.
-        door, cat = echoes(paused_keys, pause=PAUSE)
+        wakes = Wakes()
+        door, cat = echoes(paused_keys, pause=PAUSE, wakes=wakes)
         rows += [
             ("key to echo, keys 0.2 s apart: median", "us",
              statistics.median(door) * us, statistics.median(cat) * us,
@@ -123,6 +178,7 @@ def figures(keys=400, paused_keys=40):
              benchlib.percentile(door, 0.99) * us, benchlib.percentile(cat, 0.99) * us,
              "cat on a raw pty, in turn"),
         ]
+        rows += wake_rows(wakes, "keys 0.2 s apart", threads)
     return rows
 
 
@@ -131,9 +187,10 @@ def main():
     parser.add_argument("--keys", type=int, default=400, help="at most %d" % (LINE * LINES))
     parser.add_argument("--paused-keys", type=int, default=40,
                         help="keys typed %.1f s apart (0: none)" % PAUSE)
+    parser.add_argument("--threads", action="store_true", help="wake-ups per thread too")
     args = parser.parse_args()
     benchlib.check_program()
-    benchlib.print_table(figures(args.keys, args.paused_keys))
+    benchlib.print_table(figures(args.keys, args.paused_keys, args.threads))
 
 
 if __name__ == "__main__":

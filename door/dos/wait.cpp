@@ -31,25 +31,36 @@ int TimeoutMilliseconds(double moment) {
   return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-// Polls the wake event and the keys; true when one of them was ready.
-bool PollEvents(int timeoutMs, bool keys) {
-  pollfd fds[2];
+constexpr int kLentMost = 2;  // a line per port
+
+// The descriptors the lines lent to this wait.
+struct Lent {
+  pollfd fds[kLentMost];
+  int count = 0;
+};
+
+// Polls the wake event, the keys and the lent descriptors; true when one of
+// them was ready.
+bool PollEvents(int timeoutMs, bool keys, Lent& lent) {
+  pollfd fds[2 + kLentMost];
   int count = 0;
   int wakeFd = MachineWakeFd();
   if (wakeFd >= 0) fds[count++] = {wakeFd, POLLIN, 0};
   int keyFd = keys ? ConsoleInputFd() : -1;
   if (keyFd >= 0) fds[count++] = {keyFd, POLLIN, 0};
+  const int lentAt = count;
+  for (int i = 0; i < lent.count; ++i) fds[count++] = lent.fds[i];
   int ready = poll(fds, count, timeoutMs);
   if (ready < 0) return errno == EINTR;  // a signal: look again
+  for (int i = 0; i < lent.count; ++i) lent.fds[i].revents = fds[lentAt + i].revents;
   if (ready == 0) return false;
   if (wakeFd >= 0 && fds[0].revents) ClearMachineWake();
   return true;
 }
 
-// keys: the console's key descriptor wakes the wait (and timed keys end it);
-// queued: a key already waiting returns at once.
-void Wait(double absoluteDeadline, bool keys, bool queued) {
-  MachineHalting();  // output the lines have gathered goes now, before the door sleeps
+// The wait proper, between the halt and the wake; the lent descriptors' revents
+// are left in lent.
+void WaitHalted(double absoluteDeadline, bool keys, bool queued, Lent& lent) {
   ConsoleRefresh();
   if (queued && KeyboardKeyWaiting()) return;
   double moment = NextMoment(absoluteDeadline, keys);
@@ -58,7 +69,7 @@ void Wait(double absoluteDeadline, bool keys, bool queued) {
     // polling raises the wake again (a modem-status read does) must still see
     // the clock move, as it would in real time.
     static unsigned wokenAtChange = ~0u;
-    if (PollEvents(0, keys) && ClockChanges() != wokenAtChange) {
+    if (PollEvents(0, keys, lent) && ClockChanges() != wokenAtChange) {
       wokenAtChange = ClockChanges();
       return;
     }
@@ -66,7 +77,19 @@ void Wait(double absoluteDeadline, bool keys, bool queued) {
     if (moment > now) ClockAdvance(moment - now);
     return;
   }
-  PollEvents(TimeoutMilliseconds(moment), keys);
+  PollEvents(TimeoutMilliseconds(moment), keys, lent);
+}
+
+// keys: the console's key descriptor wakes the wait (and timed keys end it);
+// queued: a key already waiting returns at once. Output the lines have
+// gathered goes at the halt, before the door sleeps; a line lent to the wait
+// has its keys read at the wake, before the wait returns.
+void Wait(double absoluteDeadline, bool keys, bool queued) {
+  Lent lent;
+  lent.count = MachineHalting(lent.fds, kLentMost);
+  for (int i = 0; i < lent.count; ++i) lent.fds[i].revents = 0;
+  WaitHalted(absoluteDeadline, keys, queued, lent);
+  MachineWoke(lent.fds, lent.count);
 }
 
 }  // namespace

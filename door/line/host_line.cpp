@@ -18,6 +18,7 @@
 
 #include "door/line/host_line_modem.h"
 #include "door/machine/interrupts.h"
+#include "door/machine/machine_wake.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ HostLine::HostLine(const HostLineEnds& ends, int wakeFd)
     : ends_(ends),
       wakeFd_(wakeFd),
       filters_(ends.options),
-      engine_(BufferFor(ends.kind), ends.inputs, ModemPollFor(ends.kind)),
+      engine_(BufferFor(ends.kind), ends.inputs, ModemPollFor(ends.kind),
+              ends.kind != HostLineKind::Device),
       inputs_(ends.inputs) {
   if (ends.ownsSession) {
     const std::string offer = filters_.Offer();  // the filter then knows what it offered
@@ -145,7 +147,7 @@ void HostLine::Attach(UartLineEvents* uart) {
   LineEngine::Wake wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    wake = engine_.Attached();  // reading starts or stops with the UART
+    wake = engine_.Attached(uart != nullptr);  // reading starts or stops with the UART
   }
   Post(wake);
 }
@@ -175,17 +177,60 @@ bool HostLine::Send(uint8_t byte) {
   bool taken;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    taken = engine_.Send(carried, count, wake);
+    const auto now = engine_.TimesSends() ? Clock::now() : Clock::time_point{};
+    taken = engine_.Send(carried, count, wake, now);
   }
   Post(wake);
   return taken;
 }
 
-void HostLine::TaskHalting() {
+void HostLine::TaskHalting() { Halt(false); }
+
+bool HostLine::TaskWaits(pollfd& lent) {
+  if (!Halt(true)) return false;
+  lent = {ends_.readFd, POLLIN, 0};
+  return true;
+}
+
+// The task's write holds mutex_: the engine's lease cannot go back while the
+// task is at the descriptor. The descriptor never blocks.
+bool HostLine::Halt(bool lend) {
+  LineEngine::Wake wake;
+  LineEngine::Outcome outcome;
+  bool lent;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const LineEngine::Halt halt = engine_.TaskHalting(lend);
+    wake = halt.wake;
+    if (halt.write) {
+      iovec spans[2];
+      const int count = engine_.Peek(spans);
+      const ssize_t wrote = WriteSpans(spans, count);
+      const int error = errno;
+      outcome = engine_.Wrote(wrote, error, Clock::now());
+      Settle(outcome);
+    }
+    lent = halt.lent && engine_.Lent();
+  }
+  Post(wake);
+  Post(outcome.wake);
+  Report(outcome);
+  return lent;
+}
+
+void HostLine::TaskWoke(short revents) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    engine_.TaskResumed();
+  }
+  if (revents) ReadInput(revents, true);
+}
+
+void HostLine::Ticked() {
   LineEngine::Wake wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    wake = engine_.TaskHalting();
+    wake = engine_.Tick();
   }
   Post(wake);
 }
@@ -264,6 +309,7 @@ void HostLine::ApplyLineWork() {
     std::lock_guard<std::mutex> lock(mutex_);
     control.swap(pendingControl_);
     modemOutputs.swap(pendingModemOutputs_);
+    engine_.LineWorkDone();
     release = releaseAsked_ && !released_;
     releaseAsked_ = false;
   }
@@ -292,7 +338,8 @@ void HostLine::Run() {
       if (step.kind == LineEngine::Step::Write) count = engine_.Peek(spans);
       // Read where the engine marked the wait, so a Signal decided after it
       // finds the word changed.
-      if (step.kind == LineEngine::Step::AwaitTask) seen = signal_.load();
+      if (step.kind == LineEngine::Step::AwaitTask || step.kind == LineEngine::Step::Lend)
+        seen = signal_.load();
     }
     switch (step.kind) {
       case LineEngine::Step::Stop: {
@@ -306,6 +353,12 @@ void HostLine::Run() {
       case LineEngine::Step::AwaitTask:
         AwaitTask(seen, step);
         break;
+      case LineEngine::Step::Lend:
+        // The task's wait began before the descriptor was its own: it is woken
+        // to poll it.
+        if (step.handOver) RaiseMachineWake();
+        AwaitTask(seen, step);
+        break;
       case LineEngine::Step::Poll:
         PollOnce(step);
         break;
@@ -315,16 +368,16 @@ void HostLine::Run() {
 }
 
 // Never blocks, never raises SIGPIPE on a socket whose peer has gone.
+ssize_t HostLine::WriteSpans(iovec* spans, int count) {
+  if (!ends_.writeIsSocket) return writev(ends_.writeFd, spans, count);
+  msghdr message{};
+  message.msg_iov = spans;
+  message.msg_iovlen = static_cast<size_t>(count);
+  return sendmsg(ends_.writeFd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 void HostLine::WriteOnce(iovec* spans, int count) {
-  ssize_t wrote;
-  if (ends_.writeIsSocket) {
-    msghdr message{};
-    message.msg_iov = spans;
-    message.msg_iovlen = static_cast<size_t>(count);
-    wrote = sendmsg(ends_.writeFd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-  } else {
-    wrote = writev(ends_.writeFd, spans, count);
-  }
+  const ssize_t wrote = WriteSpans(spans, count);
   const int error = errno;
   LineEngine::Outcome outcome;
   {
@@ -332,6 +385,7 @@ void HostLine::WriteOnce(iovec* spans, int count) {
     outcome = engine_.Wrote(wrote, error, Clock::now());
     Settle(outcome);
   }
+  Post(outcome.wake);
   Report(outcome);
 }
 
@@ -369,7 +423,12 @@ void HostLine::PollOnce(const LineEngine::Step& step) {
     }
   }
   std::optional<Clock::time_point> deadline = step.deadline;
-  if (heldUntil_ && (!deadline || *heldUntil_ < *deadline)) deadline = heldUntil_;
+  std::optional<Clock::time_point> heldUntil;
+  {
+    std::lock_guard<std::mutex> reading(readMutex_);
+    heldUntil = heldUntil_;
+  }
+  if (heldUntil && (!deadline || *heldUntil < *deadline)) deadline = heldUntil;
   if (poll(fds, count, TimeoutMs(deadline, Clock::now())) < 0) {
     if (errno != EINTR) Lose();  // a poll that fails would fail again: the line is lost
     return;
@@ -380,14 +439,20 @@ void HostLine::PollOnce(const LineEngine::Step& step) {
     engine_.Writable();
   }
   if (readSlot >= 0 && (fds[readSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
-    ReadInput(fds[readSlot].revents);
-  else if (heldUntil_ && Clock::now() >= *heldUntil_)
+    ReadInput(fds[readSlot].revents, false);
+  else if (heldUntil && Clock::now() >= *heldUntil)
     ReleaseHeld();
 }
 
-void HostLine::ReadInput(short revents) {
+// readMutex_ keeps the reads of the task and of the I/O thread apart, and in
+// order, while the lease changes hands.
+void HostLine::ReadInput(short revents, bool byTask) {
   uint8_t chunk[kReadChunk];
   std::unique_lock<std::mutex> reading(readMutex_);
+  if (byTask) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!engine_.Lent()) return;  // the I/O thread has it back and reads it
+  }
   const ssize_t got = read(ends_.readFd, chunk, sizeof chunk);
   if (got > 0) {
     std::string keys, replies;
@@ -416,12 +481,15 @@ void HostLine::ReleaseHeld() {
 // The keys are marked awaited before the UART has them: the task may answer
 // and halt before this thread looks again, and its halt ends the wait.
 void HostLine::Deliver(const std::string& keys, const std::string& replies) {
+  LineEngine::Wake wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!replies.empty())
       engine_.QueueReplies(reinterpret_cast<const uint8_t*>(replies.data()), replies.size());
     if (!keys.empty()) engine_.KeysArrived(Clock::now());
+    wake = engine_.InputHeld(filters_.Holding());
   }
+  Post(wake);
   UartLineEvents* uart = uart_.load();
   for (size_t i = 0; uart && i < keys.size(); ++i)
     uart->LineReceived(static_cast<uint8_t>(keys[i]));
@@ -448,6 +516,7 @@ void HostLine::Lose() {
     outcome = engine_.LineLost();
     Settle(outcome);
   }
+  Post(outcome.wake);
   Report(outcome);
 }
 

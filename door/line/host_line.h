@@ -1,8 +1,11 @@
 // A UART's line on a host descriptor: a serial device with modem lines, a tty
 // without them (a pty), standard input and output, or an inherited descriptor.
-// One I/O thread per line is the only reader and writer of the descriptor: it
-// waits in poll() on the descriptor and on the line's own event, hands the
-// caller's bytes to the UART and writes out what the UART handed over. The
+// One I/O thread per line reads and writes the descriptor: it waits in poll()
+// on the descriptor and on the line's own event, hands the caller's bytes to
+// the UART and writes out what the UART handed over, except while the engine
+// lends the descriptor to the task's wait (not on a serial device): the task
+// then reads the keys and writes its answers itself, and the I/O thread sleeps
+// until the lease comes back. The
 // line's policy (gathering, when to write, whom to wake, room for the UART,
 // carrier, the next deadline) is its LineEngine, which the UART's side and the
 // I/O thread consult under the line's one mutex.
@@ -78,6 +81,11 @@ class HostLine : public SerialLine {
   bool TakesBytesAtOnce() const override { return ends_.kind != HostLineKind::Device; }
   // What has gathered goes out now: the task waits, nothing more comes soon.
   void TaskHalting() override;
+  // The same from the task's wait, lent the descriptor when the engine says so.
+  bool TaskWaits(pollfd& lent) override;
+  // Keys the task's poll saw on a lent descriptor are read on the task's thread.
+  void TaskWoke(short revents) override;
+  void Ticked() override;
   // Gives queued output a bounded moment to leave, then puts back the terminal
   // settings and descriptor flags (the line keeps running).
   void ReleaseAtExit() override;
@@ -91,9 +99,13 @@ class HostLine : public SerialLine {
   void StartThread();
   void Run();
   void WriteOnce(iovec* spans, int count);
+  ssize_t WriteSpans(iovec* spans, int count);
+  // The task's halt: what it writes and whether it is lent the descriptor.
+  bool Halt(bool lend);
   void AwaitTask(uint32_t seen, const LineEngine::Step& step);
   void PollOnce(const LineEngine::Step& step);
-  void ReadInput(short revents);
+  // byTask: the task reads a lent descriptor, and only while it still holds it.
+  void ReadInput(short revents, bool byTask);
   // The filters' held bytes, their time run out, go to the UART as they are.
   void ReleaseHeld();
   // With readMutex_ held: keys to the UART, answers to the engine.
@@ -121,7 +133,8 @@ class HostLine : public SerialLine {
   // changes the filters between reads, and a UART let go of before it hears
   // nothing more.
   std::mutex readMutex_;
-  // The I/O thread's own: when the bytes the filters hold are given up.
+  // Under readMutex_: when the bytes the filters hold are given up (the I/O
+  // thread times it; a line whose filters hold input is not lent).
   std::optional<LineEngine::Clock::time_point> heldUntil_;
   std::thread thread_;
 

@@ -3,8 +3,30 @@
 
 #include <cerrno>
 
-LineEngine::LineEngine(size_t capacity, uint8_t inputs, std::optional<Clock::duration> modemPoll)
-    : outgoing_(capacity), chunk_(capacity / 4), modemPoll_(modemPoll), inputs_(inputs) {}
+LineEngine::LineEngine(size_t capacity, uint8_t inputs, std::optional<Clock::duration> modemPoll,
+                       bool lendable)
+    : outgoing_(capacity),
+      chunk_(capacity / 4),
+      modemPoll_(modemPoll),
+      inputs_(inputs),
+      lendable_(lendable) {}
+
+bool LineEngine::Lendable() const {
+  return lendable_ && attached_ && !down_ && !stopBy_ && !blocked_ && !inputHeld_ && !workAsked_;
+}
+
+LineEngine::Wake LineEngine::Attached(bool uart) {
+  attached_ = uart;
+  if (lease_ == Lease::Wanted && !uart) lease_ = Lease::None;
+  const Wake back = uart ? Wake::None : GiveBack();
+  return back != Wake::None ? back : WakeIo();
+}
+
+LineEngine::Wake LineEngine::GiveBack() {
+  if (lease_ != Lease::Task) return Wake::None;
+  lease_ = Lease::None;
+  return WakeIo();
+}
 
 LineEngine::Wake LineEngine::WakeIo() {
   if (io_ == Io::Busy || wakePosted_) return Wake::None;
@@ -15,15 +37,23 @@ LineEngine::Wake LineEngine::WakeIo() {
 // The first byte of a burst wakes a polling I/O side, which then times the
 // gathering (one waiting for the task's answer looks again at its halt or
 // its deadline); a chunk gathered wakes it to write at once.
-bool LineEngine::Send(const uint8_t* bytes, size_t count, Wake& wake) {
+// Under the lease the task writes at its halt, unless it runs on past a chunk
+// or the gather time: then the I/O side takes the line back to write.
+bool LineEngine::Send(const uint8_t* bytes, size_t count, Wake& wake, Time now) {
   wake = Wake::None;
   if (down_) return true;  // no one is there; the byte goes nowhere, as on a dead line
   if (outgoing_.Room() < count) {
     refused_ = true;
+    wake = GiveBack();
     return false;
   }
   const size_t before = outgoing_.Size();
   outgoing_.Push(bytes, count);
+  if (lease_ == Lease::Task) {
+    if (before == 0) gatherStart_ = now;
+    if (outgoing_.Size() >= chunk_ || now - *gatherStart_ >= GatherTime) wake = GiveBack();
+    return true;
+  }
   if (before < chunk_ && before + count >= chunk_)
     wake = WakeIo();
   else if (before == 0 && io_ == Io::Polling)
@@ -31,12 +61,46 @@ bool LineEngine::Send(const uint8_t* bytes, size_t count, Wake& wake) {
   return true;
 }
 
-// A descriptor without room wakes the I/O side itself when it has some.
-LineEngine::Wake LineEngine::TaskHalting() {
+// An I/O side asleep (awaiting the task, or lent and not yet back) has let the
+// descriptor go, so the task takes it at once; one that polls is woken to
+// step aside. A descriptor without room wakes the I/O side itself when it has
+// some.
+LineEngine::Halt LineEngine::TaskHalting(bool lend) {
+  Halt halt;
   answerSince_.reset();
-  if (down_ || outgoing_.Empty()) return io_ == Io::AwaitingTask ? WakeIo() : Wake::None;
+  halted_ = true;
+  runTicks_ = 0;
+  if (lease_ == Lease::None && lend && Lendable())
+    lease_ = io_ == Io::AwaitingTask || io_ == Io::Lent ? Lease::Task : Lease::Wanted;
+  if (lease_ == Lease::Task) {
+    halt.lent = true;
+    halt.write = !outgoing_.Empty();
+    return halt;
+  }
+  if (down_ || outgoing_.Empty()) {
+    halt.wake = io_ == Io::AwaitingTask || lease_ == Lease::Wanted ? WakeIo() : Wake::None;
+    return halt;
+  }
   flushNow_ = true;
-  return blocked_ ? Wake::None : WakeIo();
+  halt.wake = blocked_ ? Wake::None : WakeIo();
+  return halt;
+}
+
+LineEngine::Wake LineEngine::Tick() {
+  if (lease_ != Lease::Task || halted_ || ++runTicks_ < 2) return Wake::None;
+  return GiveBack();
+}
+
+LineEngine::Wake LineEngine::InputHeld(bool held) {
+  inputHeld_ = held;
+  return held ? GiveBack() : Wake::None;
+}
+
+LineEngine::Wake LineEngine::LineWork() {
+  workAsked_ = true;
+  if (lease_ == Lease::Wanted) lease_ = Lease::None;
+  const Wake back = GiveBack();
+  return back != Wake::None ? back : WakeIo();
 }
 
 // What does not fit is dropped whole, never cut inside a command: a
@@ -50,6 +114,7 @@ void LineEngine::QueueReplies(const uint8_t* bytes, size_t count) {
 LineEngine::Wake LineEngine::Stop(Time deadline) {
   stopBy_ = deadline;
   answerSince_.reset();
+  lease_ = Lease::None;
   return WakeIo();
 }
 
@@ -61,8 +126,9 @@ bool LineEngine::WriteDue(Time now) {
 
 LineEngine::Step LineEngine::Next(Time now) {
   Step step = Decide(now);
-  io_ = step.kind == Step::Poll ? Io::Polling
+  io_ = step.kind == Step::Poll        ? Io::Polling
         : step.kind == Step::AwaitTask ? Io::AwaitingTask
+        : step.kind == Step::Lend      ? Io::Lent
                                        : Io::Busy;
   wakePosted_ = false;
   return step;
@@ -79,6 +145,15 @@ LineEngine::Step LineEngine::Decide(Time now) {
     } else {
       step.kind = Step::Write;
     }
+    return step;
+  }
+  // A lease asked for while bytes wait: they go first, then the I/O side steps aside.
+  if (lease_ != Lease::None && !Lendable()) lease_ = Lease::None;
+  if (lease_ == Lease::Task || (lease_ == Lease::Wanted && outgoing_.Empty())) {
+    step.kind = Step::Lend;
+    step.handOver = lease_ == Lease::Wanted;
+    lease_ = Lease::Task;
+    answerSince_.reset();
     return step;
   }
   step.readInput = !down_;
@@ -119,14 +194,21 @@ int LineEngine::Peek(iovec spans[2]) const { return outgoing_.Peek(spans); }
 LineEngine::Outcome LineEngine::Wrote(ssize_t result, int error, Time now) {
   Outcome outcome;
   if (result < 0) {
-    if (error == EAGAIN || error == EWOULDBLOCK) blocked_ = true;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      blocked_ = true;
+      outcome.wake = GiveBack();
+    }
+    if (error == EINTR) outcome.wake = GiveBack();  // the I/O side tries again
     if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return outcome;
     return LineLost();  // EPIPE, EIO: the peer is gone
   }
   const size_t wrote = static_cast<size_t>(result);
   const size_t offered = outgoing_.Size();
   outgoing_.Consume(wrote);
-  if (wrote < offered) blocked_ = true;
+  if (wrote < offered) {
+    blocked_ = true;
+    outcome.wake = GiveBack();  // the I/O side waits for room
+  }
   if (outgoing_.Empty()) {
     flushNow_ = false;
     gatherStart_.reset();
@@ -141,7 +223,10 @@ LineEngine::Outcome LineEngine::Wrote(ssize_t result, int error, Time now) {
   return outcome;
 }
 
-void LineEngine::KeysArrived(Time now) { answerSince_ = now; }
+// The task that read them under the lease writes its answer at its halt.
+void LineEngine::KeysArrived(Time now) {
+  if (lease_ != Lease::Task) answerSince_ = now;
+}
 
 // Carrier and every other input drop, queued bytes are lost, and a UART
 // waiting for room is released (later bytes go nowhere).
@@ -158,6 +243,7 @@ LineEngine::Outcome LineEngine::LineLost() {
   outcome.transmitterReady = refused_;
   refused_ = false;
   outcome.drained = true;
+  outcome.wake = GiveBack();
   return outcome;
 }
 

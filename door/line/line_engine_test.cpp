@@ -49,7 +49,7 @@ class Simulation {
       Deliver(wake);
     }
   }
-  void Halt() { Deliver(engine.TaskHalting()); }
+  void Halt() { Deliver(engine.TaskHalting().wake); }
   // The I/O side read keys: it marks them and goes on to its next step.
   void Keys() {
     ASSERT_TRUE(step.kind == Step::Poll && step.readInput) << "keys are read only while polled for";

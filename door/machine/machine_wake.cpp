@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "door/machine/serial_line.h"
@@ -28,12 +29,28 @@ std::vector<SerialLine*>& HaltingLines() {
   return *lines;
 }
 
+// Held while the list changes (the task) and while the tick reads it; the
+// task reads it without.
+std::mutex& LinesMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+// The lines that lent their descriptor to the wait in progress, in order.
+std::vector<SerialLine*>& LentLines() {
+  static std::vector<SerialLine*>* lines = new std::vector<SerialLine*>;
+  return *lines;
+}
+
+// Set on the task while it reads lent descriptors after its wait.
+thread_local bool taskLooksNext = false;
+
 }  // namespace
 
 int MachineWakeFd() { return wakeFd; }
 
 void RaiseMachineWake() {
-  if (wakeFd < 0) return;
+  if (wakeFd < 0 || taskLooksNext) return;
   if (raised.exchange(true)) return;
   int savedErrno = errno;  // a signal handler must leave errno as it found it
   uint64_t one = 1;
@@ -58,6 +75,46 @@ void MachineHalting() {
   for (SerialLine* line : HaltingLines()) line->TaskHalting();
 }
 
-void AddHaltingLine(SerialLine* line) { HaltingLines().push_back(line); }
+int MachineHalting(pollfd* lent, int room) {
+  std::vector<SerialLine*>& lentLines = LentLines();
+  lentLines.clear();
+  for (SerialLine* line : HaltingLines()) {
+    if (static_cast<int>(lentLines.size()) < room) {
+      if (line->TaskWaits(lent[lentLines.size()])) lentLines.push_back(line);
+    } else {
+      line->TaskHalting();
+    }
+  }
+  return static_cast<int>(lentLines.size());
+}
 
-void RemoveHaltingLine(SerialLine* line) { std::erase(HaltingLines(), line); }
+void MachineWoke(const pollfd* lent, int count) {
+  taskLooksNext = true;
+  const std::vector<SerialLine*>& lentLines = LentLines();
+  size_t next = 0;
+  for (SerialLine* line : HaltingLines()) {
+    short revents = 0;
+    if (next < lentLines.size() && lentLines[next] == line) {
+      if (static_cast<int>(next) < count) revents = lent[next].revents;
+      ++next;
+    }
+    line->TaskWoke(revents);
+  }
+  LentLines().clear();
+  taskLooksNext = false;
+}
+
+void MachineTicked() {
+  std::lock_guard<std::mutex> lock(LinesMutex());
+  for (SerialLine* line : HaltingLines()) line->Ticked();
+}
+
+void AddHaltingLine(SerialLine* line) {
+  std::lock_guard<std::mutex> lock(LinesMutex());
+  HaltingLines().push_back(line);
+}
+
+void RemoveHaltingLine(SerialLine* line) {
+  std::lock_guard<std::mutex> lock(LinesMutex());
+  std::erase(HaltingLines(), line);
+}

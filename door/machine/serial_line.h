@@ -7,6 +7,8 @@
 // its UART through the UartLineEvents it was attached to, from any thread.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 
 // What a line tells its UART. Each call may raise the UART's interrupt.
@@ -39,6 +41,18 @@ class SerialLine {
   // The task is about to block until an event: a line that gathers output
   // writes what it holds now.
   virtual void TaskHalting() {}
+  // The same from the task's wait, which may be lent the line's descriptor:
+  // true when it is, with the descriptor to poll beside the wait's own events.
+  virtual bool TaskWaits(pollfd& lent) {
+    (void)lent;
+    TaskHalting();
+    return false;
+  }
+  // The task's wait ended; revents: what its poll saw on the descriptor it
+  // was lent (0 when none, or nothing).
+  virtual void TaskWoke(short revents) { (void)revents; }
+  // A timer tick has run (on the tick's thread).
+  virtual void Ticked() {}
   // The program ends without destructors: what the line changed on the host
   // (terminal settings) is put back, after a bounded moment for queued output.
   virtual void ReleaseAtExit() {}

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "door/machine/interrupts.h"
+#include "door/machine/machine_wake.h"
 #include "door/machine/pc_hardware.h"
 
 namespace {
@@ -74,6 +75,7 @@ bool WaitUntil(TickSource& source, std::unique_lock<std::mutex>& lock, Clock::ti
 bool Deliver(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned generation) {
   lock.unlock();
   DeliverHardwareInterrupt(TimerTickVector);
+  MachineTicked();
   lock.lock();
   return source.generation == generation;
 }
