@@ -75,6 +75,7 @@ LineEngine::Halt LineEngine::TaskHalting(bool lend) {
   if (lease_ == Lease::Task) {
     halt.lent = true;
     halt.write = !outgoing_.Empty();
+    flushNow_ = halt.write;  // what the write leaves goes as soon as there is room
     return halt;
   }
   if (down_ || outgoing_.Empty()) {

@@ -24,19 +24,24 @@ constexpr uint8_t kLineUp = 0xB0;
 struct Write {
   long at;  // milliseconds on the test's clock
   std::string bytes;
+  bool byTask = false;  // written by the task at its halt, not by the I/O side
   bool operator==(const Write&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Write& write) {
-  return out << "{" << write.at << " ms, \"" << write.bytes << "\"}";
+  return out << "{" << write.at << " ms, \"" << write.bytes << "\"" << (write.byTask ? ", task" : "")
+             << "}";
 }
 
 // The I/O side as HostLine runs it, with a descriptor that takes `room` bytes
-// before it is full.
+// before it is full, and the task's side of the lease. Either side using the
+// descriptor while the other may is a failure.
 class Simulation {
  public:
-  explicit Simulation(std::optional<LineEngine::Clock::duration> modemPoll = std::nullopt)
-      : engine(kCapacity, kLineUp, modemPoll) {
+  explicit Simulation(std::optional<LineEngine::Clock::duration> modemPoll = std::nullopt,
+                      bool lendable = false)
+      : engine(kCapacity, kLineUp, modemPoll, lendable) {
+    engine.Attached(true);
     RunIo();
   }
 
@@ -45,11 +50,37 @@ class Simulation {
     for (char c : text) {
       const uint8_t byte = static_cast<uint8_t>(c);
       Wake wake;
-      if (!engine.Send(&byte, 1, wake)) ++refused;
+      if (!engine.Send(&byte, 1, wake, now)) ++refused;
       Deliver(wake);
     }
   }
-  void Halt() { Deliver(engine.TaskHalting().wake); }
+  // The task halts to wait: it writes when told, and polls the descriptor when lent.
+  void Halt() {
+    const LineEngine::Halt halt = engine.TaskHalting();
+    if (halt.write) TaskWrite();
+    Deliver(halt.wake);
+    taskPolls = halt.lent && engine.Lent();
+  }
+  // The task's wait ended.
+  void Resume() {
+    engine.TaskResumed();
+    taskPolls = false;
+  }
+  // The task, lent the line, read keys in its wait and runs on.
+  void TaskKeys() {
+    ASSERT_TRUE(taskPolls) << "the task reads only a descriptor it was lent";
+    Resume();
+    engine.KeysArrived(now);
+  }
+  void Tick() { Deliver(engine.Tick()); }
+  // The filters hold a cut letter, or let it go.
+  void Held(bool held) { Deliver(engine.InputHeld(held)); }
+  void Work() { Deliver(engine.LineWork()); }
+  void WorkDone() {
+    engine.LineWorkDone();
+    RunIo();
+  }
+  void Detach() { Deliver(engine.Attached(false)); }
   // The I/O side read keys: it marks them and goes on to its next step.
   void Keys() {
     ASSERT_TRUE(step.kind == Step::Poll && step.readInput) << "keys are read only while polled for";
@@ -82,12 +113,18 @@ class Simulation {
     Report(engine.LineLost());
     RunIo();
   }
+  // The task's read under the lease found the line gone.
+  void TaskHangup() {
+    const LineEngine::Outcome outcome = engine.LineLost();
+    Report(outcome);
+    Deliver(outcome.wake);
+  }
   void Close(std::chrono::milliseconds within) {
     Deliver(engine.Stop(now + within));
   }
   long Ms() const { return std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count(); }
   // Whether a key the caller types now would be read.
-  bool ReadsInput() const { return step.kind == Step::Poll && step.readInput; }
+  bool ReadsInput() const { return (step.kind == Step::Poll && step.readInput) || taskPolls; }
 
   LineEngine engine;
   LineEngine::Time start{}, now{};
@@ -97,17 +134,46 @@ class Simulation {
   uint8_t pins = kLineUp;  // the modem lines as the device shows them
   std::vector<Write> writes;
   int refused = 0, ready = 0, inputChanges = 0, drains = 0;
+  bool taskPolls = false;  // the task's wait polls the descriptor
+  bool handedOver = false;  // the I/O side told the task the line is its own
 
  private:
   void Deliver(Wake wake) {
     if ((wake == Wake::Event && step.kind == Step::Poll) ||
-        (wake == Wake::Signal && step.kind == Step::AwaitTask))
+        (wake == Wake::Signal && (step.kind == Step::AwaitTask || step.kind == Step::Lend)))
       RunIo();
+  }
+  // What the task's halt writes, with the I/O side asleep.
+  void TaskWrite() {
+    ASSERT_TRUE(step.kind == Step::Lend || step.kind == Step::AwaitTask)
+        << "the task writes only while the I/O side sleeps";
+    Offer(true);
+  }
+  // Peek's bytes, as far as the descriptor takes them.
+  void Offer(bool byTask) {
+    iovec spans[2];
+    const int count = engine.Peek(spans);
+    std::string offered;
+    for (int i = 0; i < count; ++i)
+      offered.append(static_cast<const char*>(spans[i].iov_base), spans[i].iov_len);
+    const size_t taken = std::min(room, offered.size());
+    room -= taken;
+    if (taken > 0) writes.push_back({Ms(), offered.substr(0, taken), byTask});
+    const LineEngine::Outcome outcome = taken > 0 ? engine.Wrote(static_cast<ssize_t>(taken), 0, now)
+                                                  : engine.Wrote(-1, EAGAIN, now);
+    Report(outcome);
+    if (byTask) Deliver(outcome.wake);
   }
   // After each step a device's I/O side reads the modem lines when they are due.
   void RunIo() {
     for (;;) {
       step = engine.Next(now);
+      if (step.kind == Step::Lend) {
+        handedOver = handedOver || step.handOver;
+        return;
+      }
+      EXPECT_FALSE(taskPolls) << "the I/O side took the line back while the task polls it";
+      if (step.kind == Step::Poll && step.readInput) taskPolls = false;
       if (engine.ModemLinesDue(now)) {
         Report(engine.ModemLines(pins, now));
         continue;
@@ -119,16 +185,7 @@ class Simulation {
         Report(engine.Wrote(-1, error, now));
         continue;
       }
-      iovec spans[2];
-      const int count = engine.Peek(spans);
-      std::string offered;
-      for (int i = 0; i < count; ++i)
-        offered.append(static_cast<const char*>(spans[i].iov_base), spans[i].iov_len);
-      const size_t taken = std::min(room, offered.size());
-      room -= taken;
-      if (taken > 0) writes.push_back({Ms(), offered.substr(0, taken)});
-      Report(taken > 0 ? engine.Wrote(static_cast<ssize_t>(taken), 0, now)
-                       : engine.Wrote(-1, EAGAIN, now));
+      Offer(false);
     }
   }
   void Report(const LineEngine::Outcome& outcome) {
@@ -233,6 +290,172 @@ TEST(LineEngineTest, TheNextKeyIsReadOnceTheTaskHasAnsweredOrGivenUp) {
   EXPECT_FALSE(busy.ReadsInput());
   busy.Advance(1ms);
   EXPECT_TRUE(busy.ReadsInput());
+}
+
+// The lease: a line lent to the task's wait, and each event that gives it back
+// to the I/O side, which then writes what the task left. Every row's script
+// starts at the prompt (the task has halted and been lent the line) and
+// ends with what was written, by whom, and whether the task holds the line.
+TEST(LineEngineTest, TheWaitingTaskIsLentTheLineUntilAnEventGivesItBack) {
+  const std::string chunk = Pattern(20);
+  struct Row {
+    const char* what;
+    void (*script)(Simulation&, const std::string&);
+    std::vector<Write> writes;
+    bool lentAtEnd;
+  };
+  const Row rows[] = {
+      {"a key read by the task: its echo is written by the task at the next halt",
+       [](Simulation& s, const std::string&) {
+         s.Advance(5ms);
+         s.TaskKeys();
+         s.Send("x");
+         s.Halt();
+       },
+       {{5, "x", true}}, true},
+      {"a chunk sent while the task runs: the I/O side writes it, and the rest at the halt",
+       [](Simulation& s, const std::string& chunk) {
+         s.TaskKeys();
+         s.Send(chunk);
+         s.Advance(1ms);
+         s.Halt();
+       },
+       {{0, Pattern(16)}, {1, chunk.substr(16)}}, true},
+      {"output past the gather time while the task runs: the I/O side writes it then",
+       [](Simulation& s, const std::string&) {
+         s.TaskKeys();
+         s.Send("ab");
+         s.Advance(1ms);
+         s.Send("c");
+         s.Advance(1ms);
+         s.Send("d");
+       },
+       {{Ms(LineEngine::GatherTime), "abcd"}}, false},
+      {"a task that runs two ticks without halting: the I/O side writes what it left",
+       [](Simulation& s, const std::string&) {
+         s.TaskKeys();
+         s.Send("ab");
+         s.Advance(55ms);
+         s.Tick();
+         s.Advance(55ms);
+         s.Tick();
+       },
+       {{110, "ab"}}, false},
+      {"ticks while the task waits keep the lease",
+       [](Simulation& s, const std::string&) {
+         for (int i = 0; i < 3; ++i) {
+           s.Advance(55ms);
+           s.Tick();
+         }
+       },
+       {}, true},
+      {"a short write at the halt: the I/O side waits for room and writes the rest",
+       [](Simulation& s, const std::string&) {
+         s.TaskKeys();
+         s.Send("abcdef");
+         s.room = 3;
+         s.Halt();
+         s.Advance(1ms);
+         s.Room(SIZE_MAX);
+       },
+       {{0, "abc", true}, {1, "def"}}, false},
+      {"input the filters hold: the I/O side times it; lent again at the halt after",
+       [](Simulation& s, const std::string&) {
+         s.TaskKeys();
+         s.Held(true);
+         EXPECT_FALSE(s.engine.Lent());
+         s.Halt();
+         EXPECT_FALSE(s.engine.Lent()) << "not while held";
+         s.Resume();
+         s.Held(false);
+         s.Halt();
+       },
+       {}, true},
+      {"closing: the I/O side writes what is queued",
+       [](Simulation& s, const std::string&) {
+         s.TaskKeys();
+         s.Send("bye");
+         s.Close(500ms);
+       },
+       {{0, "bye"}}, false},
+      {"a hang-up the task reads: the line is not lent again",
+       [](Simulation& s, const std::string&) {
+         s.TaskKeys();
+         s.TaskHangup();
+         s.Halt();
+       },
+       {}, false},
+      {"line work (the settings put back): the I/O side does it first",
+       [](Simulation& s, const std::string&) {
+         s.Resume();
+         s.Work();
+         s.Halt();
+         EXPECT_FALSE(s.engine.Lent()) << "not before the work is done";
+         s.Resume();
+         s.WorkDone();
+         s.Halt();
+       },
+       {}, true},
+      {"the UART let go: its keys stay in the descriptor",
+       [](Simulation& s, const std::string&) {
+         s.Resume();
+         s.Detach();
+         s.Halt();
+       },
+       {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Simulation s(std::nullopt, true);
+    s.Halt();
+    ASSERT_TRUE(s.engine.Lent());
+    ASSERT_TRUE(s.handedOver) << "the task, already in its wait, is told";
+    s.Resume();  // that ends its wait, and it waits again
+    s.Halt();
+    ASSERT_TRUE(s.taskPolls);
+    row.script(s, chunk);
+    EXPECT_EQ(s.writes, row.writes);
+    EXPECT_EQ(s.engine.Lent(), row.lentAtEnd);
+    EXPECT_EQ(s.refused, 0);
+    if (!row.lentAtEnd && !s.engine.Down() && s.step.kind != Step::Stop) {
+      EXPECT_TRUE(s.ReadsInput()) << "the I/O side reads the keys again";
+    }
+  }
+}
+
+// How the line is lent: at once when the I/O side sleeps awaiting the task
+// (which then writes its answer itself), after the I/O side has written what
+// was due when it polls; and never on a serial device.
+TEST(LineEngineTest, HowTheLineIsLent) {
+  Simulation awaiting(std::nullopt, true);
+  awaiting.Keys();
+  awaiting.Send("x");
+  awaiting.Halt();
+  EXPECT_TRUE(awaiting.engine.Lent());
+  EXPECT_TRUE(awaiting.taskPolls) << "lent at this halt, with no wake";
+  EXPECT_EQ(awaiting.writes, (std::vector<Write>{{0, "x", true}}));
+  awaiting.Advance(LineEngine::AnswerWait);
+  EXPECT_EQ(awaiting.step.kind, Step::Lend);
+  EXPECT_FALSE(awaiting.handedOver) << "the task has it already";
+
+  Simulation polling(std::nullopt, true);
+  polling.Send("menu");
+  polling.Halt();
+  EXPECT_EQ(polling.writes, (std::vector<Write>{{0, "menu"}})) << "the I/O side writes first";
+  EXPECT_TRUE(polling.engine.Lent());
+  EXPECT_TRUE(polling.handedOver);
+  EXPECT_FALSE(polling.taskPolls) << "this wait began before the line was the task's";
+  polling.Resume();
+  polling.Halt();
+  EXPECT_TRUE(polling.taskPolls);
+
+  Simulation device(std::nullopt, false);
+  device.Keys();
+  device.Send("x");
+  device.Halt();
+  EXPECT_FALSE(device.engine.Lent());
+  EXPECT_FALSE(device.taskPolls);
+  EXPECT_EQ(device.writes, (std::vector<Write>{{0, "x"}}));
 }
 
 // A caller who stops reading fills the line: the UART is refused, and told when
