@@ -28,6 +28,7 @@
 #include "door/line/line_peer_test_helpers.h"
 #include "door/line/line_setting.h"
 #include "door/machine/interrupts.h"
+#include "door/machine/machine_wake.h"
 #include "door/machine/serial_line.h"
 
 namespace {
@@ -312,6 +313,136 @@ TEST(HostLinePty, AKeyTypedDuringALongOutputArrivesWhileItStreams) {
   EXPECT_GT(sent, 1000u);
   for (size_t i = 0; i < got.size(); ++i)
     ASSERT_EQ(got[i], static_cast<char>('0' + i % 10)) << "byte " << i;
+}
+
+// The task's wait as the platform's is: the halt (lent the line when it may
+// be), a poll of the machine's wake and the lent descriptor, then the line told
+// what the poll saw. True when the descriptor was lent to this wait.
+bool TaskWait(SerialLine& line, int timeoutMs) {
+  pollfd fds[2] = {{MachineWakeFd(), POLLIN, 0}, {-1, 0, 0}};
+  const bool lent = line.TaskWaits(fds[1]);
+  poll(fds, lent ? 2 : 1, timeoutMs);
+  if (fds[0].revents) ClearMachineWake();
+  line.TaskWoke(lent ? fds[1].revents : 0);
+  return lent;
+}
+
+// Waits as the task does at a prompt until the line is lent to its wait: the
+// I/O thread steps aside and wakes the wait it was not yet part of.
+bool WaitUntilLent(SerialLine& line) {
+  for (int i = 0; i < 100; ++i) {
+    if (TaskWait(line, 0)) return true;
+    pollfd wake = {MachineWakeFd(), POLLIN, 0};
+    poll(&wake, 1, 1000);
+  }
+  return false;
+}
+
+// At a prompt the task's own wait reads the keys and its next wait writes the
+// answer: each key reaches the UART on the task's thread, in order, and each
+// answer reaches the caller, also one sent after a pause.
+TEST(HostLinePtyLent, TheTaskReadsEachKeyAndWritesItsAnswerInOrder) {
+  AttachedPty a;
+  ASSERT_TRUE(a.line);
+  ASSERT_TRUE(WaitUntilLent(*a.line));
+  std::string keys, answers;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const std::string key = round == 5 ? std::string("\r\xFF", 2) : std::string(1, 'a' + round);
+    if (round == 6) std::this_thread::sleep_for(60ms);  // the caller pauses
+    WriteAll(a.pty.master, key);
+    keys += key;
+    for (int wait = 0; wait < 100 && a.uart.Received().size() < keys.size(); ++wait)
+      ASSERT_TRUE(TaskWait(*a.line, 1000));
+    EXPECT_EQ(a.uart.Received(), keys);
+    EXPECT_EQ(a.uart.ReceivedOn(), std::this_thread::get_id());
+    const std::string answer = "<" + key + ">";
+    answers += answer;
+    SendAsTheUart(*a.line, answer);
+    EXPECT_TRUE(TaskWait(*a.line, 0)) << "still lent after a key and its answer";
+    EXPECT_EQ(ReadFor(a.pty.master, answer.size()), answer);
+  }
+}
+
+// The task takes the line, then runs on without waiting: what it sends reaches
+// the caller all the same, and a key typed then is read by the I/O thread.
+TEST(HostLinePtyLent, OutputOfATaskThatRunsOnStillArrivesAndKeysAreRead) {
+  std::string listing;
+  for (int i = 0; i < 40000; ++i) listing += static_cast<char>('0' + i % 10);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool ticks;  // the tick sees the task run for two ticks
+  } rows[] = {
+      {"a listing: it passes a chunk", listing, false},
+      {"one line, then the task computes", "Searching...", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    AttachedPty a;
+    ASSERT_TRUE(a.line);
+    ASSERT_TRUE(WaitUntilLent(*a.line));
+    SendAsTheUart(*a.line, row.bytes);
+    if (row.ticks) {
+      a.line->Ticked();
+      a.line->Ticked();
+    }
+    EXPECT_EQ(ReadFor(a.pty.master, row.bytes.size()), row.bytes);
+    WriteAll(a.pty.master, "k");
+    EXPECT_TRUE(a.uart.WaitForBytes(1));
+    EXPECT_EQ(a.uart.Received(), "k");
+  }
+}
+
+// A listing sent by a task that had the line, with the caller's key typed in
+// the middle of it: the key arrives while the listing streams, and every byte
+// of the listing arrives in order.
+TEST(HostLinePtyLent, AKeyTypedMidListingArrivesWhileItStreams) {
+  AttachedPty a;
+  ASSERT_TRUE(a.line);
+  ASSERT_TRUE(WaitUntilLent(*a.line));
+  std::atomic<bool> keySeen{false};
+  std::string got;
+  std::thread caller([&] {
+    got = ReadFor(a.pty.master, 1000);
+    WriteAll(a.pty.master, " ");
+    while (!keySeen) {
+      pollfd in = {a.pty.master, POLLIN, 0};
+      if (poll(&in, 1, 1000) <= 0) break;
+      char chunk[4096];
+      const ssize_t n = read(a.pty.master, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<size_t>(n));
+    }
+  });
+  size_t sent = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (a.uart.Received().empty() && std::chrono::steady_clock::now() < deadline) {
+    {
+      InterruptsOff off;
+      for (int i = 0; i < 100; ++i)
+        if (a.line->Send(static_cast<uint8_t>('0' + sent % 10))) ++sent;
+    }
+    if (sent % 4000 < 100) TaskWait(*a.line, 0);  // the listing waits for room now and then
+  }
+  keySeen = true;
+  caller.join();
+  EXPECT_EQ(a.uart.Received(), " ");
+  EXPECT_GT(sent, 1000u);
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], static_cast<char>('0' + i % 10)) << "byte " << i;
+}
+
+// The caller hangs up while the task's wait has the line: the wait sees it,
+// carrier drops, and the line is not lent again.
+TEST(HostLinePtyLent, AHangupSeenByTheTasksWaitDropsCarrier) {
+  AttachedPty a;
+  ASSERT_TRUE(a.line);
+  ASSERT_TRUE(WaitUntilLent(*a.line));
+  a.pty.CloseMaster();
+  EXPECT_TRUE(TaskWait(*a.line, 1000));
+  EXPECT_TRUE(a.uart.WaitForCarrierLoss());
+  EXPECT_FALSE(TaskWait(*a.line, 0));
 }
 
 TEST(HostLinePty, ClosingTheCallerSideDropsCarrierForGood) {
