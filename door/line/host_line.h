@@ -18,8 +18,9 @@
 //
 // Lock order: the machine's interrupt lock, then the line's mutex_. Send,
 // Configure and SetModemOutputs run with the interrupt lock held; the I/O
-// thread calls UartLineEvents (which take the interrupt lock) only with mutex_
-// released. The line must therefore be destroyed without the interrupt lock
+// thread, and the task reading a lent descriptor, call UartLineEvents (which
+// take the interrupt lock) only with mutex_ released; the task's write at its
+// halt holds mutex_ alone. The line must therefore be destroyed without the interrupt lock
 // held, and before the UART it is attached to.
 #pragma once
 
