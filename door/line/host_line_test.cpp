@@ -340,28 +340,41 @@ bool WaitUntilLent(SerialLine& line) {
 
 // At a prompt the task's own wait reads the keys and its next wait writes the
 // answer: each key reaches the UART on the task's thread, in order, and each
-// answer reaches the caller, also one sent after a pause.
-TEST(HostLinePtyLent, TheTaskReadsEachKeyAndWritesItsAnswerInOrder) {
-  AttachedPty a;
-  ASSERT_TRUE(a.line);
-  ASSERT_TRUE(WaitUntilLent(*a.line));
-  std::string keys, answers;
+// answer reaches the caller, also one sent after a pause; on a pty and on a
+// socket (written with sendmsg).
+void KeysAndAnswersInOrder(SerialLine& line, RecordingUart& uart, int caller) {
+  ASSERT_TRUE(WaitUntilLent(line));
+  std::string keys;
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
     const std::string key = round == 5 ? std::string("\r\xFF", 2) : std::string(1, 'a' + round);
     if (round == 6) std::this_thread::sleep_for(60ms);  // the caller pauses
-    WriteAll(a.pty.master, key);
+    WriteAll(caller, key);
     keys += key;
-    for (int wait = 0; wait < 100 && a.uart.Received().size() < keys.size(); ++wait)
-      ASSERT_TRUE(TaskWait(*a.line, 1000));
-    EXPECT_EQ(a.uart.Received(), keys);
-    EXPECT_EQ(a.uart.ReceivedOn(), std::this_thread::get_id());
+    for (int wait = 0; wait < 100 && uart.Received().size() < keys.size(); ++wait)
+      ASSERT_TRUE(TaskWait(line, 1000));
+    EXPECT_EQ(uart.Received(), keys);
+    EXPECT_EQ(uart.ReceivedOn(), std::this_thread::get_id());
     const std::string answer = "<" + key + ">";
-    answers += answer;
-    SendAsTheUart(*a.line, answer);
-    EXPECT_TRUE(TaskWait(*a.line, 0)) << "still lent after a key and its answer";
-    EXPECT_EQ(ReadFor(a.pty.master, answer.size()), answer);
+    SendAsTheUart(line, answer);
+    EXPECT_TRUE(TaskWait(line, 0)) << "still lent after a key and its answer";
+    EXPECT_EQ(ReadFor(caller, answer.size()), answer);
   }
+}
+
+TEST(HostLinePtyLent, TheTaskReadsEachKeyAndWritesItsAnswerInOrder) {
+  AttachedPty a;
+  ASSERT_TRUE(a.line);
+  KeysAndAnswersInOrder(*a.line, a.uart, a.pty.master);
+}
+
+TEST(HostLineSocketLent, TheTaskReadsEachKeyAndWritesItsAnswerInOrder) {
+  SocketPair sockets;
+  RecordingUart uart;
+  auto line = Open(sockets.Setting());
+  ASSERT_TRUE(line);
+  line->Attach(&uart);
+  KeysAndAnswersInOrder(*line, uart, sockets.peer());
 }
 
 // The task takes the line, then runs on without waiting: what it sends reaches
