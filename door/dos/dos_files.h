@@ -37,6 +37,20 @@ void SetSharingRetry(int retries, int delay);
 int SharingRetries();  // the retry count set last
 int SharingDelay();    // the delay set last, in pause loops
 
+// How long a locked store file is waited for, as the sysop set it (DOOR_LOCK_WAIT
+// or --lock-wait, in milliseconds): over NFS a lock may stay a lease long. Not
+// given, the program's own retries stand. A value that cannot be read leaves
+// given false and says why in error.
+struct LockWaitSetting {
+  bool given = false;
+  int milliseconds = 0;
+  std::string error;
+};
+constexpr int LongestLockWait = 600000;  // ten minutes
+LockWaitSetting ReadLockWaitSetting(const std::string& value, const std::string& source);
+void SetLockWaitSetting(const LockWaitSetting& setting);
+const LockWaitSetting& LockWait();
+
 // Whole-file reads and writes through the DOS name, each under a record lock
 // (shared for reads, exclusive for writes) retried per the sharing settings.
 // false and a message in error on failure; nothing is changed then.
