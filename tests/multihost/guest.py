@@ -32,9 +32,14 @@ WAIT = 240  # seconds for a screen; the guest is emulated and a grace may pass
 HOSTS = {"hosta": "10.0.1", "hostb": "10.0.2"}
 NODES = {"hosta": (1, 2, 3, 4), "hostb": (5, 6, 7, 8)}
 SAME_NODE = 9
-ROUNDS = 4
-KILL_ROUND = 2     # host A's runs are SIGKILLed right after their save key
-RESTART_ROUND = 3  # the server restarts while the saves of this round run
+ROUNDS = 10
+KILL_ROUNDS = {3: "hosta", 7: "hostb"}  # that host's runs are SIGKILLed as they save
+RESTART_ROUNDS = (2, 5, 9)              # the server restarts while these rounds save
+SAME_NODE_ROUNDS = 4
+SAME_NODE_RESTART = 2
+# Mount options beyond vers= (the host script's MULTIHOST_MOUNT_OPTIONS): the
+# checks' own check, since local_lock=all must make them fail.
+MOUNT_OPTIONS = open("/opt/quintaro/mount-options").read().strip() or "hard,local_lock=none"
 LINES = 5          # lines of each message
 
 MENU_TITLE = "Quintaro Main Selection Menu"
@@ -72,12 +77,12 @@ class Host:
 
     def __init__(self, name, net):
         self.name, self.net = name, net
-        self.holder = subprocess.Popen(["unshare", "--net", "--uts", "--mount",
+        self.holder = subprocess.Popen(["/usr/bin/unshare", "--net", "--uts", "--mount",
                                         "--propagation", "private", "sleep", "100000"])
         # The namespaces are there once unshare has become sleep (busybox's).
         while os.readlink("/proc/%d/exe" % self.holder.pid) != "/bin/busybox":
             time.sleep(0.01)
-        self.enter = ["nsenter", "-t", str(self.holder.pid), "-n", "-u", "-m"]
+        self.enter = ["/usr/bin/nsenter", "-t", str(self.holder.pid), "-n", "-u", "-m"]
         run("ip", "link", "add", name + "0", "type", "veth", "peer", "name", name + "1")
         run("ip", "link", "set", name + "1", "netns", str(self.holder.pid))
         run("ip", "addr", "add", net + ".1/24", "dev", name + "0")
@@ -100,7 +105,7 @@ class Host:
     def mount(self, version):
         if self.mounted:
             self.do("umount", MOUNT)
-        self.do("mount", "-t", "nfs", "-o", "vers=%s,hard,local_lock=none" % version,
+        self.do("mount", "-t", "nfs", "-o", "vers=%s,%s" % (version, MOUNT_OPTIONS),
                 "%s.1:%s" % (self.net, EXPORT), MOUNT)
         self.mounted = version
 
@@ -146,7 +151,8 @@ class Caller:
         master, slave = pty.openpty()
         self.fd = master
         self.closed = False
-        words = host.enter + ["--wd=" + folder, DOOR, "--console", "none", "--com1", "stdio",
+        # The folder as the host mounts it, so its name is looked up there.
+        words = host.enter + ["/bin/sh", "-c", 'cd "$0" && exec "$@"', folder, DOOR, "--console", "none", "--com1", "stdio",
                               "--lock-wait", LOCK_WAIT, "--clock", CLOCK, config, "DOORSYS"]
         self.stderr = open("/tmp/door-%s-%d.err" % (host.name, node), "ab")
         self.process = subprocess.Popen(words, stdin=slave, stdout=slave, stderr=self.stderr,
@@ -185,7 +191,12 @@ class Caller:
         self.stderr.close()
 
     def dump(self):
-        return "\n".join("%2d|%s|" % (n + 1, line) for n, line in enumerate(self.screen.display))
+        self.stderr.flush()
+        errors = open(self.stderr.name, "rb").read().decode("cp437")
+        ended = self.process.poll()
+        return "\n".join(["%2d|%s|" % (n + 1, line) for n, line in enumerate(self.screen.display)]
+                         + ["exit status: %s" % ("running" if ended is None else ended),
+                            "standard error: " + errors])
 
 
 def pump(callers, timeout):
@@ -213,7 +224,9 @@ def wait_each(wanted, what):
         missing = [c for c in wanted if c not in seen]
         if not missing:
             return seen
-        if time.monotonic() > deadline:
+        ended = [c for c in missing if c.process.poll() is not None]
+        if ended or time.monotonic() > deadline:
+            missing = ended or missing
             caller = missing[0]
             raise RuntimeError("%s node %d: %r not shown within %ds (%s)\n%s" % (
                 caller.host.name, caller.node, wanted[caller], WAIT, what, caller.dump()))
@@ -360,7 +373,10 @@ def release(callers, round_, killed=(), restart=False):
     confirmed, and those whose save failed on their screen."""
     for c in callers:
         c.key("s" if messaging(c.node, round_) else "t\r")
-    for c in killed:
+    # Each a moment later than the last, so some die before their write, some
+    # in it and some after it.
+    for n, c in enumerate(killed):
+        time.sleep(0.1 * n)
         c.kill()
     if restart:
         restart_server()
@@ -428,13 +444,13 @@ def phase(hosts, version):
         callers = list(runs.values())
         words = {c: WORDS[c.node] for c in callers}
         drive_to_release(callers, round_, words)
-        killed = [c for c in callers if c.host is hosts[0]] if round_ == KILL_ROUND else []
+        killed = [c for c in callers if c.host.name == KILL_ROUNDS.get(round_)]
         for c in callers:
             if messaging(c.node, round_):
                 tried_messages.add((c.node, round_))
             else:
                 tags_tried[c.node] += 1
-        done, failed = release(callers, round_, killed, restart=round_ == RESTART_ROUND)
+        done, failed = release(callers, round_, killed, restart=round_ in RESTART_ROUNDS)
         failed_saves += len(failed)
         killed_runs += len(killed)
         for c in done:
@@ -467,11 +483,13 @@ def phase(hosts, version):
     for node in runs:
         entries += check_tag_file(os.path.join(server_folder, "Quintar%d.TXT" % node), catalogue,
                                   [WORDS[node]], tags_confirmed[node], tags_tried[node])
-    summary.append("v%-3s 8 runs (4 a host), %d rounds: %d messages whole (%d confirmed, "
-                   "%d tried), %d tag entries whole, %d runs SIGKILLed mid-save, %d saves "
-                   "failed on screen, server restarted once, lock across hosts %s" % (
+    summary.append("v%s: 8 runs (4 a host), %d rounds: %d messages whole (%d confirmed, %d "
+                   "tried), %d tag entries whole in %d tag files, 0 partial; %d runs SIGKILLed "
+                   "as they saved, %d saves failed on screen, server restarted %d times; a lock "
+                   "taken on one host %s the other" % (
                        version, ROUNDS, len(found), len(confirmed_messages), len(tried_messages),
-                       entries, killed_runs, failed_saves, "seen" if spanning else "NOT SEEN"))
+                       entries, len(runs), killed_runs, failed_saves, len(RESTART_ROUNDS),
+                       "holds off" if spanning else "DOES NOT hold off"))
 
 
 def same_node(hosts, version):
@@ -489,7 +507,7 @@ def same_node(hosts, version):
         wait_each({callers[-1]: MENU_READY}, "main menu")
     words = {c: SAME_NODE_WORDS[c.host.name] for c in callers}
     tried = confirmed = 0
-    for round_ in range(1, 4):
+    for round_ in range(1, SAME_NODE_ROUNDS + 1):
         wait_each({c: MENU_READY for c in callers}, "main menu")
         for c in callers:
             c.key("3")
@@ -500,7 +518,7 @@ def same_node(hosts, version):
         for c in callers:
             c.key("t\r")
         tried += len(callers)
-        if round_ == 2:
+        if round_ == SAME_NODE_RESTART:
             restart_server()
         wait_each({c: AFTER_TAG for c in callers}, "tagged")
         confirmed += len(callers)
@@ -512,8 +530,9 @@ def same_node(hosts, version):
     catalogue = open(os.path.join(DATA, "QUINTARO.DAT"), "rb").read()
     count = check_tag_file(os.path.join(server_folder, "Quintar%d.TXT" % SAME_NODE), catalogue,
                            list(SAME_NODE_WORDS.values()), confirmed, tried)
-    summary.append("v%-3s node %d on both hosts, 3 rounds: head once, %d entries whole, "
-                   "server restarted once" % (version, SAME_NODE, count))
+    summary.append("v%s: node %d on both hosts, %d rounds of tags at once: the head once, "
+                   "%d entries whole, server restarted once" % (
+                       version, SAME_NODE, SAME_NODE_ROUNDS, count))
 
 
 def main():
