@@ -48,6 +48,7 @@ DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This
 TAG_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
 AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 SAVE_FAILED = "Sorry, Your Message Could Not Be Saved!"
+TAG_FAILED = "This Entry Was Not Tagged!"
 WORDS = {1: "MODEM", 2: "FLOPPY", 3: "HARD", 4: "CD ROM", 5: "TAPE", 6: "CONTROLLER",
          7: "MODEM", 8: "FLOPPY", SAME_NODE: "TAPE"}
 SAME_NODE_WORDS = {"hosta": "MODEM", "hostb": "TAPE"}
@@ -383,7 +384,8 @@ def release(callers, round_, killed=(), restart=False):
     living = [c for c in callers if c not in killed]
     seen = wait_each({c: (MENU_TITLE, SAVE_FAILED) if messaging(c.node, round_) else AFTER_TAG
                       for c in living}, "saved")
-    failed = [c for c, text in seen.items() if text == SAVE_FAILED]
+    # A tag that failed says so above the prompt that follows it either way.
+    failed = [c for c, text in seen.items() if text == SAVE_FAILED or c.shows(TAG_FAILED)]
     for c in living:
         if not messaging(c.node, round_):
             c.key("q")
@@ -411,6 +413,14 @@ def locks_span_hosts(hosts, folder):
     holder.stdin.close()
     holder.wait()
     return tried.returncode == 3
+
+
+def report_door_log(folder):
+    """What the runs logged (a save that failed and why), for the summary."""
+    path = os.path.join(folder, "QUINTARO.LOG")
+    if os.path.exists(path):
+        for line in open(path, "rb").read().decode("cp437").splitlines():
+            summary.append("  door log: " + line)
 
 
 def phase(hosts, version):
@@ -490,6 +500,7 @@ def phase(hosts, version):
                        version, ROUNDS, len(found), len(confirmed_messages), len(tried_messages),
                        entries, len(runs), killed_runs, failed_saves, len(RESTART_ROUNDS),
                        "holds off" if spanning else "DOES NOT hold off"))
+    report_door_log(server_folder)
 
 
 def same_node(hosts, version):
@@ -506,7 +517,7 @@ def same_node(hosts, version):
         # One start after the other: each start removes an earlier run's tag file.
         wait_each({callers[-1]: MENU_READY}, "main menu")
     words = {c: SAME_NODE_WORDS[c.host.name] for c in callers}
-    tried = confirmed = 0
+    tried = confirmed = failed_tags = 0
     for round_ in range(1, SAME_NODE_ROUNDS + 1):
         wait_each({c: MENU_READY for c in callers}, "main menu")
         for c in callers:
@@ -521,7 +532,9 @@ def same_node(hosts, version):
         if round_ == SAME_NODE_RESTART:
             restart_server()
         wait_each({c: AFTER_TAG for c in callers}, "tagged")
-        confirmed += len(callers)
+        failed = [c for c in callers if c.shows(TAG_FAILED)]
+        failed_tags += len(failed)
+        confirmed += len(callers) - len(failed)
         for c in callers:
             c.key("q")
     wait_each({c: MENU_READY for c in callers}, "main menu at the end")
@@ -531,8 +544,10 @@ def same_node(hosts, version):
     count = check_tag_file(os.path.join(server_folder, "Quintar%d.TXT" % SAME_NODE), catalogue,
                            list(SAME_NODE_WORDS.values()), confirmed, tried)
     summary.append("v%s: node %d on both hosts, %d rounds of tags at once: the head once, "
-                   "%d entries whole, server restarted once" % (
-                       version, SAME_NODE, SAME_NODE_ROUNDS, count))
+                   "%d entries whole (%d confirmed, %d tried), %d tags failed on screen, "
+                   "server restarted once" % (version, SAME_NODE, SAME_NODE_ROUNDS, count,
+                                              confirmed, tried, failed_tags))
+    report_door_log(server_folder)
 
 
 def main():
