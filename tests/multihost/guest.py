@@ -4,7 +4,6 @@ namespaces of their own, each with its own NFS client, rpcbind and statd) that
 mount its export, and the door's runs on both at once. Prints a summary; its
 last line says PASS or FAIL."""
 
-import fcntl
 import os
 import pty
 import re
@@ -302,7 +301,7 @@ def messages_of(data):
     return messages
 
 
-def check_message(message, bbs_name):
+def check_message(message):
     """(node, round) of a whole message; a fault for a message that is not whole."""
     match = re.fullmatch(rb"From : (.*), Calling (.*) Node +(\d+)", message[1])
     subject = re.search(rb"Message Subject : NODE (\d+) ROUND (\d+)$", message[2])
@@ -396,7 +395,7 @@ def release(callers, round_, killed=(), restart=False):
 
 def locks_span_hosts(hosts, folder):
     """A record lock taken on one host is seen from the other."""
-    probe = ("import fcntl, os, struct, sys\n"
+    probe = ("import fcntl, os, sys\n"
              "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT)\n"
              "fcntl.lockf(fd, fcntl.LOCK_EX)\n"
              "print('held', flush=True)\n"
@@ -416,10 +415,16 @@ def locks_span_hosts(hosts, folder):
 
 
 def report_door_log(folder):
-    """What the runs logged (a save that failed and why), for the summary."""
+    """What the runs logged (a save that failed and why), for the summary; the
+    tag files that new runs removed after the killed ones are only counted."""
     path = os.path.join(folder, "QUINTARO.LOG")
-    if os.path.exists(path):
-        for line in open(path, "rb").read().decode("cp437").splitlines():
+    lines = open(path, "rb").read().decode("cp437").splitlines() if os.path.exists(path) else []
+    removed = [line for line in lines if "Tag file of an earlier run removed" in line]
+    if removed:
+        summary.append("  door log: %d tag files of killed runs removed by the next run on "
+                       "their node" % len(removed))
+    for line in lines:
+        if line not in removed:
             summary.append("  door log: " + line)
 
 
@@ -449,7 +454,6 @@ def phase(hosts, version):
     tags_confirmed = {node: 0 for node in runs}
     tags_tried = {node: 0 for node in runs}
     failed_saves = killed_runs = 0
-    words = {}
     for round_ in range(1, ROUNDS + 1):
         callers = list(runs.values())
         words = {c: WORDS[c.node] for c in callers}
@@ -483,7 +487,7 @@ def phase(hosts, version):
 
     catalogue = open(os.path.join(DATA, "QUINTARO.DAT"), "rb").read()
     messages = messages_of(open(os.path.join(server_folder, "MESSAGE.TXT"), "rb").read())
-    found = [check_message(m, None) for m in messages]
+    found = [check_message(m) for m in messages]
     if len(found) != len(set(found)):
         raise AssertionError("a message is there twice: %r" % found)
     if not confirmed_messages <= set(found) <= tried_messages:
