@@ -24,8 +24,8 @@ MOUNT = "/mnt/store"
 NFSD_THREADS = "8"
 # Short server lease and grace, so that a restart costs seconds, not minutes.
 LEASE = "10"
-# Runs wait this long (milliseconds) for a lock another host holds: eight runs
-# on an emulated machine over NFS hold one another off longer than 500 ms.
+# Runs wait this long (milliseconds) for a lock another host holds, as a sysop
+# whose nodes share an NFS folder would set it.
 LOCK_WAIT = "60000"
 WAIT = 240  # seconds for a screen; the guest is emulated and a grace may pass
 HOSTS = {"hosta": "10.0.1", "hostb": "10.0.2"}
