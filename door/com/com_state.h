@@ -59,7 +59,9 @@ struct PortState {
   uint16_t receiveSize = 0, transmitSize = 0;
   uint16_t base = 0;
   uint16_t ierPort = 0, iirPort = 0, lcrPort = 0, mcrPort = 0, lsrPort = 0, msrPort = 0;
-  Shared<uint16_t> sent{0};  // bytes written to the UART since the last ComTxStatus
+  // Bytes written to the UART since the last ComTxStatus, which restarts it
+  // without the lock when the ring is empty and no pass runs (none can then).
+  Shared<uint16_t> sent{0};
   Shared<uint16_t> transmitCount{0}, receiveCount{0};
   uint16_t transmitRead = 0, transmitWrite = 0, receiveRead = 0, receiveWrite = 0;
   uint8_t savedDivisorLow = 0, savedDivisorHigh = 0, savedIer = 0, savedLcr = 0, savedMcr = 0;

@@ -71,14 +71,24 @@ inline uint8_t Uart::LineInputs() {
 
 // Register accesses come almost always from the driver's service pass, which
 // holds the interrupt lock already.
+// What a read or write of the pass does not need is kept out of line, so the
+// quick returns cost no frame.
 uint8_t Uart::ReadRegister(int offset) {
   if (InterruptsHeldHere()) return ReadHeld(offset);
-  InterruptsOff off;
-  return ReadHeld(offset);
+  return ReadUnheld(offset);
 }
 
 void Uart::WriteRegister(int offset, uint8_t value) {
   if (InterruptsHeldHere()) return WriteHeld(offset, value);
+  WriteUnheld(offset, value);
+}
+
+uint8_t Uart::ReadUnheld(int offset) {
+  InterruptsOff off;
+  return ReadHeld(offset);
+}
+
+void Uart::WriteUnheld(int offset, uint8_t value) {
   InterruptsOff off;
   WriteHeld(offset, value);
 }
@@ -94,25 +104,36 @@ inline uint8_t Uart::ReadHeld(int offset) {
       break;
     case ModemStatus:
       // MSR shows the pins as they are now.
-      if (line_) {
-        const uint8_t inputs = LineInputs();
-        if (inputs != modemInputs_) ApplyModemInputs(inputs);
-      }
-      if (!modemDeltas_) return modemInputs_;
-      break;
+      if (!modemDeltas_ && (!line_ || LineInputs() == modemInputs_)) return modemInputs_;
+      return ReadModemStatus();
     case InterruptIdent: {
       const uint8_t ident = Identify();
       if (ident != IdentTransmitterEmpty) return ident;
-      thrInterrupt_ = false;  // acknowledged
-      Reidentify();
-      NoteDeviceActivity();
-      SettleInterruptLine();
-      return ident;
+      return AcknowledgeTransmitterEmpty();
     }
     default:
       break;
   }
   return ReadGeneral(offset);
+}
+
+// MSR with a pin moved or a change flag set.
+uint8_t Uart::ReadModemStatus() {
+  if (line_) {
+    const uint8_t inputs = LineInputs();
+    if (inputs != modemInputs_) ApplyModemInputs(inputs);
+  }
+  if (!modemDeltas_) return modemInputs_;
+  return ReadGeneral(ModemStatus);
+}
+
+// IIR read while it shows THR empty: the condition is acknowledged.
+uint8_t Uart::AcknowledgeTransmitterEmpty() {
+  thrInterrupt_ = false;
+  Reidentify();
+  NoteDeviceActivity();
+  SettleInterruptLine();
+  return IdentTransmitterEmpty;
 }
 
 uint8_t Uart::ReadGeneral(int offset) {

@@ -67,6 +67,10 @@ class Uart : public PortDevice, public UartLineEvents {
 
   uint8_t ReadHeld(int offset);
   void WriteHeld(int offset, uint8_t value);
+  [[gnu::noinline]] uint8_t ReadUnheld(int offset);
+  [[gnu::noinline]] void WriteUnheld(int offset, uint8_t value);
+  [[gnu::noinline]] uint8_t ReadModemStatus();
+  [[gnu::noinline]] uint8_t AcknowledgeTransmitterEmpty();
   [[gnu::noinline]] uint8_t ReadGeneral(int offset);
   [[gnu::noinline]] void WriteGeneral(int offset, uint8_t value);
   void SettleInterruptLine();
