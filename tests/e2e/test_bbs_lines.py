@@ -7,254 +7,20 @@ terminal is an xterm-like emulator (a clear does not home the cursor there);
 the telnet client answers the door's negotiation and keeps commands off its
 screen, as a real client does."""
 
-import fcntl
 import os
 import re
 import shutil
 import signal
 import socket
-import struct
-import subprocess
-import termios
-import time
 from pathlib import Path
 
-import pyte
 import pytest
 
-from conftest import (BINARY, DATA, WAIT, Screen, drain, drop_file_lines, logged_texts, name_com1,
-                      pump, readme_blocks, readme_section)
-
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
-MORE = "More [Y]es, [N]o, [C]ontinous? "
-PRESS = "Press [ANY KEY] to continue:"
-ITEM_1 = "<1>"
-
-IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
-ECHO, SGA, TTYPE, NAWS = 1, 3, 24, 31
-
-
-class XtermScreen(Screen):
-    """A caller on xterm, PuTTY or a Linux console: ESC [2J clears without
-    homing the cursor, and the text may be CP437 or UTF-8; with answers, the
-    terminal answers the door's questions on its descriptor."""
-
-    def __init__(self, name, encoding, answers=False):
-        super().__init__(name, encoding)
-        self.screen = pyte.Screen(80, 25)
-        self.stream = pyte.Stream(self.screen)
-        self._decoder = None
-        if encoding == "utf-8":
-            import codecs
-            self._decoder = codecs.getincrementaldecoder("utf-8")("strict")
-        if answers:  # the cursor-position request, as xterm, PuTTY and SyncTERM answer it
-            self.screen.write_process_input = lambda text: os.write(self.fd, text.encode("ascii"))
-
-    def feed(self, data):
-        self.raw += data
-        self.stream.feed(self._decoder.decode(data) if self._decoder else data.decode(self.encoding))
-
-
-class TelnetScreen(XtermScreen):
-    """A telnet client in front of the screen: it answers DO and WILL as a
-    stock client would, reports its window size and terminal type, and shows
-    only the data bytes. Every command the door sent is kept in order."""
-
-    def __init__(self, name, encoding, answers=False):
-        super().__init__(name, encoding, answers)
-        self.commands = []
-        self._pending = b""
-
-    def connect_report(self):
-        """What a client such as PuTTY or SyncTERM sends the moment it connects;
-        a window 55 rows high, whose size byte is "7" (the quit item)."""
-        return bytes([IAC, WILL, NAWS, IAC, SB, NAWS, 0, 80, 0, 0x37, IAC, SE,
-                      IAC, WILL, TTYPE, IAC, SB, TTYPE, 0]) + b"XTERM" + bytes([IAC, SE])
-
-    def feed(self, data):
-        data = self._pending + data
-        self._pending = b""
-        out, replies, i = bytearray(), bytearray(), 0
-        while i < len(data):
-            byte = data[i]
-            if byte != IAC:
-                out.append(byte)
-                i += 1
-                continue
-            if i + 1 >= len(data):
-                self._pending = data[i:]
-                break
-            command = data[i + 1]
-            if command == IAC:
-                out.append(IAC)
-                i += 2
-            elif command in (WILL, WONT, DO, DONT):
-                if i + 2 >= len(data):
-                    self._pending = data[i:]
-                    break
-                option = data[i + 2]
-                self.commands.append((command, option))
-                if command == WILL and option in (ECHO, SGA):
-                    replies += bytes([IAC, DO, option])
-                i += 3
-            else:
-                self.commands.append((command, None))
-                i += 2
-        if replies and self.fd is not None:
-            os.write(self.fd, bytes(replies))
-        if out:
-            super().feed(bytes(out))
-
-
-class BbsLaunch:
-    """One run of the store as a BBS starts it: head-less, the caller's line
-    handed over (or listened for), standard error kept for the checks."""
-
-    def __init__(self, workdir):
-        self.workdir = workdir
-        self.caller = None
-        self.process = None
-        self._stderr = workdir.parent / "door-stderr.txt"
-        self._keep = []
-
-    def start(self, env, pass_fds=(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-              clock="09:00:00*10", command=None, cwd=None, stderr=None, terminal=False):
-        """Starts the store head-less with the settings of env. Given a command
-        (the program and its arguments as a BBS runs them), that from cwd (the
-        store's folder unless given), and the door's settings are only what
-        env and the command set. stderr: standard error's descriptor (kept in
-        a file for the checks unless given); terminal: standard input becomes
-        the door's controlling terminal, as the pty a BBS starts a door on."""
-        environment = dict(os.environ)
-        for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
-            environment.pop(name, None)
-        environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
-                            "DOOR_LPT1": str(self.workdir / "printer.out")})
-        if command is None:
-            command = [str(BINARY), "QUINTARO.CFG"]
-            environment["DOOR_CONSOLE"] = "none"
-        environment.update(env)
-        take_terminal = (lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if terminal else None
-        with open(self._stderr, "wb") as kept:
-            self.process = subprocess.Popen(
-                command, cwd=str(cwd or self.workdir), env=environment,
-                stdin=stdin, stdout=stdout, stderr=kept if stderr is None else stderr,
-                pass_fds=pass_fds, start_new_session=True, preexec_fn=take_terminal)
-
-    def stderr(self):
-        return self._stderr.read_bytes().decode("cp437", "replace") if self._stderr.exists() else ""
-
-    def wait_for(self, text, row=None, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while True:
-            found = self.caller.find(text)
-            if found and (row is None or found[0] == row):
-                return found
-            left = deadline - time.monotonic()
-            if left <= 0:
-                pytest.fail("%r not shown%s within %ss\n%s\n%s" % (
-                    text, "" if row is None else " on row %d" % row, timeout,
-                    self.caller.dump(), self.stderr()))
-            pump([self.caller], min(left, 0.05))
-
-    def settle(self, seconds=0.3):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            pump([self.caller], deadline - time.monotonic())
-
-    def wait_until(self, predicate, what, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while not predicate():
-            if time.monotonic() > deadline:
-                pytest.fail("%s not seen within %ss\n%s\n%s" % (
-                    what, timeout, self.caller.dump(), self.stderr()))
-            pump([self.caller], 0.05)
-
-    def wait_for_bar(self, label):
-        """Waits until the menu's bar stands on the item labelled label."""
-        deadline = time.monotonic() + WAIT
-        while not bar_on(self.caller, label):
-            if time.monotonic() > deadline:
-                pytest.fail("the bar is not on %s\n%s" % (label, self.caller.dump()))
-            pump([self.caller], 0.05)
-
-
-    def types(self, data):
-        os.write(self.caller.fd, data)
-
-    def wait_exit(self, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            if time.monotonic() > deadline:
-                pytest.fail("the door did not end\n%s\n%s" % (self.caller.dump(), self.stderr()))
-            pump([self.caller], 0.05)
-        drain([self.caller])
-        return self.process.returncode
-
-    def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for fd in [self.caller.fd if self.caller else None] + self._keep:
-            if fd is not None:
-                try:
-                    os.close(fd)
-                except OSError:
-                    pass
-
-
-@pytest.fixture
-def bbs(store_dir):
-    run = BbsLaunch(store_dir)
-    yield run
-    run.stop()
-
-
-def name_drop_file(directory, name):
-    lines = (directory / "QUINTARO.CFG").read_bytes().split(b"\r\n")
-    lines[0] = name.encode()
-    (directory / "QUINTARO.CFG").write_bytes(b"\r\n".join(lines))
-
-
-def write_door32(directory, comm_type, handle, emulation=1):
-    lines = [str(comm_type), str(handle), "115200", "Synchronet 3.20", "12", "Martin Keele",
-             "mkeele", "50", "45", str(emulation), "1"]
-    (directory / "DOOR32.SYS").write_bytes("".join(l + "\r\n" for l in lines).encode())
-    name_drop_file(directory, "DOOR32.SYS")
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def connect(port, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            return socket.create_connection(("127.0.0.1", port), timeout=1)
-        except OSError:
-            if time.monotonic() > deadline:
-                raise
-            time.sleep(0.05)
-
-
-def use_help_and_quit(run):
-    """From the menu: item 6, all pages, a key back to the menu, then 7."""
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"6")
-    run.wait_for(MORE, row=25)
-    run.types(b"c")
-    run.wait_for(PRESS)
-    run.types(b" ")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    run.wait_for(GOODBYE)
+from conftest import (GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE, BANNER, assert_cafe_stored_as_cp437,
+                      drop_file_lines, logged_texts, name_com1, readme_blocks, readme_section,
+                      use_help_and_quit, write_door32)
+from harness import (BINARY, DATA, ECHO, IAC, SGA, WAIT, WILL, Door, TelnetScreen, XtermScreen,
+                     bar_on, free_port, spawn_telnet)
 
 
 def after_mark(raw, mark, *texts):
@@ -268,11 +34,6 @@ def after_mark(raw, mark, *texts):
     return True
 
 
-def bar_on(screen, label):
-    found = screen.find(label)
-    return found is not None and screen.cell(*found).reverse
-
-
 def assert_no_negotiation_on_screen(screen):
     text = screen.text()
     for garbage in ("\u00ff", "\ufffd", "XTERM"):
@@ -283,9 +44,9 @@ def test_door32_handle_that_is_no_socket_is_refused_with_the_reason(bbs):
     read_end, write_end = os.pipe()
     write_door32(bbs.workdir, 2, read_end)
     bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({}, pass_fds=(read_end,))
+    bbs.launch(pass_fds=(read_end,))
     os.close(read_end)
-    code = bbs.process.wait(timeout=WAIT)
+    code = bbs.wait_exit()
     os.close(write_end)
     assert code == 1
     assert "DOOR32.SYS socket handle %d: handle %d is not a socket" % (read_end, read_end) \
@@ -297,8 +58,8 @@ def test_listener_serves_one_telnet_caller(bbs, ending):
     name_com1(bbs.workdir)
     original = (bbs.workdir / "DOOR.SYS").read_bytes()
     port = free_port()
-    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
-    client = connect(port)
+    bbs.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    client = bbs.connect(port)
     # The client's report comes first, before the door has said anything.
     client.sendall(TelnetScreen("x", "cp437").connect_report())
     bbs.caller = TelnetScreen("caller", "cp437")
@@ -321,9 +82,7 @@ def test_listener_serves_one_telnet_caller(bbs, ending):
         assert_no_negotiation_on_screen(bbs.caller)
         return
 
-    os.close(bbs.caller.fd)  # the caller hangs up
-    bbs.caller.fd = None
-    bbs.caller.closed = True
+    bbs.hang_up_caller()
     assert bbs.wait_exit(timeout=5) == 0
     assert (bbs.workdir / "DOOR.SYS").read_bytes() != original
     assert len(drop_file_lines(bbs.workdir)) == 30
@@ -336,18 +95,16 @@ def test_listener_address_in_use_is_a_clear_message(bbs):
         taken.listen(1)
         port = taken.getsockname()[1]
         bbs.caller = XtermScreen("caller", "cp437")
-        bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
-        assert bbs.process.wait(timeout=WAIT) == 1
+        bbs.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+        assert bbs.wait_exit() == 1
     assert "cannot listen on 127.0.0.1:%d: Address already in use" % port in bbs.stderr()
 
 
 def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     name_com1(bbs.workdir)
-    ours, theirs = socket.socketpair()
-    bbs.caller = TelnetScreen("caller", "utf-8")
-    bbs.caller.fd = ours.detach()
-    bbs.start({"DOOR_COM1": "fd:%d,utf8" % theirs.fileno()}, pass_fds=(theirs.fileno(),))
-    theirs.close()
+    theirs = bbs.caller_socket(TelnetScreen("caller", "utf-8"))
+    bbs.launch(env={"DOOR_COM1": "fd:%d,utf8" % theirs}, pass_fds=(theirs,))
+    bbs.let_go(theirs, bbs.caller)
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
     bbs.wait_for(MENU_TITLE, row=6)
@@ -366,36 +123,19 @@ def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     bbs.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
 
 
-def spawn_telnet(port, bbs=None):
-    """The system's telnet client, connected to the door's port (which may not
-    listen yet: the client gives up at once then, and is started again)."""
-    import pexpect
-
-    if shutil.which("telnet") is None:
-        pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
-    deadline = time.monotonic() + WAIT
-    while True:
-        client = pexpect.spawn("telnet", ["127.0.0.1", str(port)], dimensions=(25, 80),
-                               env=dict(os.environ, TERM="ansi"))
-        if client.expect(["Connected", pexpect.EOF], timeout=WAIT) == 0:
-            return client
-        assert time.monotonic() < deadline, bbs.stderr() if bbs else "telnet never connected"
-        time.sleep(0.1)
-
-
 def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
     # The system's own telnet client starts in line mode; the door's WILL ECHO
     # and WILL SGA put it in character mode, so "7" quits without an Enter.
     name_com1(bbs.workdir)
     port = free_port()
-    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
-    client = spawn_telnet(port, bbs)
+    bbs.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    client = spawn_telnet(bbs, port)
     try:
         client.expect("Quintaro Main Selection Menu", timeout=WAIT)
         client.expect("Use \\+ and - to move", timeout=WAIT)
         client.send("7")
         client.expect("Thanks For Visiting The Vorlane Services Store On Disk!", timeout=WAIT)
-        assert bbs.process.wait(timeout=WAIT) == 0
+        assert bbs.wait_exit() == 0
     finally:
         client.close(force=True)
 
@@ -428,8 +168,6 @@ def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_cal
     """A port scan's connect-and-close and a connection that never speaks are no
     callers: the sysop is told, each is closed, and the listener waits on for
     the telnet caller, who gets the store."""
-    from test_tryout import BANNER
-
     name_com1(door.workdir)
     port = free_port()
     door.start(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
@@ -445,8 +183,8 @@ def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_cal
         assert closed_by_the_door(silent, WAIT)
     finally:
         silent.close()
-    assert door.child.isalive()
-    telnet = spawn_telnet(port)
+    assert not door.ended()
+    telnet = spawn_telnet(door, port)
     try:
         door.caller = XtermScreen("caller", "utf-8", answers=True)
         door.caller.fd = telnet.child_fd
@@ -454,7 +192,7 @@ def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_cal
         door.wait_for(MENU_TITLE, screen=door.caller, row=6)
         door.wait_for(MENU_TITLE, row=6)
         door.wait_for("Use + and - to move", screen=door.caller)
-        os.write(door.caller.fd, b"7")
+        door.types(b"7")
         door.wait_for(GOODBYE, screen=door.caller)
         assert door.wait_exit() == 0, door.console.dump()
     finally:
@@ -466,14 +204,14 @@ def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
     name_com1(bbs.workdir)
     port = free_port()
     bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({"DOOR_COM1": "listen:%d" % port})
+    bbs.launch(env={"DOOR_COM1": "listen:%d" % port})
     # It listens (on the loopback address), and a connection that has not spoken
     # yet is no caller: the door is still waiting.
-    waiting = connect(port)
+    waiting = bbs.connect(port)
     try:
         read_offer(waiting)
-        bbs.process.send_signal(signal.SIGTERM)
-        assert bbs.process.wait(timeout=5) == 1
+        bbs.signal(signal.SIGTERM)
+        assert bbs.wait_exit(timeout=5) == 1
     finally:
         waiting.close()
     assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
@@ -561,7 +299,7 @@ class ReadmeNode:
         assert store, "README names no folder for the store\n" + self.section
         self.store = Path(installed(store.group(1), machine))
         shutil.copytree(DATA, self.store)
-        self.run = BbsLaunch(self.store)
+        self.run = Door(self.store, watched="caller")
 
     def configuration_file(self, drop_file):
         """NODE1.CFG as printed, its first line naming the drop file given."""
@@ -572,18 +310,12 @@ class ReadmeNode:
         return Path(lines[0])
 
     def caller_on_a_pty(self, caller):
-        """The node's pty, the door's standard input and output; the caller
-        reads and types at its other end."""
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-        self.run.caller = caller
-        caller.fd = master
-        return slave
+        """The node's pty of 24 rows, the door's standard input and output; the
+        caller reads and types at its other end."""
+        return self.run.caller_pty(caller, rows=24)
 
     def caller_hangs_up(self):
-        os.close(self.run.caller.fd)
-        self.run.caller.fd = None
-        self.run.caller.closed = True
+        self.run.hang_up_caller()
         return self.run.wait_exit(timeout=5)
 
 
@@ -642,29 +374,24 @@ class SynchronetNode(ReadmeNode):
             self.drop_file.write_bytes(synchronet_door_sys(
                 self.NODE_DIRECTORY, self.settings["BBS Drop File Type"]))
             slave = self.caller_on_a_pty(caller)
-            self.run.start({}, command=self.argv({}), cwd=cwd, stdin=slave, stdout=slave,
-                           terminal=True, clock=CALL_CLOCK)
-            os.close(slave)
+            self.run.launch(command=self.argv({}), cwd=cwd, head_less=False, stdin=slave,
+                            stdout=slave, terminal=0, clock=CALL_CLOCK)
+            self.run.let_go(slave, caller)
             return
-        ours, theirs = socket.socketpair()
-        handle = theirs.fileno()
+        handle = self.run.caller_socket(caller)
         self.drop_file.write_bytes(synchronet_door32_sys(handle))
-        self.run.caller = caller
-        caller.fd = ours.detach()
-        self.run.start({}, command=self.argv({"H": str(handle)}), cwd=cwd, pass_fds=(handle,),
-                       clock=CALL_CLOCK)
-        theirs.close()
+        self.run.launch(command=self.argv({"H": str(handle)}), cwd=cwd, head_less=False,
+                        pass_fds=(handle,), clock=CALL_CLOCK)
+        self.run.let_go(handle, caller)
 
     def hang_up(self):
         if self.io != "standard":
             return self.caller_hangs_up()
         # Synchronet stops relaying the door's output and signals it.
-        self.run.process.send_signal(signal.SIGHUP)
-        try:
-            return self.run.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.run.process.send_signal(signal.SIGTERM)
-            pytest.fail("the door still ran when Synchronet sends SIGTERM, 5 s after the SIGHUP")
+        self.run.signal(signal.SIGHUP)
+        self.run.wait_until(self.run.ended, "the door's end before Synchronet sends SIGTERM, "
+                            "5 s after the SIGHUP", timeout=5)
+        return self.run.wait_exit()
 
 
 class MysticNode(ReadmeNode):
@@ -687,9 +414,10 @@ class MysticNode(ReadmeNode):
         folder = installed(self.TEMPORARY_FOLDER, self.machine)
         line = installed(percent_codes(self.data, {"3": "1", "N": "1", "P": folder}), self.machine)
         slave = self.caller_on_a_pty(caller)
-        self.run.start({}, command=["/bin/sh", "-c", line], cwd=self.machine / "mystic",
-                       stdin=slave, stdout=slave, stderr=slave, terminal=True, clock=CALL_CLOCK)
-        os.close(slave)
+        self.run.launch(command=["/bin/sh", "-c", line], cwd=self.machine / "mystic",
+                        head_less=False, stdin=slave, stdout=slave, stderr=slave, terminal=0,
+                        clock=CALL_CLOCK)
+        self.run.let_go(slave, caller)
 
     def hang_up(self):
         return self.caller_hangs_up()
@@ -737,7 +465,7 @@ def test_readme_bbs_section_runs_the_door_for_a_call(node, ending):
     # An xterm caller: the clear homes no cursor, so the greeting is on row 2.
     run.wait_for("Good Morning, Martin Keele", row=2)
     run.wait_for(MENU_TITLE, row=6)
-    run.settle(1.5)  # a minute and a half on the door's clock
+    run.pause(1.5)  # a minute and a half on the door's clock
     if ending == "quits":
         use_help_and_quit(run)
         assert run.wait_exit() == 0
@@ -787,30 +515,6 @@ def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
     run = node.run
     node.start(XtermScreen("caller", "utf-8", answers=True))
     assert_cafe_stored_as_cp437(run, node.store, b"caf\xc3\xa9")
-
-
-def assert_cafe_stored_as_cp437(run, store, second_cafe):
-    """From the main menu: a message whose subject is "café" typed as UTF-8 and
-    whose line is "un " and second_cafe, saved, then quit; both "é" are stored
-    as the CP437 letter 82h."""
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"4")
-    run.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
-    run.types(b"caf\xc3\xa9\r")
-    run.wait_for("1>", row=7)
-    run.types(b"un " + second_cafe + b"\rEnd\r")
-    run.wait_for("< S > Save To This Message!")
-    run.types(b"s")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    run.wait_for(GOODBYE)
-    assert run.wait_exit() == 0
-    message = (store / "MESSAGE.TXT").read_bytes()
-    assert b"Message Subject : CAF\x82\r\n" in message, message
-    assert b"\r\nUN CAF\x82\r\n" in message, message
-    assert b"\xc3" not in message, message
 
 
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS[:1], indirect=True)

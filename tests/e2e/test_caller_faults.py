@@ -12,7 +12,8 @@ import time
 
 import pytest
 
-from conftest import BINARY, DOOR_LOG, WAIT, drop_file_lines, logged_texts, name_com1
+from conftest import DOOR_LOG, drop_file_lines, logged_texts, name_com1
+from harness import BINARY, WAIT
 
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MENU_TITLE = "Quintaro Main Selection Menu"
@@ -102,8 +103,8 @@ def test_flooding_caller_can_still_quit(handed_over, kind):
     deadline = time.monotonic() + 10
     while not run.caller.find(GOODBYE):
         assert time.monotonic() < deadline, run.caller.dump()
-        run.caller_types(b"7")
-        run.settle(0.5)  # the interval between tries; the loop waits on the good-bye
+        run.types(b"7")
+        run.pause(0.5)  # the interval between tries; the loop waits on the good-bye
     assert run.wait_exit() == 0
     assert len(drop_file_lines(run.workdir)) == 30
 
@@ -114,7 +115,7 @@ def hang_up_as_a_bbs(run):
     hung_up = time.monotonic()
     run.signal(signal.SIGHUP)
     while time.monotonic() - hung_up < 5:
-        run.settle(0.05)  # the BBS's five seconds, looked at every 50 ms
+        run.pause(0.05)  # the BBS's five seconds, looked at every 50 ms
         if run.ended():
             return time.monotonic() - hung_up
     run.signal(signal.SIGTERM)
@@ -166,7 +167,7 @@ def test_bbs_hang_up_ends_a_run_whose_caller_stopped_reading(handed_over):
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for("Use + and - to move", screen=run.caller)
     # Each "+" redraws two menu rows; nothing of it is read from now on.
-    run.caller_types(b"+" * 20_000)
+    run.types(b"+" * 20_000)
     # Stalled: the bytes waiting for the caller stay as they are over a look
     # 0.3 s after the last.
     deadline = time.monotonic() + WAIT

@@ -56,11 +56,11 @@ def start_faulty(door, shim, call, number, file, gate=None):
 
 
 def tag_modem(door):
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.caller_types(b"modem\r")
+    door.types(b"modem\r")
     door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
-    door.caller_types(b"t\r")
+    door.types(b"t\r")
 
 
 @pytest.mark.parametrize("call,number,reason", FAULTS, ids=[f[0] for f in FAULTS])
@@ -69,20 +69,20 @@ def test_a_message_that_fails_at_the_commit_leaves_the_file_as_it_was(door, shim
     earlier = b" \r\nFrom : Someone Earlier\r\n" + b"an earlier line\r\n" * 80
     (door.workdir / "MESSAGE.TXT").write_bytes(earlier)
     start_faulty(door, shim, call, number, "MESSAGE.TXT")
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
-    door.caller_types(b"prices\r")
+    door.types(b"prices\r")
     door.wait_for("1>", screen=door.caller, row=7)
-    door.caller_types(b"".join(b"line %d of a long message\r" % n for n in range(1, 16)))
+    door.types(b"".join(b"line %d of a long message\r" % n for n in range(1, 16)))
     door.wait_for(DECISION, screen=door.caller)
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_for(NOT_SAVED, screen=door.caller, row=10)
     door.wait_for("MESSAGE.TXT: cannot write: " + reason, screen=door.caller, row=11)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     assert (door.workdir / "MESSAGE.TXT").read_bytes() == earlier
     assert logged_texts(door.workdir) == ["Message not saved: MESSAGE.TXT: cannot write: " + reason]
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -95,7 +95,7 @@ def test_a_tag_that_fails_at_the_commit_leaves_the_runs_earlier_tags(door, shim,
     door.wait_for(AFTER_TAG, screen=door.caller, row=10)
     first = (door.workdir / "Quintar1.TXT").read_bytes()
     assert first.count(b"\r\n") > 10  # the head and the entry
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_PROMPT, screen=door.caller)
 
@@ -106,8 +106,8 @@ def test_a_tag_that_fails_at_the_commit_leaves_the_runs_earlier_tags(door, shim,
     door.wait_for(AFTER_TAG, screen=door.caller)
     assert (door.workdir / "Quintar1.TXT").read_bytes() == first
     assert logged_texts(door.workdir) == ["Entry not tagged: Quintar1.TXT: cannot write: " + reason]
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0

@@ -11,7 +11,8 @@ import subprocess
 import termios
 import time
 
-from conftest import BINARY, COLUMNS, DOOR_LOG, ROWS, WAIT, Screen, close_all, logged_texts, pump
+from conftest import DOOR_LOG, logged_texts
+from harness import BINARY, COLUMNS, ROWS, WAIT, Screen, close_all, pump
 
 
 def snapshot(directory):

@@ -12,8 +12,8 @@ import time
 
 import pytest
 
-from conftest import (BINARY, ROWS, COLUMNS, WAIT, Screen, close_all, drain, drop_file_lines,
-                      logged_texts, name_com1, pump, set_drop_file_lines)
+from conftest import drop_file_lines, logged_texts, name_com1, set_drop_file_lines
+from harness import BINARY, COLUMNS, ROWS, WAIT, Screen, close_all, drain, pump
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
@@ -208,26 +208,26 @@ def test_menu_message_and_quit_read_the_same_in_tmux_and_on_the_caller(tmux_door
     assert_same_text(door, range(1, 24), "Use + and - to move")
     assert "Timeleft" in door.console_rows()[23]  # the sysop's status rows
 
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_both(SUBJECT_PROMPT, row=7)
     assert_same_text(door, range(1, 24), SUBJECT_PROMPT.rstrip())
     assert door.console_rows()[1] == "From : Martin Keele, Calling Vorlane BBS Node  1"
 
-    door.caller_types(b"shipping\r")
+    door.types(b"shipping\r")
     door.wait_both("1>", row=7)
-    door.caller_types(b"How long to Oslo?\rend\r")
+    door.types(b"How long to Oslo?\rend\r")
     door.wait_both(DECISION, row=9)
     assert_same_text(door, range(1, 24), DECISION.rstrip())
     # The bar's double lines reach the pane as the same glyphs the caller sees.
     assert door.console_rows()[4].startswith("\u2550" * 21 + "< Type End")
 
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_both("Saving Your Message Now!", row=10)
     assert_same_text(door, range(1, 24), "Saving Your Message Now!")
     door.wait_both(MENU_TITLE, row=6)
     assert (door.workdir / "MESSAGE.TXT").read_bytes().count(b"HOW LONG TO OSLO?\r\n") == 1
 
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_both(GOODBYE)
     door.wait_both("Have A Good Day And Enjoy!")
     deadline = time.monotonic() + WAIT
@@ -262,7 +262,7 @@ def quit_and_read_the_last_screen(door, rows, term):
     name_com1(door.workdir)
     door.start(clock="2026-03-14T09:00:00*10", then_wait=True, rows=rows, term=term)
     door.wait_both(MENU_TITLE, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_both(GOODBYE)
     door.wait_ended()
     return door.console_rows(), door.caller_rows()
@@ -328,7 +328,7 @@ def test_the_store_shows_at_once_in_80x24_as_in_80x25(tmux_door, rows):
                         console[23]), "\n".join(console)
         assert re.match(r"^ Lintelry 3.2 +Quintaro 2.0 +09:00 09:\d\d$", console[24])
 
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_both(GOODBYE)
     door.wait_ended()
     console = door.console_rows()
@@ -386,7 +386,7 @@ def test_a_resize_during_the_run_folds_says_why_and_comes_back(tmux_door):
                       "both status rows")
     assert_same_text(door, range(1, 24), "Use + and - to move")
     # The door ran on for the caller all the while, and still answers him.
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_both(GOODBYE)
     door.wait_ended()
     assert drop_file_lines(door.workdir)[0] == "COM1:"
@@ -399,7 +399,7 @@ def test_the_local_terminal_is_left_in_its_own_attributes(tmux_door, term):
     door.start(clock="2026-03-14T09:00:00*10", then_wait=True, term=term,
                then_print="after the door")
     wait_for_menu(door)
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_both(GOODBYE)
     door.wait_ended()
     assert door.attributes_at("after the door") == {}, "\n".join(door.console_rows())

@@ -125,35 +125,35 @@ def test_a_hostile_name_in_the_drop_file_reaches_no_file_or_screen_raw(
     door.wait_for(MENU_PROMPT, screen=door.caller)
     from_line = b"From : " + shown + b", Calling Vorlane BBS Node  %d" % node
 
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
     door.wait_for(SUBJECT_PROMPT, row=7)
     for screen in (door.caller, door.console):
         assert screen.row(2).rstrip() == from_line.decode("cp437").rstrip(), screen.dump()
-    door.caller_types(b"name\r")
+    door.types(b"name\r")
     door.wait_for("1>", screen=door.caller, row=7)
-    door.caller_types(b"hello\rend\r")
+    door.types(b"hello\rend\r")
     door.wait_for(DECISION, screen=door.caller)
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     message = (door.workdir / "MESSAGE.TXT").read_bytes()
     assert message.split(b"\r\n")[1] == from_line
     no_control_bytes(message, "MESSAGE.TXT")
 
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.caller_types(b"modem\r")
+    door.types(b"modem\r")
     door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
-    door.caller_types(b"t\r")
+    door.types(b"t\r")
     door.wait_for(AFTER_TAG, screen=door.caller, row=10)
     tags = (door.workdir / ("Quintar%d.TXT" % node)).read_bytes()
     assert tags.split(b"\r\n")[6] == (
         b"This Information Sent To " + shown + b", On 03-14-2026, From Quintaro.")
     no_control_bytes(tags, "tag file")
 
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
     caller_stream_is_clean(door.caller.raw)

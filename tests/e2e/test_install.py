@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import BINARY, DATA, Door
+from harness import BINARY, DATA, Door
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"

@@ -40,7 +40,7 @@ def test_f8_at_the_main_menu_ends_the_run_through_the_exit(door):
     before = door.caller.raw
     door.key(F4)
     door.wait_until(lambda: toggles(door) == "(A)", "the page bell off on the status row")
-    door.settle()  # a while in which the caller must get nothing
+    door.pause()  # a while in which the caller must get nothing
     assert door.caller.raw == before  # the toggle sent the caller nothing
 
     door.key(F8)
@@ -90,7 +90,7 @@ BROWSER_PROMPT = "Press < M > For Next Product Or < Q > To Quit!"
 
 
 def hold_output(door, held):
-    termios.tcflow(door._caller_slave, termios.TCOOFF if held else termios.TCOON)
+    termios.tcflow(door.caller_slave, termios.TCOOFF if held else termios.TCOON)
 
 
 def last_row(screen, text):
@@ -120,7 +120,7 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
     # line holds: bar moves, and for the prompt product pages after them, so that
     # the line is full while the browser's pages go out.
     hold_output(door, True)
-    door.caller_types(b"+" * 600 if place == "menu" else b"+" * 350 + b"1" + b"M" * 20)
+    door.types(b"+" * 600 if place == "menu" else b"+" * 350 + b"1" + b"M" * 20)
     # The status row's clock goes on to the next minute: the door waits for a key
     # again, not for the caller.
     door.wait_until(lambda: door.console.row(25).split()[-1] == "09:01",

@@ -12,7 +12,8 @@ import time
 
 import pytest
 
-from conftest import DATA, REPO, WAIT, Screen, drop_file_lines, name_com1, pump, readme_blocks
+from conftest import drop_file_lines, name_com1, readme_blocks
+from harness import DATA, REPO, WAIT, Screen, pump
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"

@@ -8,7 +8,8 @@ import subprocess
 
 import pytest
 
-from conftest import DOOR_LOG, QTRESET, drop_file_lines, logged_texts, set_drop_file_lines
+from conftest import DOOR_LOG, drop_file_lines, logged_texts, set_drop_file_lines
+from harness import QTRESET
 
 
 def snapshot(directory):

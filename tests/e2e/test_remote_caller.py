@@ -1,7 +1,8 @@
 """A caller on a serial line (a pty named as COM1): the same screens on the
 caller's terminal, ANSI colour only for a caller with graphics, carrier loss."""
 
-from conftest import drain, drop_file_lines, set_drop_file_lines
+from conftest import drop_file_lines, set_drop_file_lines
+from harness import drain
 
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MENU_TITLE = "Quintaro Main Selection Menu"
@@ -33,7 +34,7 @@ def test_caller_sees_the_welcome_in_colour_and_carrier_loss_ends_the_run(door):
         assert door.caller.row(row) == door.console.row(row), row
     # The caller moves the lightbar from the first item to the second.
     assert door.caller.cell(8, 10).reverse
-    door.caller_types(b"+")
+    door.types(b"+")
     door.wait_until(lambda: door.caller.cell(9, 10).reverse and not door.caller.cell(8, 10).reverse,
                     "the caller's bar on item 2", screen=door.caller)
 
@@ -51,7 +52,7 @@ def test_caller_without_graphics_gets_no_escape_byte(door):
     door.start(env={"DOOR_COM1": line, "DOOR_CONSOLE": "none"})
     door.wait_for("Good Morning, Martin Keele", screen=door.caller)
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.caller_types(b"7")  # a key typed while the menu draws waits for it
+    door.types(b"7")  # a key typed while the menu draws waits for it
     door.wait_for(GOODBYE, screen=door.caller)
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
     assert door.wait_exit() == 0
@@ -68,7 +69,7 @@ def test_an_ansi_caller_is_left_in_his_own_colours_after_the_goodbye(door):
     door.start(env={"DOOR_COM1": line, "DOOR_CONSOLE": "none"})
     door.wait_for(MENU_TITLE, screen=door.caller)
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
     assert door.wait_exit() == 0
     drain([door.caller])  # the ended door's last bytes are in the kernel

@@ -10,8 +10,8 @@ import subprocess
 
 import pytest
 
-from conftest import (BINARY, DATA, QTRESET, HandedOverDoor, Screen, drop_file_lines,
-                      name_com1, set_drop_file_lines)
+from conftest import drop_file_lines, name_com1, set_drop_file_lines
+from harness import BINARY, DATA, QTRESET, Door, Screen
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 GOODBYE = "Have A Good Day And Enjoy!"
@@ -59,7 +59,7 @@ def run_to_the_menu_and_quit(run, line, kind, port, env, options, greeting):
     run.wait_for(greeting + ", Martin Keele", screen=caller, row=2)
     run.wait_for(MENU_TITLE, screen=caller, row=6)
     run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1", screen=caller)
-    run.caller_types(b"7")
+    run.types(b"7")
     run.wait_for(GOODBYE, screen=caller)
     assert run.wait_exit() == 0, run.stderr()
     return caller.raw, drop_file_lines(run.workdir)
@@ -71,7 +71,7 @@ def test_options_give_the_caller_the_bytes_the_environment_gives(
     def fresh(name):
         directory = tmp_path / name / "store"
         shutil.copytree(DATA, directory)
-        return HandedOverDoor(directory)
+        return Door(directory)
 
     # The harness puts the line and the console in the environment; each run
     # says what it holds there itself. The clock is a setting of every case, so

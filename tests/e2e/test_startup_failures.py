@@ -9,7 +9,8 @@ import time
 
 import pytest
 
-from conftest import BINARY, DOOR_LOG, WAIT, Screen, close_all, door_log, drain, pump
+from conftest import DOOR_LOG, door_log
+from harness import BINARY, WAIT, Screen, close_all, drain, pump
 
 
 def snapshot(directory):

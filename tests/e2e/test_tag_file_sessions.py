@@ -3,12 +3,11 @@ tag file an earlier run on its node left, and the door log says it went, so the
 next caller prints only what he tagged himself, under his own name. Runs that a
 BBS starts on one node at once (its mistake) still leave every entry whole."""
 
-import time
-
 import pytest
 
-from conftest import BINARY, Door, crlf, door_log, drop_file_lines, logged_texts, pump, \
-    set_drop_file_lines, tag_head, tagged_entry
+from conftest import (crlf, door_log, drop_file_lines, logged_texts, set_drop_file_lines, tag_head,
+                      tagged_entry)
+from harness import BINARY, Door, wait_all
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
@@ -111,21 +110,6 @@ def run_on_node_1(folder, n):
     door = Door(folder)
     door.start(args=("RUN%d.CFG" % n, "DOORSYS"), clock=CLOCK)
     return door
-
-
-def wait_all(doors, text, row=None, timeout=20):
-    """Reads every door's console until each shows the text."""
-    deadline = time.monotonic() + timeout
-    while True:
-        missing = [d for d in doors
-                   if not (d.console.find(text) and
-                           (row is None or d.console.find(text)[0] == row))]
-        if not missing:
-            return
-        if time.monotonic() > deadline:
-            pytest.fail("%r not shown within %ss\n%s" % (text, timeout,
-                                                         missing[0].console.dump()))
-        pump([d.console for d in doors], 0.05)
 
 
 def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(store_dir):

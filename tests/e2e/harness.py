@@ -1,0 +1,618 @@
+"""The one harness of the end-to-end tests: a run of the door (or of a program a
+BBS starts in its place) on each kind of line a caller or sysop has, the
+terminals that render those lines, one wait on what they show, and one end.
+
+A run reads every line it has while it waits, so the door never stalls on a
+full line; a wait fails with every screen and the door's standard error."""
+
+import codecs
+import fcntl
+import os
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import termios
+import time
+from pathlib import Path
+
+import pyte
+import pytest
+
+REPO = Path(__file__).resolve().parents[2]
+DATA = REPO / "data"
+# The binary under test; QUINTARL points elsewhere (another build tree).
+BINARY = Path(os.environ.get("QUINTARL", REPO / "build" / "quintarl"))
+# The local set-up utility of the same tree; QTRESET points elsewhere.
+QTRESET = Path(os.environ.get("QTRESET", REPO / "build" / "qtreset"))
+
+ROWS, COLUMNS = 25, 80
+WAIT = 10.0  # seconds a wait gives what it waits for before failing with the screens
+DEFAULT_CLOCK = "09:00:00*10"
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+ECHO, SGA, TTYPE, NAWS = 1, 3, 24, 31
+
+
+# The terminals.
+
+class AnsiBbsScreen(pyte.Screen):
+    """A caller's ANSI-BBS terminal: clearing the whole screen also homes the
+    cursor, as ANSI.SYS and the BBS terminal programs do (a VT100 leaves it)."""
+
+    def erase_in_display(self, how=0, *args, **kwargs):
+        super().erase_in_display(how, *args, **kwargs)
+        if how == 2:
+            self.cursor_position()
+
+
+class ConsoleScreen(pyte.Screen):
+    """The sysop's terminal as the door's renderer drives it: ncurses also
+    scrolls a region with SU and SD (CSI S, CSI T), which pyte lacks."""
+
+    def _scroll(self, count, row, step):
+        saved = (self.cursor.x, self.cursor.y)
+        for _ in range(max(count or 1, 1)):
+            self.cursor.y = row
+            step()
+        self.cursor.x, self.cursor.y = saved
+
+    def scroll_up(self, count=1, *args, **kwargs):
+        top, bottom = self.margins or (0, self.lines - 1)
+        self._scroll(count, bottom, self.index)
+
+    def scroll_down(self, count=1, *args, **kwargs):
+        top, bottom = self.margins or (0, self.lines - 1)
+        self._scroll(count, top, self.reverse_index)
+
+
+class ConsoleStream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, S="scroll_up", T="scroll_down")
+    events = pyte.ByteStream.events | {"scroll_up", "scroll_down"}
+
+
+class Screen:
+    """A terminal emulator fed from a file descriptor: the sysop's console
+    (UTF-8, as the renderer draws it) or a caller's ANSI-BBS terminal (the
+    door's own CP437 bytes)."""
+
+    def __init__(self, name, encoding, rows=ROWS, columns=COLUMNS):
+        self.name = name
+        self.encoding = encoding
+        self.blank(rows, columns)
+        self.raw = b""  # every byte received, for checks on the byte stream itself
+        self.fd = None
+        self.closed = False
+
+    def blank(self, rows, columns):
+        """A blank terminal of the size given, in place of what it showed."""
+        if self.encoding == "utf-8":
+            self.screen = ConsoleScreen(columns, rows)
+            self.stream = ConsoleStream(self.screen)
+        else:
+            self.screen = AnsiBbsScreen(columns, rows)
+            self.stream = pyte.Stream(self.screen)
+
+    def feed(self, data):
+        self.raw += data
+        if self.encoding == "utf-8":
+            self.stream.feed(data)
+        else:
+            self.stream.feed(data.decode(self.encoding))
+
+    def row(self, n):
+        """Text of row n, counted from 1 as the PC does."""
+        return self.screen.display[n - 1]
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def dump(self):
+        lines = ["%s screen:" % self.name]
+        lines += ["%2d|%s|" % (i + 1, line) for i, line in enumerate(self.screen.display)]
+        return "\n".join(lines)
+
+    def find(self, text):
+        """(row, column) counted from 1 where text starts, or None."""
+        for i, line in enumerate(self.screen.display):
+            at = line.find(text)
+            if at >= 0:
+                return i + 1, at + 1
+        return None
+
+    def cell(self, row, column):
+        return self.screen.buffer[row - 1][column - 1]
+
+
+class XtermScreen(Screen):
+    """A caller on xterm, PuTTY or a Linux console: ESC [2J clears without
+    homing the cursor, and the text may be CP437 or UTF-8; with answers, the
+    terminal answers the door's questions on its descriptor."""
+
+    def __init__(self, name, encoding, answers=False):
+        super().__init__(name, encoding)
+        self._decoder = None
+        if encoding == "utf-8":
+            self._decoder = codecs.getincrementaldecoder("utf-8")("strict")
+        if answers:  # the cursor-position request, as xterm, PuTTY and SyncTERM answer it
+            self.screen.write_process_input = self.answer
+
+    def blank(self, rows, columns):
+        self.screen = pyte.Screen(columns, rows)
+        self.stream = pyte.Stream(self.screen)
+
+    def answer(self, text):
+        os.write(self.fd, text.encode("ascii"))
+
+    def feed(self, data):
+        self.raw += data
+        self.stream.feed(self._decoder.decode(data) if self._decoder else data.decode(self.encoding))
+
+
+class TelnetScreen(XtermScreen):
+    """A telnet client in front of the screen: it answers DO and WILL as a
+    stock client would, reports its window size and terminal type, and shows
+    only the data bytes. Every command the door sent is kept in order."""
+
+    def __init__(self, name, encoding, answers=False):
+        super().__init__(name, encoding, answers)
+        self.commands = []
+        self._pending = b""
+
+    def connect_report(self):
+        """What a client such as PuTTY or SyncTERM sends the moment it connects;
+        a window 55 rows high, whose size byte is "7" (the quit item)."""
+        return bytes([IAC, WILL, NAWS, IAC, SB, NAWS, 0, 80, 0, 0x37, IAC, SE,
+                      IAC, WILL, TTYPE, IAC, SB, TTYPE, 0]) + b"XTERM" + bytes([IAC, SE])
+
+    def feed(self, data):
+        data = self._pending + data
+        self._pending = b""
+        out, replies, i = bytearray(), bytearray(), 0
+        while i < len(data):
+            byte = data[i]
+            if byte != IAC:
+                out.append(byte)
+                i += 1
+                continue
+            if i + 1 >= len(data):
+                self._pending = data[i:]
+                break
+            command = data[i + 1]
+            if command == IAC:
+                out.append(IAC)
+                i += 2
+            elif command in (WILL, WONT, DO, DONT):
+                if i + 2 >= len(data):
+                    self._pending = data[i:]
+                    break
+                option = data[i + 2]
+                self.commands.append((command, option))
+                if command == WILL and option in (ECHO, SGA):
+                    replies += bytes([IAC, DO, option])
+                i += 3
+            else:
+                self.commands.append((command, None))
+                i += 2
+        if replies and self.fd is not None:
+            os.write(self.fd, bytes(replies))
+        if out:
+            super().feed(bytes(out))
+
+
+# Reading the lines, and the one wait.
+
+def pump(screens, timeout):
+    """Feeds whatever the screens' descriptors have within timeout seconds."""
+    fds = {s.fd: s for s in screens if s.fd is not None and not s.closed}
+    if not fds:
+        time.sleep(timeout)
+        return
+    ready, _, _ = select.select(list(fds), [], [], timeout)
+    for fd in ready:
+        screen = fds[fd]
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            data = b""
+        if data:
+            screen.feed(data)
+        else:
+            screen.closed = True
+
+
+def drain(screens):
+    """Takes in what the lines hold now, without waiting for more."""
+    while True:
+        fds = [s.fd for s in screens if s.fd is not None and not s.closed]
+        if not fds or not select.select(fds, [], [], 0)[0]:
+            return
+        pump(screens, 0)
+
+
+def wait_until(predicate, what, screens, shown, timeout=WAIT):
+    """Reads the screens' lines until predicate gives something true, and gives
+    that; fails after timeout seconds with what was not seen and shown()."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = predicate()
+        if found:
+            return found
+        left = deadline - time.monotonic()
+        if left <= 0:
+            pytest.fail("%s not seen within %ss\n%s" % (what, timeout, shown()))
+        pump(screens, min(left, 0.05))
+
+
+def shown_at(screen, text, row=None):
+    """Where text stands on screen (on the given row when given), or None."""
+    found = screen.find(text)
+    return found if found and (row is None or found[0] == row) else None
+
+
+def bar_on(screen, label):
+    """Whether the menu's bar (drawn in reverse) stands on the item labelled label."""
+    found = screen.find(label)
+    return found is not None and screen.cell(*found).reverse
+
+
+def close_all(*fds):
+    """Closes the descriptors that are set, whatever state they are in."""
+    for fd in fds:
+        if fd is not None:
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+def door_environment(workdir, clock=DEFAULT_CLOCK, env=None, head_less=False):
+    """The environment of a run: the test's own without the door's line and
+    console settings, a terminal type, the clock, the printer as a file, then
+    env (a value None takes the variable away)."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2")}
+    environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
+                        "DOOR_LPT1": str(workdir / "printer.out")})
+    if head_less:
+        environment["DOOR_CONSOLE"] = "none"
+    for name, value in (env or {}).items():
+        if value is None:
+            environment.pop(name, None)
+        else:
+            environment[name] = value
+    return environment
+
+
+def set_window(fd, rows, columns):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+# The run.
+
+class Door:
+    """One run of the store (or of the command a BBS starts in its place) in
+    its working directory: the sysop's console, the caller's line, the
+    process. watched: the screen a wait reads when none is named."""
+
+    def __init__(self, workdir, watched="console"):
+        self.workdir = workdir
+        self.console = Screen("console", "utf-8")
+        self.caller = None
+        self.process = None
+        self.watched = watched
+        self._stderr_path = workdir.parent / "door-stderr.txt"
+        self._door_end = None   # the door's end of the caller's line, until it starts
+        self._held = []         # descriptors the test holds until the end
+        self._ends_with = []    # screens whose line only the door holds: they close at its end
+        self._listening = None
+
+    # The lines.
+
+    def console_pty(self, rows=ROWS, columns=COLUMNS):
+        """A pty of the given size as the sysop's terminal; its slave, for the door."""
+        master, slave = os.openpty()
+        set_window(slave, rows, columns)
+        self.console = Screen("console", "utf-8", rows, columns)
+        self.console.fd = master
+        return slave
+
+    def add_caller_line(self, raw=False):
+        """A pty as the caller's line, named in DOOR_COM1 by its path; the test
+        holds its slave, so the name stays valid. raw: the slave in raw mode."""
+        master, slave = os.openpty()
+        if raw:
+            import tty
+            tty.setraw(slave)
+        self.caller = Screen("caller", "cp437")
+        self.caller.fd = master
+        self._held.append(slave)
+        self.caller_slave = slave
+        return os.ttyname(slave)
+
+    def caller_pty(self, caller=None, rows=None, columns=COLUMNS):
+        """A pty pair as the caller's line, the caller's terminal on the master;
+        the slave, the door's end (given to it at the start)."""
+        master, slave = os.openpty()
+        if rows is not None:
+            set_window(slave, rows, columns)
+        self.caller = caller or self.caller or Screen("caller", "cp437")
+        self.caller.fd = master
+        self._door_end = slave
+        return slave
+
+    def caller_socket(self, caller=None):
+        """A socket pair as the caller's line; the door's end."""
+        ours, theirs = socket.socketpair()
+        self.caller = caller or self.caller or Screen("caller", "cp437")
+        self.caller.fd = ours.detach()
+        self._door_end = theirs.detach()
+        return self._door_end
+
+    def listen_for_door(self, caller=None):
+        """A loopback port that waits for the door's connection, as a BBS opens
+        one per call; its number."""
+        self._listening = socket.socket()
+        self._listening.bind(("127.0.0.1", 0))
+        self._listening.listen(1)
+        self._listening.settimeout(WAIT)
+        self.caller = caller or self.caller or Screen("caller", "cp437")
+        return self._listening.getsockname()[1]
+
+    def take_door(self):
+        """The door's connection to the listening port becomes the caller's line."""
+        connection, _ = self._listening.accept()
+        self._listening.close()
+        self._listening = None
+        self.caller.fd = connection.detach()
+        self._ends_with.append(self.caller)
+
+    def connect(self, port, caller=None):
+        """Connects to the door's listener once it listens, as the caller."""
+        def connected():
+            try:
+                return socket.create_connection(("127.0.0.1", port), timeout=1)
+            except OSError:
+                return None
+        connection = self.wait_until(connected, "the door listening on port %d" % port)
+        if caller is not None:
+            self.caller = caller
+            self.caller.fd = connection.detach()
+            return None
+        return connection
+
+    def let_go(self, fd, screen):
+        """Closes the test's copy of the door's end of screen's line: from now on
+        the line ends when the door does."""
+        os.close(fd)
+        self._ends_with.append(screen)
+
+    # The starts.
+
+    def launch(self, command=None, env=None, clock=DEFAULT_CLOCK, cwd=None, head_less=True,
+               environment=None, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+               stderr=None, pass_fds=(), terminal=None, preexec=None):
+        """Starts command (the store on QUINTARO.CFG unless given) in a session
+        of its own, from cwd (the store's folder unless given). head_less: no
+        console (DOOR_CONSOLE=none). environment: the whole environment, in
+        place of door_environment's. stderr: standard error's descriptor, kept
+        in a file for the checks unless given. terminal: the standard
+        descriptor (0 or 2) whose pty becomes the controlling terminal, as a
+        sysop's terminal or the pty a BBS starts a door on. preexec: run in the
+        child last before the program (a BBS's user, say)."""
+        if command is None:
+            if not BINARY.exists():
+                pytest.fail("%s is not built" % BINARY)
+            command = [str(BINARY), "QUINTARO.CFG"]
+        if environment is None:
+            environment = door_environment(self.workdir, clock, env, head_less)
+
+        def child():
+            if terminal is not None:
+                fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+            if preexec is not None:
+                preexec()
+        kept = open(self._stderr_path, "wb") if stderr is None else None
+        try:
+            self.process = subprocess.Popen(
+                command, cwd=str(cwd or self.workdir), env=environment, stdin=stdin,
+                stdout=stdout, stderr=kept or stderr, pass_fds=pass_fds,
+                start_new_session=True,
+                preexec_fn=child if terminal is not None or preexec is not None else None)
+        finally:
+            if kept:
+                kept.close()
+
+    def start(self, args=("QUINTARO.CFG",), clock=DEFAULT_CLOCK, env=None, binary=None,
+              rows=ROWS, columns=COLUMNS, command=None, environment=None):
+        """Starts the store (or binary, or the whole command line given) on a
+        console pty of rows by columns, its controlling terminal and all three
+        standard descriptors, as a sysop's terminal."""
+        binary = binary or BINARY
+        if command is None and not binary.exists():
+            pytest.fail("%s is not built" % binary)
+        slave = self.console_pty(rows, columns)
+        self.launch(command or [str(binary), *args], env=env, clock=clock, head_less=False,
+                    environment=environment, stdin=slave, stdout=slave, stderr=slave,
+                    terminal=0)
+        self.let_go(slave, self.console)
+
+    def start_handed_over(self, setting, clock=DEFAULT_CLOCK, env=None, console=False,
+                          stderr_on_line=False, binary=None, options=()):
+        """Starts the door on the caller's line made before (caller_pty or
+        caller_socket) with its line setting "stdio" (the door's end as its
+        standard input and output) or "fd" (passed on as DOOR_COM1=fd:N).
+        Head-less, standard error kept in a file, unless console: then a pty
+        made the door's controlling terminal (its standard error), separate
+        from the caller's line. stderr_on_line: standard error is the caller's
+        line too, as a BBS that runs the door on a pty gives it. binary:
+        another build's door. env: a value None takes the variable away.
+        options: the words before the configuration file, "{fd}" in them the
+        number of the door's end."""
+        line = self._door_end
+        settings = {"DOOR_COM1": "stdio" if setting == "stdio" else "fd:%d" % line}
+        settings.update(env or {})
+        if setting == "stdio":
+            stdin = stdout = line
+            pass_fds = ()
+        else:
+            stdin, stdout = subprocess.DEVNULL, subprocess.DEVNULL
+            pass_fds = (line,)
+        words = [word.replace("{fd}", str(line)) for word in options] + ["QUINTARO.CFG"]
+        stderr, terminal, console_slave = None, None, None
+        if console:
+            console_slave = self.console_pty()
+            stderr, terminal = console_slave, 2
+        elif stderr_on_line:
+            stderr = line
+        self.launch([str(binary or BINARY)] + words, env=settings, clock=clock,
+                    head_less=not console, stdin=stdin, stdout=stdout, stderr=stderr,
+                    pass_fds=pass_fds, terminal=terminal)
+        if console_slave is not None:
+            self.let_go(console_slave, self.console)
+        # Only the door holds its end now, so the line's state is the door's.
+        self._door_end = None
+        self.let_go(line, self.caller)
+
+    # What the test does.
+
+    def key(self, data):
+        """The sysop types on the console."""
+        os.write(self.console.fd, data.encode() if isinstance(data, str) else data)
+
+    def types(self, data):
+        """The caller types on the line."""
+        os.write(self.caller.fd, data)
+
+    def hang_up_caller(self):
+        os.close(self.caller.fd)
+        self.caller.fd = None
+        self.caller.closed = True
+
+    def hang_up_console(self):
+        os.close(self.console.fd)
+        self.console.fd = None
+        self.console.closed = True
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def resize(self, rows, columns):
+        """The sysop's terminal changes size under the running door (SIGWINCH);
+        the screen starts afresh at the new size."""
+        self.console.blank(rows, columns)
+        set_window(self.console.fd, rows, columns)
+
+    # What the test sees.
+
+    def screens(self):
+        return [s for s in (self.console, self.caller) if s is not None]
+
+    def stderr(self):
+        if not self._stderr_path.exists():
+            return ""
+        return self._stderr_path.read_bytes().decode("cp437", "replace")
+
+    def shown(self):
+        """Every screen and the door's standard error, for a failure."""
+        return "\n".join([s.dump() for s in self.screens()] + [self.stderr()])
+
+    def ended(self):
+        return self.process.poll() is not None
+
+    def wait_until(self, predicate, what, timeout=WAIT, read=True):
+        """Reads the lines until predicate gives something true, and gives that.
+        read=False leaves the lines unread meanwhile (a caller who stalled)."""
+        return wait_until(predicate, what, self.screens() if read else [], self.shown, timeout)
+
+    def wait_for(self, text, screen=None, row=None, timeout=WAIT):
+        """Waits until text shows on the screen (the watched one unless given,
+        on the given row when given); where it starts."""
+        screen = screen or getattr(self, self.watched)
+        return self.wait_until(
+            lambda: shown_at(screen, text, row),
+            "%r%s on the %s" % (text, "" if row is None else " on row %d" % row, screen.name),
+            timeout)
+
+    def wait_for_bar(self, label, screen=None):
+        """Waits until the menu's bar stands on the item labelled label."""
+        screen = screen or getattr(self, self.watched)
+        self.wait_until(lambda: bar_on(screen, label), "the bar on %s" % label)
+
+    def wait_exit(self, timeout=WAIT):
+        """Waits for the program's end and for the end of each line only it held,
+        then takes in what the others hold; the program's exit code."""
+        self.wait_until(lambda: self.ended() and all(s.closed for s in self._ends_with),
+                        "the door's end", timeout)
+        drain(self.screens())
+        return self.process.returncode
+
+    def pause(self, seconds):
+        """Reads the lines for seconds: a span the test itself is about (a
+        window in which nothing may come, time on the door's clock, a split
+        between two pieces of input), never a wait for readiness."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            pump(self.screens(), deadline - time.monotonic())
+
+    def stop(self):
+        """Ends the run's whole session if it still runs, and closes its lines."""
+        if self.process is not None and self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except OSError:
+                self.process.kill()
+            self.process.wait()
+        if self._listening is not None:
+            self._listening.close()
+        close_all(self._door_end, *self._held,
+                  *[s.fd for s in self.screens() if not s.closed])
+
+
+def spawn_telnet(run, port):
+    """The system's telnet client, connected to the door's port (which may not
+    listen yet: the client gives up at once then, and is started again)."""
+    import pexpect
+
+    if shutil.which("telnet") is None:
+        pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
+
+    def connected():
+        client = pexpect.spawn("telnet", ["127.0.0.1", str(port)], dimensions=(25, 80),
+                               env=dict(os.environ, TERM="ansi"))
+        if client.expect(["Connected", pexpect.EOF], timeout=WAIT) == 0:
+            return client
+        client.close(force=True)
+        return None
+    return run.wait_until(connected, "telnet connected to port %d" % port)
+
+
+def wait_each(wanted, row=None, timeout=20):
+    """Waits until each door's console shows its text (wanted: {door: text, or
+    a tuple of texts any of which will do}), reading all of them meanwhile, so
+    none stalls on a full console or passes a short screen unseen while
+    another is watched."""
+    def shown(door, texts):
+        return any(shown_at(door.console, text, row)
+                   for text in (texts if isinstance(texts, tuple) else (texts,)))
+
+    def missing():
+        return [door for door, texts in wanted.items() if not shown(door, texts)]
+
+    def first_missing():
+        door = missing()[0]
+        return "%r\n%s" % (wanted[door], door.console.dump())
+    wait_until(lambda: not missing(), "each door's text", [door.console for door in wanted],
+               first_missing, timeout)
+
+
+def wait_all(doors, text, row=None, timeout=20):
+    wait_each({door: text for door in doors}, row, timeout)
