@@ -8,6 +8,7 @@ full line; a wait fails with every screen and the door's standard error."""
 import codecs
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -478,9 +479,11 @@ class Door:
                     pass_fds=pass_fds, terminal=terminal)
         if console_slave is not None:
             self.let_go(console_slave, self.console)
-        # Only the door holds its end now, so the line's state is the door's.
+        # The door's end is the door's alone now, so the line's state is the
+        # door's. The test may still hold the same line (a BBS's terminal that
+        # it shares with the door), so its end is not waited for.
+        os.close(line)
         self._door_end = None
-        self.let_go(line, self.caller)
 
     # What the test does.
 
@@ -553,15 +556,16 @@ class Door:
         self.wait_until(lambda: self.ended() and all(s.closed for s in self._ends_with),
                         "the door's end", timeout)
         drain(self.screens())
-        return self.process.returncode
+        return None if self.process is None else self.process.returncode
 
-    def pause(self, seconds):
+    def pause(self, seconds, read=True):
         """Reads the lines for seconds: a span the test itself is about (a
         window in which nothing may come, time on the door's clock, a split
-        between two pieces of input), never a wait for readiness."""
+        between two pieces of input), never a wait for readiness. read=False
+        leaves the lines unread meanwhile."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            pump(self.screens(), deadline - time.monotonic())
+            pump(self.screens() if read else [], deadline - time.monotonic())
 
     def stop(self):
         """Ends the run's whole session if it still runs, and closes its lines."""
@@ -616,3 +620,119 @@ def wait_each(wanted, row=None, timeout=20):
 
 def wait_all(doors, text, row=None, timeout=20):
     wait_each({door: text for door in doors}, row, timeout)
+
+
+class TmuxDoor(Door):
+    """The store started in a detached tmux session of its own server: the
+    sysop's console is the tmux pane, read back with capture-pane; the
+    caller's line a pty the test holds. Waits read the caller."""
+
+    def __init__(self, workdir):
+        super().__init__(workdir, watched="caller")
+        self.socket = str(workdir.parent / "tmux.sock")
+        config = workdir.parent / "tmux.conf"
+        # No status bar: the pane is the whole 80 by 25 terminal. The pane stays
+        # after the door ends, so its last screen can be read.
+        config.write_text("set -g status off\nset -g remain-on-exit on\n")
+        self.config = str(config)
+        self.line = self.add_caller_line()
+        self.started = False
+        self.rows = ROWS
+
+    def tmux(self, *args):
+        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        environment.pop("TMUX", None)  # a server of our own even inside a tmux
+        return subprocess.run(["tmux", "-S", self.socket, "-f", self.config, *args],
+                              env=environment, capture_output=True, check=True,
+                              timeout=WAIT).stdout.decode("utf-8")
+
+    def start(self, clock, args=("QUINTARO.CFG",), then_wait=False, rows=ROWS,
+              term="tmux-256color", columns=COLUMNS, then_print=""):
+        """then_wait: a shell runs the door and then waits without a word, so the
+        pane shows exactly what the door left on the terminal (tmux's own line
+        about an ended pane would scroll it); then_print: what the shell prints
+        right after the door, in the terminal's attributes as the door left them."""
+        command = ["env", "-u", "DOOR_CONSOLE", "TERM=" + term, "LANG=C.UTF-8",
+                   "LC_ALL=C.UTF-8", "DOOR_CLOCK=" + clock, "DOOR_COM1=" + self.line,
+                   "DOOR_LPT1=" + str(self.workdir / "printer.out"), str(BINARY), *args]
+        if then_wait:
+            command = ["sh", "-c", 'after=$1; shift; "$@"; printf %s "$after"; touch door.ended; '
+                       'exec sleep 600', "sh", then_print, *command]
+        self.rows = rows
+        self.tmux("new-session", "-d", "-s", "store", "-x", str(columns), "-y", str(rows),
+                  "-c", str(self.workdir), *command)
+        self.started = True
+
+    def resize(self, rows, columns):
+        """The terminal changes size under the running door (SIGWINCH)."""
+        self.tmux("resize-window", "-t", "store", "-x", str(columns), "-y", str(rows))
+        self.rows = rows
+
+    def console_rows(self):
+        """The pane's rows as tmux shows them, trailing blanks dropped."""
+        text = self.tmux("capture-pane", "-p", "-t", "store")
+        rows = [row.rstrip() for row in text.split("\n")[:self.rows]]
+        return rows + [""] * (self.rows - len(rows))
+
+    def caller_rows(self):
+        return [row.rstrip() for row in self.caller.screen.display]
+
+    def attributes_at(self, text):
+        """The attributes tmux holds for the cell where text starts, read from
+        capture-pane -e, which gives each change of them as SGR codes."""
+        captured = self.tmux("capture-pane", "-e", "-p", "-t", "store")
+        at = captured.find(text)
+        assert at >= 0, captured
+        state = {}
+        for codes in re.findall(r"\x1b\[([0-9;]*)m", captured[:at]):
+            numbers = [int(code) for code in codes.split(";") if code] or [0]
+            while numbers:
+                code = numbers.pop(0)
+                if code == 0:
+                    state = {}
+                elif code in (38, 48):  # 256 colours (5;n) or RGB (2;r;g;b)
+                    width = 2 if numbers and numbers[0] == 5 else 4
+                    state["fg" if code == 38 else "bg"] = numbers[:width]
+                    numbers = numbers[width:]
+                elif code in (39, 49):
+                    state.pop("fg" if code == 39 else "bg", None)
+                elif 30 <= code <= 37 or 90 <= code <= 97:
+                    state["fg"] = code
+                elif 40 <= code <= 47 or 100 <= code <= 107:
+                    state["bg"] = code
+                elif code in (22, 23, 24, 25, 27):  # each ends one attribute below
+                    state.pop({22: 1, 23: 3, 24: 4, 25: 5, 27: 7}[code], None)
+                    if code == 22:
+                        state.pop(2, None)
+                else:
+                    state[code] = True
+        return state
+
+    def cursor(self):
+        """The pane's cursor as (row, column), counted from 1."""
+        x, y = self.tmux("display-message", "-p", "-t", "store",
+                         "#{cursor_x} #{cursor_y}").split()
+        return int(y) + 1, int(x) + 1
+
+    def ended(self):
+        """The door has ended: the shell after it says so (then_wait), or the pane is dead."""
+        return (self.workdir / "door.ended").exists() or self.tmux(
+            "display-message", "-p", "-t", "store", "#{pane_dead}").strip() == "1"
+
+    def shown(self):
+        return "console pane:\n%s\n%s" % ("\n".join(self.console_rows()), self.caller.dump())
+
+    def wait_both(self, text, row=None, timeout=WAIT):
+        """Waits until the console pane and the caller's screen both show text."""
+        text = text.rstrip()  # rows are read without their trailing blanks
+
+        def on(rows):
+            return any(text in line and (row is None or number == row)
+                       for number, line in enumerate(rows, start=1))
+        self.wait_until(lambda: on(self.console_rows()) and on(self.caller_rows()),
+                        "%r on both" % text, timeout)
+
+    def stop(self):
+        if self.started:
+            subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        super().stop()

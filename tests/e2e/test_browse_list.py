@@ -3,15 +3,9 @@ sysop's console: every product record paged through to the end-of-data screen,
 the quick list paged with M, a lookup of a real item number, Q back to the menu;
 both screens showing the same texts."""
 
-import time
+from conftest import MENU_PROMPT, MENU_TITLE, name_com1
+from harness import DATA
 
-import pytest
-
-from conftest import name_com1
-from harness import DATA, WAIT, pump
-
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 RECORD_PROMPT = "Press < M > For Next Product Or < Q > To Quit!"
 PAGE_PROMPT = "Preee < M > For More Product(s), < I > For Information, < Q > To Quit!"
 LIST_TITLE = "<<< Quintaro Products By Item Number And Description >>>"
@@ -64,20 +58,16 @@ def assert_same_texts(door, showing):
     with: the caller's terminal scrolls two rows later than the text window.
     Each screen is taken as it last stood with showing on it, so a screen the
     door leaves after a pause is compared whole, whichever side got there first."""
-    deadline = time.monotonic() + WAIT
     last = {}
-    while True:
+
+    def same():
         for screen, rows in ((door.console, 23), (door.caller, 25)):
             shown = shown_rows(screen, rows)
             if any(showing in row for row in shown):
                 last[screen.name] = shown
         console, caller = last.get("console"), last.get("caller")
-        if console and caller and caller[-len(console):] == console:
-            return
-        if time.monotonic() > deadline:
-            pytest.fail("the screens differ with %r on them\n%s\n%s" % (
-                showing, door.console.dump(), door.caller.dump()))
-        pump(door.screens(), 0.05)
+        return console and caller and caller[-len(console):] == console
+    door.wait_until(same, "the same texts on both screens with %r on them" % showing)
 
 
 def at_the_menu(door):
@@ -106,7 +96,7 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
     assert len(all_records) == 46
     for number, (title, lines) in enumerate(all_records, start=1):
         door.wait_until(lambda: prompts_seen(door.caller, RECORD_PROMPT) >= number,
-                        "the pause after record %d" % number, screen=door.caller)
+                        "the pause after record %d" % number)
         last = next((line for line in reversed(lines) if line.strip()), title.strip())
         for screen in (door.caller, door.console):
             door.wait_for(last.rstrip(), screen=screen)

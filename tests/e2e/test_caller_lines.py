@@ -45,7 +45,7 @@ def test_caller_sees_welcome_and_menu_and_quits_with_seven(handed_over, setting,
     run.wait_for("Martin Keele, You Have 999 Minutes To Enjoy Quintaro", screen=caller, row=3)
     run.wait_for("<7>................. Ouit Quintaro And Return To Vorlane BBS  <",
                  screen=caller, row=14)
-    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1", screen=caller)
+    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1")
 
     run.types(b"7")
     run.wait_for(GOODBYE, screen=caller)

@@ -62,9 +62,9 @@ def test_caller_and_console_page_through_the_help_and_return_to_the_menu(door):
     # Y from the caller: one more page, the question erased where it stood.
     door.types(b"y")
     door.wait_until(lambda: door.caller.row(24).rstrip() == lines[47] and
-                    door.caller.find(MORE) == (25, 1), "the second page", screen=door.caller)
+                    door.caller.find(MORE) == (25, 1), "the second page")
     door.wait_until(lambda: door.console.row(22).rstrip() == lines[47] and
-                    door.console.find(MORE) == (23, 1), "the second page", screen=door.console)
+                    door.console.find(MORE) == (23, 1), "the second page")
     assert_page(door, lines, 25, 48)
 
     # C at the console: the rest without stopping, then the key prompt.
@@ -97,8 +97,7 @@ def test_blank_from_either_side_stops_a_long_listing_after_its_line(door, side):
     door.types(b"6")
     door.wait_for(MORE, screen=door.caller, row=25)
     door.types(b"c")
-    door.wait_until(lambda: b"Line 00100" in door.caller.raw, "the listing under way",
-                    screen=door.caller)
+    door.wait_until(lambda: b"Line 00100" in door.caller.raw, "the listing under way")
     (door.types if side == "caller" else door.key)(b" " if side == "caller" else " ")
     door.wait_for(PRESS.strip(), screen=door.caller, timeout=60)
     door.wait_for(PRESS.strip(), screen=door.console)

@@ -103,7 +103,7 @@ def test_the_keyword_prompt_and_its_screens_send_back_text_only(door, pause):
     door.types(b"3")
     for which, (what, pieces, shown) in enumerate(HOSTILE):
         door.wait_until(lambda: door.caller.raw.count(SELECTION) == which + 1,
-                        "search screen %d" % (which + 1), screen=door.caller)
+                        "search screen %d" % (which + 1))
         type_pieces(door, pieces, pause)
         text = shown.decode("cp437")
         door.wait_for("Please Enter Selection: " + text, screen=door.caller, row=20)
@@ -111,7 +111,7 @@ def test_the_keyword_prompt_and_its_screens_send_back_text_only(door, pause):
         assert console_row_after(door, "Please Enter Selection: ") == text, what
         door.types(b"\r")
     door.wait_until(lambda: door.caller.raw.count(SELECTION) == len(HOSTILE) + 1,
-                    "the last search screen", screen=door.caller)
+                    "the last search screen")
     door.types(b"q\r")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
 
@@ -134,8 +134,7 @@ def test_escape_then_enter_in_one_write_ends_the_answer(door):
     door.types(b"AB\x1b\r")
     door.wait_for("Sorry, Can't Find AB!", screen=door.caller)
     assert echo_after(door.caller.raw, SELECTION, 0) == b"AB"
-    door.wait_until(lambda: door.caller.raw.count(SELECTION) == 2, "the search screen again",
-                    screen=door.caller)
+    door.wait_until(lambda: door.caller.raw.count(SELECTION) == 2, "the search screen again")
     door.types(b"q\r")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.types(b"7")
@@ -161,16 +160,16 @@ def test_the_lookup_number_and_its_screens_send_back_text_only(door, pause):
     door.types(b"2")
     for which, (what, pieces, _, _) in enumerate(LOOKUPS):
         door.wait_until(lambda: door.caller.raw.count(PAGE_PAUSE.encode()) == which + 1,
-                        "page pause %d" % (which + 1), screen=door.caller)
+                        "page pause %d" % (which + 1))
         door.types(b"i")
         door.wait_until(lambda: door.caller.raw.count(NUMBER) == which + 1,
-                        "number prompt %d" % (which + 1), screen=door.caller)
+                        "number prompt %d" % (which + 1))
         type_pieces(door, pieces, pause)
         door.types(b"\r")
         door.wait_until(lambda: door.caller.raw.count(b"Returning To List!") == which + 1,
-                        "not found %d" % (which + 1), screen=door.caller)
+                        "not found %d" % (which + 1))
     door.wait_until(lambda: door.caller.raw.count(PAGE_PAUSE.encode()) == len(LOOKUPS) + 1,
-                    "the list again", screen=door.caller)
+                    "the list again")
     door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
 
@@ -241,9 +240,9 @@ def test_a_probe_answered_with_100000_digits_leaves_no_key(door):
     rest is written once the erase came), so without the drop its digits would
     be keys at the menu: 1 opens the product browser."""
     start_caller(door, setting=",auto")
-    door.wait_until(lambda: PROBE in door.caller.raw, "the probe", screen=door.caller)
+    door.wait_until(lambda: PROBE in door.caller.raw, "the probe")
     door.types(b"\x1b[1;" + b"1" * 1000)
-    door.wait_until(lambda: ERASE in door.caller.raw, "the probe's erase", screen=door.caller)
+    door.wait_until(lambda: ERASE in door.caller.raw, "the probe's erase")
 
     def rest():
         data = b"1" * 100000 + b"R"
@@ -253,7 +252,7 @@ def test_a_probe_answered_with_100000_digits_leaves_no_key(door):
     writer = threading.Thread(target=rest)
     writer.start()
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.wait_until(lambda: not writer.is_alive(), "the answer written", screen=door.caller)
+    door.wait_until(lambda: not writer.is_alive(), "the answer written")
     writer.join()
     door.types(b"7")
     door.wait_for(GOODBYE, screen=door.caller)

@@ -105,7 +105,7 @@ def test_qtreset_takes_no_control_byte_and_refuses_a_comma(door, pause):
                   screen=door.caller)
     # The refusal is erased after its pause, then the prompt comes again.
     door.wait_until(lambda: door.caller.find("No Comma Please") is None,
-                    "the refusal erased", screen=door.caller)
+                    "the refusal erased")
     door.wait_for("Your Name : ", screen=door.caller, row=12)
     type_pieces(door, [b"An", ESC, b"]0;TITLE\x07", b"n", ESC, b"[2J", b"a\x07\n\r"], pause)
     door.wait_for("Your Correct Name Is : Anna", screen=door.caller)
@@ -264,7 +264,7 @@ def test_a_product_file_grown_by_a_huge_line_keeps_the_door_small(door):
         door.types(b"m\r")
         door.wait_until(lambda: ENTRY_PROMPT.encode() in door.caller.raw[mark:] or
                         b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:],
-                        "the next match or the search's end", screen=door.caller, timeout=30)
+                        "the next match or the search's end", timeout=30)
         if b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:]:
             break
     door.wait_for(SELECTION, screen=door.caller, row=20)

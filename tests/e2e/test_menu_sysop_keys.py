@@ -35,12 +35,11 @@ def test_f8_at_the_main_menu_ends_the_run_through_the_exit(door):
     assert toggles(door) == "(BA)"  # DOOR.SYS lines 8 and 9 say Y
 
     # The bar is drawn after the prompt: the menu's last bytes to the caller.
-    door.wait_until(lambda: bar_on(door.caller, "<1>...."), "the bar on item 1",
-                    screen=door.caller)
+    door.wait_until(lambda: bar_on(door.caller, "<1>...."), "the bar on item 1")
     before = door.caller.raw
     door.key(F4)
     door.wait_until(lambda: toggles(door) == "(A)", "the page bell off on the status row")
-    door.pause()  # a while in which the caller must get nothing
+    door.pause(0.3)  # a while in which the caller must get nothing
     assert door.caller.raw == before  # the toggle sent the caller nothing
 
     door.key(F8)
@@ -154,7 +153,7 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
         door.wait_until(lambda: after(door.caller.raw, "Sysop started chat at 09:",
                                       "Dale Harrow. ", "i", "Sysop ended chat at 09:",
                                       MENU_TITLE, "<7>....", PROMPT),
-                        "the chat and the menu again", screen=door.caller)
+                        "the chat and the menu again")
         # All that is checked here is drawn before the prompt, which is in.
         assert door.caller.find(MENU_TITLE) == (6, 26), door.caller.dump()
         assert door.caller.find("Minutes To Enjoy Quintaro")[0] == 3
@@ -164,7 +163,7 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
         door.wait_until(lambda: after(door.caller.raw, BROWSER_PROMPT,
                                       "Sysop started chat at 09:0", "Dale Harrow. ", "i",
                                       "Sysop ended chat at 09:", BROWSER_PROMPT),
-                        "the chat and the prompt again", screen=door.caller)
+                        "the chat and the prompt again")
 
     # F8 with his output held again: the notice and the good-bye at once on the
     # console, and the run ends through the exit. The prompt is in (above), so

@@ -11,7 +11,7 @@ import subprocess
 import pytest
 
 from conftest import DOOR_LOG, logged_texts, name_com1
-from harness import BINARY, pump
+from harness import BINARY
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
@@ -81,10 +81,9 @@ def test_a_path_with_control_bytes_on_the_console(door, args, drop_path, message
     line = door.add_caller_line()
     door.start(args=args, env={"DOOR_COM1": line})
     door.wait_for(message)
-    assert door.wait_exit() != 0
+    assert door.wait_exit() != 0  # and whatever the door had sent taken in
     assert TITLE not in door.console.raw
     assert door.console.screen.title == ""
-    pump([door.caller], 0)  # whatever the door had sent is there by its end
     # The caller on the pty is told too, the bytes shown as text there as well.
     assert door.caller.raw == b"\r\n" + message.encode() + b"\r\n"
 

@@ -2,7 +2,6 @@
 caller's terminal, ANSI colour only for a caller with graphics, carrier loss."""
 
 from conftest import drop_file_lines, set_drop_file_lines
-from harness import drain
 
 GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 MENU_TITLE = "Quintaro Main Selection Menu"
@@ -36,7 +35,7 @@ def test_caller_sees_the_welcome_in_colour_and_carrier_loss_ends_the_run(door):
     assert door.caller.cell(8, 10).reverse
     door.types(b"+")
     door.wait_until(lambda: door.caller.cell(9, 10).reverse and not door.caller.cell(8, 10).reverse,
-                    "the caller's bar on item 2", screen=door.caller)
+                    "the caller's bar on item 2")
 
     door.hang_up_caller()
     door.wait_for("Carrier Dropped...")
@@ -56,7 +55,6 @@ def test_caller_without_graphics_gets_no_escape_byte(door):
     door.wait_for(GOODBYE, screen=door.caller)
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
     assert door.wait_exit() == 0
-    drain(door.screens())
     assert b"\x1b" not in door.caller.raw
     assert b"\r\n" in door.caller.raw
     lines = drop_file_lines(door.workdir)
@@ -71,7 +69,6 @@ def test_an_ansi_caller_is_left_in_his_own_colours_after_the_goodbye(door):
     door.wait_for(MENU_PROMPT, screen=door.caller)
     door.types(b"7")
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
-    assert door.wait_exit() == 0
-    drain([door.caller])  # the ended door's last bytes are in the kernel
+    assert door.wait_exit() == 0  # and the ended door's last bytes taken in
     # The good-bye's bytes as they were, then the reset, the last bytes sent.
     assert door.caller.raw.endswith(b"Have A Good Day And Enjoy!\r\n\x1b[0m"), door.caller.raw[-120:]

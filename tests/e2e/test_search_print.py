@@ -89,14 +89,14 @@ def test_caller_searches_tags_prints_and_erases(door):
     door.types(b"1")
     both_show(door, "Preparing To Print Quintar1.Txt Now!", 10)
     door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
-                    "the printer menu again", screen=door.caller)
+                    "the printer menu again")
     assert (door.workdir / "printer.out").read_bytes() == crlf(HEADER + MODEM_ENTRY)
 
     mark = len(door.caller.raw)
     door.types(b"2")
     both_show(door, "Erasing Quintar1.Txt!", 10)
     door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
-                    "the printer menu after the erase", screen=door.caller)
+                    "the printer menu after the erase")
     assert not tag_file.exists()
 
     mark = len(door.caller.raw)
@@ -104,7 +104,7 @@ def test_caller_searches_tags_prints_and_erases(door):
     not_found = "The File To Print Was Not Found!  Did You Tag Some Information?"
     both_show(door, not_found, 10)
     door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
-                    "the printer menu after not found", screen=door.caller)
+                    "the printer menu after not found")
     assert not_found.encode() + b"\r\n\a" in door.caller.raw[mark:]
     assert (door.workdir / "printer.out").read_bytes() == crlf(HEADER + MODEM_ENTRY)
 
@@ -142,7 +142,7 @@ def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
     mark = len(door.caller.raw)
     door.types(b"x")
     door.wait_until(lambda: PRINTER_TITLE.encode() in door.caller.raw[mark:],
-                    "the printer menu again", screen=door.caller)
+                    "the printer menu again")
     both_show(door, PRINTER_TITLE, 5)
     assert (door.workdir / "Quintar1.TXT").read_bytes() == crlf(HEADER + MODEM_ENTRY)
     door.types(b"3")

@@ -58,7 +58,7 @@ def run_to_the_menu_and_quit(run, line, kind, port, env, options, greeting):
     caller = run.caller
     run.wait_for(greeting + ", Martin Keele", screen=caller, row=2)
     run.wait_for(MENU_TITLE, screen=caller, row=6)
-    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1", screen=caller)
+    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1")
     run.types(b"7")
     run.wait_for(GOODBYE, screen=caller)
     assert run.wait_exit() == 0, run.stderr()
