@@ -8,7 +8,7 @@ import shutil
 
 import pytest
 
-from harness import BINARY, DATA, REPO, Door
+from harness import BINARY, DATA, Door
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
@@ -27,28 +27,6 @@ def pytest_configure(config):
     config.addinivalue_line(
         "markers", "pace: needs the door at full speed; ./test leaves it out of the "
         "sanitizer runs, which slow the door several times")
-
-
-def readme_section(title):
-    """README's section that starts with the heading "### title", up to the next
-    heading of any level."""
-    readme = (REPO / "README.md").read_text()
-    start = readme.index("\n### " + title) + 1
-    end = readme.find("\n#", start)
-    return readme[start:] if end < 0 else readme[start:end]
-
-
-def readme_blocks(section):
-    """The indented blocks of a README text (commands, files, settings), in
-    order, each as its lines without the indent."""
-    blocks, block = [], []
-    for line in section.splitlines() + [""]:
-        if line.startswith("    "):
-            block.append(line[4:])
-        elif block:
-            blocks.append(block)
-            block = []
-    return blocks
 
 
 @pytest.fixture

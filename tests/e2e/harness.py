@@ -2,8 +2,13 @@
 BBS starts in its place) on each kind of line a caller or sysop has, the
 terminals that render those lines, one wait on what they show, and one end.
 
-A run reads every line it has while it waits, so the door never stalls on a
-full line; a wait fails with every screen and the door's standard error."""
+Door starts a run on a console pty (start), on a caller's pty or socket a
+BBS hands over (start_handed_over), on any command and descriptors (launch),
+listening or connecting; run_to_end runs a head-less start to its end. The
+BBSs that README sets up (SynchronetNode, MysticNode) and the tmux console
+(TmuxDoor) are Doors too. A run reads every line it has while it waits, so
+the door never stalls on a full line; a wait fails with every screen and the
+door's standard error. stop ends the run's whole session."""
 
 import codecs
 import fcntl
@@ -149,7 +154,8 @@ class XtermScreen(Screen):
 
     def feed(self, data):
         self.raw += data
-        self.stream.feed(self._decoder.decode(data) if self._decoder else data.decode(self.encoding))
+        text = self._decoder.decode(data) if self._decoder else data.decode(self.encoding)
+        self.stream.feed(text)
 
 
 class TelnetScreen(XtermScreen):
@@ -271,12 +277,13 @@ def close_all(*fds):
 
 def door_environment(workdir, clock=DEFAULT_CLOCK, env=None, head_less=False):
     """The environment of a run: the test's own without the door's line and
-    console settings, a terminal type, the clock, the printer as a file, then
-    env (a value None takes the variable away)."""
+    console settings, a terminal type, the clock (unless None), the printer as
+    a file, then env (a value None takes the variable away)."""
     environment = {k: v for k, v in os.environ.items()
                    if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2")}
-    environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
-                        "DOOR_LPT1": str(workdir / "printer.out")})
+    environment.update({"TERM": "xterm-256color", "DOOR_LPT1": str(workdir / "printer.out")})
+    if clock is not None:
+        environment["DOOR_CLOCK"] = clock
     if head_less:
         environment["DOOR_CONSOLE"] = "none"
     for name, value in (env or {}).items():
@@ -285,6 +292,17 @@ def door_environment(workdir, clock=DEFAULT_CLOCK, env=None, head_less=False):
         else:
             environment[name] = value
     return environment
+
+
+def run_to_end(workdir, args=("QUINTARO.CFG",), env=None, clock=DEFAULT_CLOCK, program=None,
+               preexec=None, timeout=WAIT):
+    """A head-less run with no caller (standard input /dev/null) from its start
+    to its end, as a start that fails runs; the ended process, its standard
+    output and error taken in."""
+    return subprocess.run([str(program or BINARY), *args], cwd=workdir,
+                          env=door_environment(workdir, clock, env, head_less=True),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout,
+                          preexec_fn=preexec)
 
 
 def set_window(fd, rows, columns):
@@ -620,6 +638,237 @@ def wait_each(wanted, row=None, timeout=20):
 
 def wait_all(doors, text, row=None, timeout=20):
     wait_each({door: text for door in doors}, row, timeout)
+
+
+# The BBSs as README sets them up.
+
+def readme_section(title):
+    """README's section that starts with the heading "### title", up to the next
+    heading of any level."""
+    readme = (REPO / "README.md").read_text()
+    start = readme.index("\n### " + title) + 1
+    end = readme.find("\n#", start)
+    return readme[start:] if end < 0 else readme[start:end]
+
+
+def readme_blocks(section):
+    """The indented blocks of a README text (commands, files, settings), in
+    order, each as its lines without the indent."""
+    blocks, block = [], []
+    for line in section.splitlines() + [""]:
+        if line.startswith("    "):
+            block.append(line[4:])
+        elif block:
+            blocks.append(block)
+            block = []
+    return blocks
+
+
+# README's sections for Synchronet and Mystic, followed as printed: its install
+# paths are a machine below the test's own folder, and each BBS writes its drop
+# file and starts the command line as it does for a call on node 1.
+
+INSTALL_PATH = re.compile(r"/usr/local/bin/quintarl|/sbbs/|/mystic/")
+CALL_CLOCK = "09:00:00*60"  # a minute a second: the minutes the door writes back go down
+SCFG_SETTING = re.compile(r"(\S.*?) {2,}(\S.*)")
+
+
+def installed(text, machine):
+    """README's text with the built program for /usr/local/bin/quintarl and the
+    machine's folders for /sbbs/ and /mystic/."""
+    return INSTALL_PATH.sub(
+        lambda found: str(BINARY) if found.group() == "/usr/local/bin/quintarl"
+        else str(machine) + found.group(), text)
+
+
+def scfg_settings(block):
+    """A block of SCFG settings, one "Label    value" a line; None for another block."""
+    found = [SCFG_SETTING.fullmatch(line) for line in block]
+    return dict(match.groups() for match in found) if all(found) else None
+
+
+def percent_codes(command, codes):
+    """The command line with a BBS's %-codes replaced; an unknown code fails."""
+    def code(found):
+        if found.group(1) not in codes:
+            pytest.fail("%%%s in %r is no code of this BBS" % (found.group(1), command))
+        return codes[found.group(1)]
+    return re.sub(r"%(.)", code, command)
+
+
+def lf_lines(lines):
+    return "".join(line + "\n" for line in lines).encode("cp437")
+
+
+def synchronet_door_sys(node_directory, drop_file_type):
+    """DOOR.SYS as Synchronet writes it for a native door: 52 lines ending in LF,
+    COM1 for every caller, the flags as letters, 45 minutes and 30 seconds. The
+    original (31-line) kind is its first 31 lines and 21 blank ones."""
+    lines = [
+        "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Martin Keele",
+        "Springdale, AR", "501-555-0123", "501-555-0123", "SECRET", "50", "12", "03/13/26",
+        "2730", "45", "GR", "24", "N", "", "0", "01/01/70", "1", "90", "0", "0", "0", "0",
+        "01/01/80", node_directory, "/sbbs/data/", "Dale Harrow", "mkeele", "00:00", "Y",
+        "N", "Y", "7", "0", "03/14/26", "09:00", "20:15", "999", "0", "0", "0", "", "0", "0"]
+    if drop_file_type == "GAP (original) DOOR.SYS (31 lines)":
+        lines = lines[:31] + [""] * 21
+    else:
+        assert drop_file_type == "GAP (extended) DOOR.SYS (52 lines)", drop_file_type
+    return lf_lines(lines)
+
+
+def synchronet_door32_sys(handle):
+    return lf_lines(["2", str(handle), "38400", "Synchronet BBS for Linux Version 3.20a", "12",
+                     "Martin Keele", "mkeele", "50", "45", "1", "1"])
+
+
+def mystic_door_sys():
+    """DOOR.SYS as Mystic on Linux writes it: 52 lines ending in LF, COM1 for a
+    caller, the whole minutes left in seconds on line 18."""
+    return lf_lines([
+        "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "Martin Keele",
+        "Springdale, AR", "501-555-0123", "501-555-0199", "SECRET", "50", "12", "03/13/26",
+        "2700", "45", "GR", "24", "N", "", "", "", "1", "", "0", "0", "0", "0", "0",
+        "/mystic/data/", "/mystic/msgs/", "Dale Harrow", "mkeele", "00:00", "Y", "N", "Y",
+        "3", "0", "00/00/00", "20:15", "20:15", "32768", "0", "0", "0", "", "0", "0"])
+
+
+class ReadmeNode(Door):
+    """Node 1 of a BBS set up as README says: the store's folder (the run's
+    working directory) a copy of the shipped files, its configuration file as
+    printed. The BBS starts the door for a call (start_call); the caller's line
+    and the hang-up are the BBS's own. Waits read the caller."""
+
+    def __init__(self, machine, title):
+        self.machine = machine
+        self.section = readme_section(title)
+        self.blocks = readme_blocks(self.section)
+        store = re.search(r"store's folder, here `(/[^`]+)`", self.section)
+        assert store, "README names no folder for the store\n" + self.section
+        store = Path(installed(store.group(1), machine))
+        shutil.copytree(DATA, store)
+        super().__init__(store, watched="caller")
+
+    def configuration_file(self, drop_file):
+        """NODE1.CFG as printed, its first line naming the drop file given."""
+        [lines] = [block for block in self.blocks
+                   if len(block) == 4 and block[0].endswith("/DOOR.SYS")]
+        lines = [installed(drop_file, self.machine)] + lines[1:]
+        (self.workdir / "NODE1.CFG").write_text("".join(line + "\n" for line in lines))
+        return Path(lines[0])
+
+    def caller_on_a_pty(self, caller):
+        """The node's pty of 24 rows, the door's standard input and output; the
+        caller reads and types at its other end."""
+        return self.caller_pty(caller, rows=24)
+
+    def caller_hangs_up(self):
+        self.hang_up_caller()
+        return self.wait_exit(timeout=5)
+
+
+class SynchronetNode(ReadmeNode):
+    """Synchronet: it writes the drop file into the node's directory and starts
+    the command line in the start-up directory, through /bin/sh when "Use Shell
+    or New Context" is set or the line holds a shell character, else cut at
+    each blank and run as it is. On standard I/O the caller is on a pty of the
+    door's own, its terminal; on the socket the door inherits the caller's
+    socket, named in DOOR32.SYS, and /dev/null is its standard input and output.
+    Standard error goes to the BBS's log. A hang-up on standard I/O is SIGHUP,
+    and SIGTERM five seconds later; on the socket, the socket closing. The
+    socket is Synchronet's own loopback connection: Synchronet keeps the
+    caller's telnet session, so the door's bytes reach the caller's terminal as
+    they are, and so does anything telnet the door sends. "Translate Character
+    Set: No" is this stand-in: nothing converts the bytes on the way."""
+
+    NODE_DIRECTORY = "/sbbs/node1/"
+
+    def __init__(self, machine, io, drop_file_type=None):
+        super().__init__(machine, "Synchronet")
+        self.io = io
+        changes = [found for found in map(scfg_settings, self.blocks) if found]
+        self.settings = dict(changes[0])
+        if io != "standard":
+            self.settings.update(changes[1])
+        if drop_file_type is not None:  # the other kind that README says works too
+            assert '"%s"' % drop_file_type in " ".join(self.section.split()), drop_file_type
+            self.settings["BBS Drop File Type"] = drop_file_type
+        for label, value in (("Native Executable", "Yes"),
+                             ("I/O Method", "Standard" if io == "standard" else "Socket"),
+                             ("Translate Character Set", "No"),
+                             ("Place Drop File In", "Node Directory")):
+            assert self.settings.get(label) == value, (label, self.settings)
+        if io == "standard":
+            for label in ("Program Uses WWIV Color Codes", "Echo Keyboard Input"):
+                assert self.settings.get(label) == "No", (label, self.settings)
+        # SCFG names the kind in its words: "GAP (extended) DOOR.SYS (52 lines)".
+        [name] = re.findall(r"DOOR32\.SYS|DOOR\.SYS", self.settings["BBS Drop File Type"])
+        drop_file = self.NODE_DIRECTORY + name
+        if drop_file.endswith("DOOR32.SYS"):
+            assert "`%s`" % drop_file in self.section, "README names no " + drop_file
+        (machine / "sbbs" / "node1").mkdir(parents=True)
+        self.drop_file = self.configuration_file(drop_file)
+
+    def argv(self, codes):
+        line = percent_codes(self.settings["Command Line"], dict(codes, **{"#": "1", "%": "%"}))
+        line = installed(line, self.machine)
+        if self.settings.get("Use Shell or New Context") == "Yes" or set(line) & set('<>|;"'):
+            return ["/bin/sh", "-c", line]
+        return line.split(" ")
+
+    def start_call(self, caller):
+        cwd = installed(self.settings["Start-up Directory"], self.machine)
+        if self.io == "standard":
+            self.drop_file.write_bytes(synchronet_door_sys(
+                self.NODE_DIRECTORY, self.settings["BBS Drop File Type"]))
+            slave = self.caller_on_a_pty(caller)
+            self.launch(command=self.argv({}), cwd=cwd, head_less=False, stdin=slave,
+                            stdout=slave, terminal=0, clock=CALL_CLOCK)
+            self.let_go(slave, caller)
+            return
+        handle = self.caller_socket(caller)
+        self.drop_file.write_bytes(synchronet_door32_sys(handle))
+        self.launch(command=self.argv({"H": str(handle)}), cwd=cwd, head_less=False,
+                        pass_fds=(handle,), clock=CALL_CLOCK)
+        self.let_go(handle, caller)
+
+    def hang_up(self):
+        if self.io != "standard":
+            return self.caller_hangs_up()
+        # Synchronet stops relaying the door's output and signals it.
+        self.signal(signal.SIGHUP)
+        self.wait_until(self.ended, "the door's end before Synchronet sends SIGTERM, "
+                            "5 s after the SIGHUP", timeout=5)
+        return self.wait_exit()
+
+
+class MysticNode(ReadmeNode):
+    """Mystic on Linux: it writes DOOR.SYS into the node's temporary folder and
+    runs the menu command's data with /bin/sh from its own folder (%3 and %N the
+    node, %P the temporary folder); the node's pty is the door's standard input,
+    output and error and its terminal. A hang-up closes the pty."""
+
+    TEMPORARY_FOLDER = "/mystic/temp1/"
+
+    def __init__(self, machine, io):
+        super().__init__(machine, "Mystic")
+        [self.data] = [block[0] for block in self.blocks if len(block) == 1 and
+                       "quintarl" in block[0] and ("stdio,auto" in block[0]) == (io == "auto")]
+        (machine / "mystic" / "temp1").mkdir(parents=True)
+        self.drop_file = self.configuration_file(self.TEMPORARY_FOLDER + "DOOR.SYS")
+
+    def start_call(self, caller):
+        self.drop_file.write_bytes(mystic_door_sys())
+        folder = installed(self.TEMPORARY_FOLDER, self.machine)
+        line = installed(percent_codes(self.data, {"3": "1", "N": "1", "P": folder}), self.machine)
+        slave = self.caller_on_a_pty(caller)
+        self.launch(command=["/bin/sh", "-c", line], cwd=self.machine / "mystic",
+                        head_less=False, stdin=slave, stdout=slave, stderr=slave, terminal=0,
+                        clock=CALL_CLOCK)
+        self.let_go(slave, caller)
+
+    def hang_up(self):
+        return self.caller_hangs_up()
 
 
 class TmuxDoor(Door):

@@ -8,19 +8,16 @@ the telnet client answers the door's negotiation and keeps commands off its
 screen, as a real client does."""
 
 import os
-import re
-import shutil
 import signal
 import socket
-from pathlib import Path
 
 import pytest
 
-from conftest import (GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE, BANNER, assert_cafe_stored_as_cp437,
-                      drop_file_lines, logged_texts, name_com1, readme_blocks, readme_section,
+from conftest import (BANNER, GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE,
+                      assert_cafe_stored_as_cp437, drop_file_lines, logged_texts, name_com1,
                       use_help_and_quit, write_door32)
-from harness import (BINARY, DATA, ECHO, IAC, SGA, WAIT, WILL, Door, TelnetScreen, XtermScreen,
-                     bar_on, free_port, spawn_telnet)
+from harness import (DATA, ECHO, IAC, SGA, WAIT, WILL, MysticNode, SynchronetNode, TelnetScreen,
+                     XtermScreen, bar_on, free_port, spawn_telnet)
 
 
 def after_mark(raw, mark, *texts):
@@ -217,213 +214,7 @@ def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
     assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
 
 
-# README's sections for Synchronet and Mystic, followed as printed: its install
-# paths are a machine below the test's own folder, and each BBS writes its drop
-# file and starts the command line as it does for a call on node 1.
-
-INSTALL_PATH = re.compile(r"/usr/local/bin/quintarl|/sbbs/|/mystic/")
-SCFG_SETTING = re.compile(r"(\S.*?) {2,}(\S.*)")
 HANG_UP_LOGGED = "Carrier lost: the run ends"
-
-
-def installed(text, machine):
-    """README's text with the built program for /usr/local/bin/quintarl and the
-    machine's folders for /sbbs/ and /mystic/."""
-    return INSTALL_PATH.sub(
-        lambda found: str(BINARY) if found.group() == "/usr/local/bin/quintarl"
-        else str(machine) + found.group(), text)
-
-
-def scfg_settings(block):
-    """A block of SCFG settings, one "Label    value" a line; None for another block."""
-    found = [SCFG_SETTING.fullmatch(line) for line in block]
-    return dict(match.groups() for match in found) if all(found) else None
-
-
-def percent_codes(command, codes):
-    """The command line with a BBS's %-codes replaced; an unknown code fails."""
-    def code(found):
-        if found.group(1) not in codes:
-            pytest.fail("%%%s in %r is no code of this BBS" % (found.group(1), command))
-        return codes[found.group(1)]
-    return re.sub(r"%(.)", code, command)
-
-
-def lf_lines(lines):
-    return "".join(line + "\n" for line in lines).encode("cp437")
-
-
-def synchronet_door_sys(node_directory, drop_file_type):
-    """DOOR.SYS as Synchronet writes it for a native door: 52 lines ending in LF,
-    COM1 for every caller, the flags as letters, 45 minutes and 30 seconds. The
-    original (31-line) kind is its first 31 lines and 21 blank ones."""
-    lines = [
-        "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Martin Keele",
-        "Springdale, AR", "501-555-0123", "501-555-0123", "SECRET", "50", "12", "03/13/26",
-        "2730", "45", "GR", "24", "N", "", "0", "01/01/70", "1", "90", "0", "0", "0", "0",
-        "01/01/80", node_directory, "/sbbs/data/", "Dale Harrow", "mkeele", "00:00", "Y",
-        "N", "Y", "7", "0", "03/14/26", "09:00", "20:15", "999", "0", "0", "0", "", "0", "0"]
-    if drop_file_type == "GAP (original) DOOR.SYS (31 lines)":
-        lines = lines[:31] + [""] * 21
-    else:
-        assert drop_file_type == "GAP (extended) DOOR.SYS (52 lines)", drop_file_type
-    return lf_lines(lines)
-
-
-def synchronet_door32_sys(handle):
-    return lf_lines(["2", str(handle), "38400", "Synchronet BBS for Linux Version 3.20a", "12",
-                     "Martin Keele", "mkeele", "50", "45", "1", "1"])
-
-
-def mystic_door_sys():
-    """DOOR.SYS as Mystic on Linux writes it: 52 lines ending in LF, COM1 for a
-    caller, the whole minutes left in seconds on line 18."""
-    return lf_lines([
-        "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "Martin Keele",
-        "Springdale, AR", "501-555-0123", "501-555-0199", "SECRET", "50", "12", "03/13/26",
-        "2700", "45", "GR", "24", "N", "", "", "", "1", "", "0", "0", "0", "0", "0",
-        "/mystic/data/", "/mystic/msgs/", "Dale Harrow", "mkeele", "00:00", "Y", "N", "Y",
-        "3", "0", "00/00/00", "20:15", "20:15", "32768", "0", "0", "0", "", "0", "0"])
-
-
-class ReadmeNode:
-    """Node 1 of a BBS set up as README says: the store's folder a copy of the
-    shipped files, its configuration file as printed. The caller's line and the
-    hang-up are the BBS's own."""
-
-    def __init__(self, machine, title):
-        self.machine = machine
-        self.section = readme_section(title)
-        self.blocks = readme_blocks(self.section)
-        store = re.search(r"store's folder, here `(/[^`]+)`", self.section)
-        assert store, "README names no folder for the store\n" + self.section
-        self.store = Path(installed(store.group(1), machine))
-        shutil.copytree(DATA, self.store)
-        self.run = Door(self.store, watched="caller")
-
-    def configuration_file(self, drop_file):
-        """NODE1.CFG as printed, its first line naming the drop file given."""
-        [lines] = [block for block in self.blocks
-                   if len(block) == 4 and block[0].endswith("/DOOR.SYS")]
-        lines = [installed(drop_file, self.machine)] + lines[1:]
-        (self.store / "NODE1.CFG").write_text("".join(line + "\n" for line in lines))
-        return Path(lines[0])
-
-    def caller_on_a_pty(self, caller):
-        """The node's pty of 24 rows, the door's standard input and output; the
-        caller reads and types at its other end."""
-        return self.run.caller_pty(caller, rows=24)
-
-    def caller_hangs_up(self):
-        self.run.hang_up_caller()
-        return self.run.wait_exit(timeout=5)
-
-
-class SynchronetNode(ReadmeNode):
-    """Synchronet: it writes the drop file into the node's directory and starts
-    the command line in the start-up directory, through /bin/sh when "Use Shell
-    or New Context" is set or the line holds a shell character, else cut at
-    each blank and run as it is. On standard I/O the caller is on a pty of the
-    door's own, its terminal; on the socket the door inherits the caller's
-    socket, named in DOOR32.SYS, and /dev/null is its standard input and output.
-    Standard error goes to the BBS's log. A hang-up on standard I/O is SIGHUP,
-    and SIGTERM five seconds later; on the socket, the socket closing. The
-    socket is Synchronet's own loopback connection: Synchronet keeps the
-    caller's telnet session, so the door's bytes reach the caller's terminal as
-    they are, and so does anything telnet the door sends. "Translate Character
-    Set: No" is this stand-in: nothing converts the bytes on the way."""
-
-    NODE_DIRECTORY = "/sbbs/node1/"
-
-    def __init__(self, machine, io, drop_file_type=None):
-        super().__init__(machine, "Synchronet")
-        self.io = io
-        changes = [found for found in map(scfg_settings, self.blocks) if found]
-        self.settings = dict(changes[0])
-        if io != "standard":
-            self.settings.update(changes[1])
-        if drop_file_type is not None:  # the other kind that README says works too
-            assert '"%s"' % drop_file_type in " ".join(self.section.split()), drop_file_type
-            self.settings["BBS Drop File Type"] = drop_file_type
-        for label, value in (("Native Executable", "Yes"),
-                             ("I/O Method", "Standard" if io == "standard" else "Socket"),
-                             ("Translate Character Set", "No"),
-                             ("Place Drop File In", "Node Directory")):
-            assert self.settings.get(label) == value, (label, self.settings)
-        if io == "standard":
-            for label in ("Program Uses WWIV Color Codes", "Echo Keyboard Input"):
-                assert self.settings.get(label) == "No", (label, self.settings)
-        # SCFG names the kind in its words: "GAP (extended) DOOR.SYS (52 lines)".
-        [name] = re.findall(r"DOOR32\.SYS|DOOR\.SYS", self.settings["BBS Drop File Type"])
-        drop_file = self.NODE_DIRECTORY + name
-        if drop_file.endswith("DOOR32.SYS"):
-            assert "`%s`" % drop_file in self.section, "README names no " + drop_file
-        (machine / "sbbs" / "node1").mkdir(parents=True)
-        self.drop_file = self.configuration_file(drop_file)
-
-    def argv(self, codes):
-        line = percent_codes(self.settings["Command Line"], dict(codes, **{"#": "1", "%": "%"}))
-        line = installed(line, self.machine)
-        if self.settings.get("Use Shell or New Context") == "Yes" or set(line) & set('<>|;"'):
-            return ["/bin/sh", "-c", line]
-        return line.split(" ")
-
-    def start(self, caller):
-        cwd = installed(self.settings["Start-up Directory"], self.machine)
-        if self.io == "standard":
-            self.drop_file.write_bytes(synchronet_door_sys(
-                self.NODE_DIRECTORY, self.settings["BBS Drop File Type"]))
-            slave = self.caller_on_a_pty(caller)
-            self.run.launch(command=self.argv({}), cwd=cwd, head_less=False, stdin=slave,
-                            stdout=slave, terminal=0, clock=CALL_CLOCK)
-            self.run.let_go(slave, caller)
-            return
-        handle = self.run.caller_socket(caller)
-        self.drop_file.write_bytes(synchronet_door32_sys(handle))
-        self.run.launch(command=self.argv({"H": str(handle)}), cwd=cwd, head_less=False,
-                        pass_fds=(handle,), clock=CALL_CLOCK)
-        self.run.let_go(handle, caller)
-
-    def hang_up(self):
-        if self.io != "standard":
-            return self.caller_hangs_up()
-        # Synchronet stops relaying the door's output and signals it.
-        self.run.signal(signal.SIGHUP)
-        self.run.wait_until(self.run.ended, "the door's end before Synchronet sends SIGTERM, "
-                            "5 s after the SIGHUP", timeout=5)
-        return self.run.wait_exit()
-
-
-class MysticNode(ReadmeNode):
-    """Mystic on Linux: it writes DOOR.SYS into the node's temporary folder and
-    runs the menu command's data with /bin/sh from its own folder (%3 and %N the
-    node, %P the temporary folder); the node's pty is the door's standard input,
-    output and error and its terminal. A hang-up closes the pty."""
-
-    TEMPORARY_FOLDER = "/mystic/temp1/"
-
-    def __init__(self, machine, io):
-        super().__init__(machine, "Mystic")
-        [self.data] = [block[0] for block in self.blocks if len(block) == 1 and
-                       "quintarl" in block[0] and ("stdio,auto" in block[0]) == (io == "auto")]
-        (machine / "mystic" / "temp1").mkdir(parents=True)
-        self.drop_file = self.configuration_file(self.TEMPORARY_FOLDER + "DOOR.SYS")
-
-    def start(self, caller):
-        self.drop_file.write_bytes(mystic_door_sys())
-        folder = installed(self.TEMPORARY_FOLDER, self.machine)
-        line = installed(percent_codes(self.data, {"3": "1", "N": "1", "P": folder}), self.machine)
-        slave = self.caller_on_a_pty(caller)
-        self.run.launch(command=["/bin/sh", "-c", line], cwd=self.machine / "mystic",
-                        head_less=False, stdin=slave, stdout=slave, stderr=slave, terminal=0,
-                        clock=CALL_CLOCK)
-        self.run.let_go(slave, caller)
-
-    def hang_up(self):
-        return self.caller_hangs_up()
-
-
-CALL_CLOCK = "09:00:00*60"  # a minute a second: the minutes the door writes back go down
 README_NODES = {"Synchronet": SynchronetNode, "Mystic": MysticNode}
 
 
@@ -432,7 +223,7 @@ def node(request, tmp_path):
     bbs, *how = request.param
     made = README_NODES[bbs](tmp_path / "machine", *how)
     yield made
-    made.run.stop()
+    made.stop()
 
 
 def assert_drop_file_back(node, before):
@@ -459,35 +250,33 @@ CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
 @pytest.mark.parametrize("ending", ["quits", "hangs up"])
 @pytest.mark.parametrize("node", CALLS, indirect=True)
 def test_readme_bbs_section_runs_the_door_for_a_call(node, ending):
-    run = node.run
-    node.start(XtermScreen("caller", "cp437"))
+    node.start_call(XtermScreen("caller", "cp437"))
     before = node.drop_file.read_bytes()
     # An xterm caller: the clear homes no cursor, so the greeting is on row 2.
-    run.wait_for("Good Morning, Martin Keele", row=2)
-    run.wait_for(MENU_TITLE, row=6)
-    run.pause(1.5)  # a minute and a half on the door's clock
+    node.wait_for("Good Morning, Martin Keele", row=2)
+    node.wait_for(MENU_TITLE, row=6)
+    node.pause(1.5)  # a minute and a half on the door's clock
     if ending == "quits":
-        use_help_and_quit(run)
-        assert run.wait_exit() == 0
+        use_help_and_quit(node)
+        assert node.wait_exit() == 0
     else:
         assert node.hang_up() == 0
     assert_drop_file_back(node, before)
-    assert logged_texts(node.store) == ([] if ending == "quits" else [HANG_UP_LOGGED])
-    assert (node.store / "DOOR.SYS").read_bytes() == (DATA / "DOOR.SYS").read_bytes()
+    assert logged_texts(node.workdir) == ([] if ending == "quits" else [HANG_UP_LOGGED])
+    assert (node.workdir / "DOOR.SYS").read_bytes() == (DATA / "DOOR.SYS").read_bytes()
 
 
 @pytest.mark.parametrize("node", [pytest.param(("Synchronet", "socket"), id="Synchronet socket")],
                          indirect=True)
 def test_readme_synchronet_socket_sends_no_telnet_to_synchronet(node):
-    run = node.run
-    node.start(XtermScreen("caller", "cp437"))
-    run.wait_for("Good Morning, Martin Keele", row=2)
-    run.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
-    use_help_and_quit(run)
-    assert run.wait_exit() == 0
+    node.start_call(XtermScreen("caller", "cp437"))
+    node.wait_for("Good Morning, Martin Keele", row=2)
+    node.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
+    use_help_and_quit(node)
+    assert node.wait_exit() == 0
     # Synchronet relays every byte to the caller: no IAC may be among them.
-    assert bytes([IAC]) not in run.caller.raw, run.caller.raw[:40]
-    assert run.stderr() == ""
+    assert bytes([IAC]) not in node.caller.raw, node.caller.raw[:40]
+    assert node.stderr() == ""
 
 
 SYNCHRONET_CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
@@ -497,50 +286,47 @@ SYNCHRONET_CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet stan
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS + [pytest.param(("Mystic", "auto"), id="Mystic")],
                          indirect=True)
 def test_readme_auto_shows_a_utf8_caller_the_art(node):
-    run = node.run
-    node.start(XtermScreen("caller", "utf-8", answers=True))
-    run.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    run.wait_for(GOODBYE)
-    assert run.wait_exit() == 0
-    run.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
+    node.start_call(XtermScreen("caller", "utf-8", answers=True))
+    node.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
+    node.wait_for(MENU_TITLE, row=6)
+    node.wait_for(MENU_PROMPT)
+    node.types(b"7")
+    node.wait_for(GOODBYE)
+    assert node.wait_exit() == 0
+    node.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
 
 
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS, indirect=True)
 def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
     # Translation off and auto: the door learns the caller draws UTF-8, and
     # takes the two bytes of a typed "é" as the one CP437 letter.
-    run = node.run
-    node.start(XtermScreen("caller", "utf-8", answers=True))
-    assert_cafe_stored_as_cp437(run, node.store, b"caf\xc3\xa9")
+    node.start_call(XtermScreen("caller", "utf-8", answers=True))
+    assert_cafe_stored_as_cp437(node, node.workdir, b"caf\xc3\xa9")
 
 
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS[:1], indirect=True)
 def test_readme_printer_setting_prints_into_the_stores_folder(node):
     # A BBS machine without a spooler: the print lands in PRINTER.TXT.
     tagged = b"".join(line + b"\r\n" for line in [b"Tagged entry", b"Price .... $89.00"])
-    run = node.run
-    node.start(XtermScreen("caller", "cp437"))
-    run.wait_for(MENU_TITLE, row=6)
+    node.start_call(XtermScreen("caller", "cp437"))
+    node.wait_for(MENU_TITLE, row=6)
     # Written once the run is up: a tag file left from before the run is removed
-    # at its start, so this stands for the entries tagged in this run.
-    (node.store / "Quintar1.TXT").write_bytes(tagged)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"5")
-    run.wait_for("Quintaro Printer Selection Menu", row=5)
-    run.wait_for(MENU_PROMPT)  # the printer menu's, the same words
-    mark = len(run.caller.raw)
-    run.types(b"1")
-    run.wait_for("Preparing To Print Quintar1.Txt Now!", row=10)
+    # at its start, so this stands for the entries tagged in this node.
+    (node.workdir / "Quintar1.TXT").write_bytes(tagged)
+    node.wait_for(MENU_PROMPT)
+    node.types(b"5")
+    node.wait_for("Quintaro Printer Selection Menu", row=5)
+    node.wait_for(MENU_PROMPT)  # the printer menu's, the same words
+    mark = len(node.caller.raw)
+    node.types(b"1")
+    node.wait_for("Preparing To Print Quintar1.Txt Now!", row=10)
     # The printer menu again (over the old one's place), its prompt drawn last.
-    run.wait_until(lambda: after_mark(run.caller.raw, mark, b"Quintaro Printer Selection Menu",
+    node.wait_until(lambda: after_mark(node.caller.raw, mark, b"Quintaro Printer Selection Menu",
                                       MENU_PROMPT.encode()), "the printer menu again")
-    assert b"Printer Not Found" not in run.caller.raw[mark:]
-    assert (node.store / "PRINTER.TXT").read_bytes() == tagged
-    run.types(b"3")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    assert run.wait_exit() == 0
+    assert b"Printer Not Found" not in node.caller.raw[mark:]
+    assert (node.workdir / "PRINTER.TXT").read_bytes() == tagged
+    node.types(b"3")
+    node.wait_for(MENU_TITLE, row=6)
+    node.wait_for(MENU_PROMPT)
+    node.types(b"7")
+    assert node.wait_exit() == 0

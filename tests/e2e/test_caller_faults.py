@@ -5,17 +5,13 @@ import fcntl
 import os
 import signal
 import struct
-import subprocess
 import termios
 import threading
 
 import pytest
 
-from conftest import DOOR_LOG, drop_file_lines, logged_texts, name_com1
-from harness import BINARY
-
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
-MENU_TITLE = "Quintaro Main Selection Menu"
+from conftest import DOOR_LOG, GOODBYE, MENU_TITLE, drop_file_lines, logged_texts, name_com1
+from harness import run_to_end
 
 
 def snapshot(directory):
@@ -48,12 +44,8 @@ def test_line_that_cannot_be_opened_ends_at_once_and_writes_only_the_log(
         store_dir, setting, speed, status, reason):
     name_com1(store_dir, speed=speed)
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00")
-    env.pop("DOOR_COM1", None)
-    if setting is not None:
-        env["DOOR_COM1"] = setting(store_dir)
-    result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    env = {} if setting is None else {"DOOR_COM1": setting(store_dir)}
+    result = run_to_end(store_dir, env=env, clock="09:00:00")
     lines = result.stderr.decode("cp437").splitlines()
     error = "Error %s  opening comm port" % status
     assert error in lines, lines

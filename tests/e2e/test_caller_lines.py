@@ -2,14 +2,11 @@
 inherited socket. The caller gets the whole run on that line, and nothing the
 caller types counts as the sysop's keys."""
 
-
 import pytest
 
-from conftest import drop_file_lines, name_com1
+from conftest import GOODBYE, MENU_TITLE, drop_file_lines, name_com1
 
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 GOODBYE_TOO = "Have A Good Day And Enjoy!"
-MENU_TITLE = "Quintaro Main Selection Menu"
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 F10 = b"\x1b[21~"
 

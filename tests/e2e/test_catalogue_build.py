@@ -13,12 +13,9 @@ import time
 
 import pytest
 
-from conftest import logged_texts, name_com1, readme_blocks
-from harness import BINARY, DATA, REPO
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, logged_texts, name_com1
+from harness import BINARY, DATA, REPO, readme_blocks
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 NEW_TITLE = "<<< Tape Backup Drive 250 MB >>>"
 CATALOGUE = ("QUINTARO.DAT", "QUILIST.DAT")

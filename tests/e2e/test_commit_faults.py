@@ -11,16 +11,12 @@ from pathlib import Path
 
 import pytest
 
-from conftest import logged_texts, name_com1
+from conftest import (AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, logged_texts,
+                      name_com1)
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
 SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 NOT_TAGGED = "This Entry Was Not Tagged!"
 CLOCK = "2026-03-14T09:00:00*10"
 SHIM_SOURCE = Path(__file__).with_name("commit_fault_shim.c")
@@ -59,7 +55,7 @@ def tag_modem(door):
     door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
     door.types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
     door.types(b"t\r")
 
 

@@ -8,8 +8,8 @@ menu entry starts it, in both I/O modes."""
 import pytest
 
 from conftest import (GOODBYE, MENU_PROMPT, MENU_TITLE, assert_cafe_stored_as_cp437, name_com1,
-                      readme_blocks, readme_section, use_help_and_quit, write_door32)
-from harness import BINARY, XtermScreen, free_port
+                      use_help_and_quit, write_door32)
+from harness import BINARY, XtermScreen, free_port, readme_blocks, readme_section
 
 
 def assert_no_telnet(caller):

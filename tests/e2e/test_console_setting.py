@@ -3,11 +3,10 @@ DOOR_CONSOLE=tty uses the terminal on standard I/O when the door has no
 controlling terminal (a BBS that started it in a session of its own), or says
 why it cannot."""
 
-import os
 import subprocess
 
 from conftest import DOOR_LOG, logged_texts
-from harness import BINARY, WAIT
+from harness import run_to_end
 
 
 def snapshot(directory):
@@ -16,9 +15,7 @@ def snapshot(directory):
 
 def test_an_unknown_console_setting_ends_the_start_naming_it(store_dir):
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="curses", DOOR_CLOCK="09:00:00")
-    result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT)
+    result = run_to_end(store_dir, env={"DOOR_CONSOLE": "curses"}, clock="09:00:00")
     assert result.returncode == 1
     assert b'DOOR_CONSOLE is "curses": it must be tty or none' in result.stderr
     assert b"Good Morning" not in result.stdout + result.stderr

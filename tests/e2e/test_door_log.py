@@ -3,10 +3,8 @@ BBS hands over): a lost carrier leaves its line with date, time and node, and a
 store failure is logged without a copy reaching the caller when standard error
 is the caller's own line."""
 
-from conftest import door_log, drop_file_lines, logged_texts, name_com1
+from conftest import GOODBYE, MENU_TITLE, door_log, drop_file_lines, logged_texts, name_com1
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 CLOCK = "2026-03-14T09:00:00*10"
 
 

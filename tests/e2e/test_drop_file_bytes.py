@@ -9,15 +9,10 @@ import struct
 
 import pytest
 
-from conftest import crlf, door_log
+from conftest import AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, crlf, door_log
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 CLOCK = "2026-03-14T09:00:00*10"
 
 
@@ -143,7 +138,7 @@ def test_a_hostile_name_in_the_drop_file_reaches_no_file_or_screen_raw(
     door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
     door.types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
     door.types(b"t\r")
     door.wait_for(AFTER_TAG, screen=door.caller, row=10)
     tags = (door.workdir / ("Quintar%d.TXT" % node)).read_bytes()

@@ -17,8 +17,8 @@ from pathlib import Path
 
 import pytest
 
-from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, readme_blocks, readme_section
-from harness import BINARY, DATA, Door, XtermScreen
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE
+from harness import BINARY, DATA, Door, XtermScreen, readme_blocks, readme_section
 
 SECTION = readme_section("ENiGMA")
 BLOCKS = readme_blocks(SECTION)

@@ -6,12 +6,10 @@ import re
 
 import pytest
 
-from conftest import name_com1
+from conftest import MENU_TITLE, MORE, name_com1
 from harness import DATA
 
-MORE = "More [Y]es, [N]o, [C]ontinous? "
 PRESS = "                         Press [ANY KEY] to continue:"
-MENU_TITLE = "Quintaro Main Selection Menu"
 
 
 def help_lines():

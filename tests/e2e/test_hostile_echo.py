@@ -12,11 +12,9 @@ import threading
 
 import pytest
 
-from conftest import drop_file_lines, name_com1
+from conftest import GOODBYE, MENU_TITLE, drop_file_lines, name_com1
 from harness import QTRESET
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 SELECTION = b"Please Enter Selection: "
 NUMBER = b"Enter The Number Of The Product You Want More Information About: "
 PAGE_PAUSE = "Preee < M > For More Product(s), < I > For Information, < Q > To Quit!"

@@ -10,17 +10,13 @@ from pathlib import Path
 
 import pytest
 
-from conftest import drop_file_lines, name_com1
+from conftest import AFTER_TAG, DECISION, MENU_TITLE, TAG_PROMPT, drop_file_lines, name_com1
 from harness import BINARY, QTRESET
 
-MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
 SAVED = "Saving Your Message Now!"
 SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 NOT_TAGGED = "This Entry Was Not Tagged!"
 CLOCK = "2026-03-14T09:00:00*10"
 ESC = b"\x1b"
@@ -153,7 +149,7 @@ def tag_modem(door):
     door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
     door.types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
     door.types(b"t\r")
 
 
@@ -252,7 +248,7 @@ def test_a_product_file_grown_by_a_huge_line_keeps_the_door_small(door):
     door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
     door.types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
     before = peak_memory_kib(door.process.pid)
     # The pass is open: the file grows by 100 MB without a line end.
     with open(door.workdir / "QUINTARO.DAT", "ab") as product_file:
@@ -262,7 +258,7 @@ def test_a_product_file_grown_by_a_huge_line_keeps_the_door_small(door):
     for _ in range(40):  # more matches, until the search ends at the grown end
         mark = len(door.caller.raw)
         door.types(b"m\r")
-        door.wait_until(lambda: ENTRY_PROMPT.encode() in door.caller.raw[mark:] or
+        door.wait_until(lambda: TAG_PROMPT.encode() in door.caller.raw[mark:] or
                         b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:],
                         "the next match or the search's end", timeout=30)
         if b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:]:

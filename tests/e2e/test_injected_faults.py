@@ -14,7 +14,7 @@ import pytest
 
 from conftest import (DOOR_LOG, GOODBYE, MENU_TITLE, door_log, drop_file_lines, name_com1,
                       set_drop_file_lines)
-from harness import BINARY
+from harness import BINARY, run_to_end
 
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 
@@ -81,13 +81,6 @@ def test_a_remote_run_whose_console_hangs_up_goes_on_for_the_caller(door):
     assert drop_file_lines(door.workdir)[0] == "COM1:"
 
 
-def head_less_run(directory, args=("QUINTARO.CFG",), timeout=10):
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00*20")
-    env.pop("DOOR_COM1", None)
-    return subprocess.run([str(BINARY)] + list(args), cwd=directory, env=env,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
-
-
 @pytest.mark.parametrize("name", ["QUINTARO.DAT", "QUILIST.DAT"])
 def test_a_catalogue_that_is_a_fifo_shows_the_altered_screen(door, name):
     path = door.workdir / name
@@ -111,7 +104,7 @@ def test_a_configuration_or_drop_file_that_is_a_fifo_is_a_start_failure(store_di
     path = store_dir / name
     path.unlink()
     os.mkfifo(path)
-    result = head_less_run(store_dir)
+    result = run_to_end(store_dir, clock="09:00:00*20")
     assert message in result.stderr.decode("cp437")
     assert result.returncode != 0
     assert path.is_fifo()
@@ -214,14 +207,9 @@ def test_a_file_size_limit_during_the_write_back_keeps_the_drop_file_and_says_so
     set_drop_file_lines(store_dir, {18: "0", 19: "0"})
     before = (store_dir / "DOOR.SYS").read_bytes()
     entries = sorted(os.listdir(store_dir))
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00")
-    env.pop("DOOR_COM1", None)
-
     def small_files():
         resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
-    result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
-                            preexec_fn=small_files)
+    result = run_to_end(store_dir, clock="09:00:00", preexec=small_files)
     assert result.returncode == 0
     assert b"Could not write back ( DOOR.SYS ): " in result.stderr
     assert b"File too large" in result.stderr

@@ -7,11 +7,9 @@ import termios
 
 import pytest
 
-from conftest import drop_file_lines, name_com1
+from conftest import GOODBYE, MENU_TITLE, drop_file_lines, name_com1
 
-MENU_TITLE = "Quintaro Main Selection Menu"
 PROMPT = "Use + and - to move and Enter to select or type the number"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 RETURN_NOTICE = "Sysop requested you return to PCBoard."
 F4, F7, F8, F10 = b"\x1bOS", b"\x1b[18~", b"\x1b[19~", b"\x1b[21~"
 

@@ -3,12 +3,9 @@ shipped data: the same screens on both sides, and MESSAGE.TXT byte for byte."""
 
 import re
 
-from conftest import name_com1
+from conftest import DECISION, MENU_PROMPT, MENU_TITLE, name_com1
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 FROM = "From : Martin Keele, Calling Vorlane BBS Node  1"
 TO = "To: Dale Harrow, Vorlane Store"
 BAR = "\u2550" * 21 + "< Type End And Press Enter To Quit >" + "\u2550" * 21

@@ -11,8 +11,8 @@ import subprocess
 
 import pytest
 
-from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, drop_file_lines, name_com1, readme_blocks
-from harness import DATA, REPO, Door
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, drop_file_lines, name_com1
+from harness import DATA, REPO, Door, readme_blocks
 BBS_EXAMPLES = ["synchronet/NODE1.CFG", "synchronet/install-xtrn.ini",
                 "synchronet/scfg-standard-io.txt", "synchronet/scfg-socket.txt",
                 "mystic/NODE1.CFG", "mystic/DG-data.txt", "mystic/DG-data-auto.txt",

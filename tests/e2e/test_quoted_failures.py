@@ -6,15 +6,12 @@ a caret and its letter; the caller sees the printer texts alone; no terminal's
 title changes."""
 
 import os
-import subprocess
 
 import pytest
 
-from conftest import DOOR_LOG, logged_texts, name_com1
-from harness import BINARY
+from conftest import DOOR_LOG, MENU_PROMPT, MENU_TITLE, logged_texts, name_com1
+from harness import run_to_end
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
 NOT_FOUND = "Printer Not Found As LPT1 Or Not Ready!"
 CORRECT = "Please Correct The Problem And Press Any Key To Continue"
@@ -62,9 +59,7 @@ def test_a_path_with_control_bytes_in_a_start_up_failure_head_less(
         store_dir, what, args, prepare, message):
     if prepare:
         prepare(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="2026-03-14T09:00:00")
-    result = subprocess.run([os.fsencode(BINARY)] + args, cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    result = run_to_end(store_dir, args, clock="2026-03-14T09:00:00")
     assert result.returncode != 0
     assert result.stderr == message.encode() + b"\n"
     assert logged_texts(store_dir) == [message]

@@ -1,11 +1,7 @@
 """A caller on a serial line (a pty named as COM1): the same screens on the
 caller's terminal, ANSI colour only for a caller with graphics, carrier loss."""
 
-from conftest import drop_file_lines, set_drop_file_lines
-
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, drop_file_lines, set_drop_file_lines
 
 
 def remote_drop_file(directory, graphics):

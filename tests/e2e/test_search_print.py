@@ -4,14 +4,10 @@ spooler command that fails, and erases it: the same screens on both sides (but
 for the printer's reason, which only the console shows), and the tag file and
 the printed bytes checked byte for byte."""
 
-from conftest import crlf, name_com1, tag_head
+from conftest import AFTER_TAG, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, crlf, name_com1, tag_head
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
 SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 CLOCK = "2026-03-14T09:00:00*10"
 
 
@@ -64,7 +60,7 @@ def test_caller_searches_tags_prints_and_erases(door):
 
     door.types(b"modem\r")
     both_show(door, "Showing Products Related To The KeyWord: MODEM", 3)
-    both_show(door, ENTRY_PROMPT, 13)
+    both_show(door, TAG_PROMPT, 13)
     assert door.caller.row(5).rstrip() == MODEM_ENTRY[0].decode()
     same_rows(door, range(1, 14))
     # The entry in light green under the keyword line in light red, as sent and
@@ -120,7 +116,7 @@ def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
     door.types(b"3")
     both_show(door, SELECTION, 20)
     door.types(b"modem\r")
-    both_show(door, ENTRY_PROMPT, 13)
+    both_show(door, TAG_PROMPT, 13)
     door.types(b"t\r")
     both_show(door, AFTER_TAG, 10)
     door.types(b"q")

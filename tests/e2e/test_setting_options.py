@@ -4,16 +4,13 @@ blanks and runs no env: the caller gets the same bytes as with the settings in
 the environment, an option wins over the variable, and an option the door
 cannot read ends it with the usage and exit 2, before anything is written."""
 
-import os
 import shutil
-import subprocess
 
 import pytest
 
-from conftest import drop_file_lines, name_com1, set_drop_file_lines
-from harness import BINARY, DATA, QTRESET, Door, Screen
+from conftest import MENU_TITLE, drop_file_lines, name_com1, set_drop_file_lines
+from harness import BINARY, DATA, QTRESET, Door, Screen, run_to_end
 
-MENU_TITLE = "Quintaro Main Selection Menu"
 GOODBYE = "Have A Good Day And Enjoy!"
 
 OPTIONS = {"DOOR_COM1": "--com1", "DOOR_COM2": "--com2", "DOOR_CONSOLE": "--console",
@@ -124,9 +121,8 @@ def test_an_option_that_cannot_be_read_is_refused_with_the_usage_and_nothing_wri
         store_dir, program, words, reason):
     name_com1(store_dir)
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_COM1="stdio")
-    result = subprocess.run([str(program)] + words, cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    result = run_to_end(store_dir, words, env={"DOOR_COM1": "stdio"}, clock=None,
+                        program=program)
     assert result.returncode == 2
     # Standard output is the caller's line here: nothing reached it.
     assert result.stdout == b""

@@ -2,13 +2,12 @@
 the door log, a failing exit code, and nothing else written; with a caller on
 the line, the message on the caller's screen and a wait before the end."""
 
-import os
 import subprocess
 
 import pytest
 
 from conftest import DOOR_LOG, door_log
-from harness import BINARY
+from harness import BINARY, run_to_end
 
 
 def snapshot(directory):
@@ -38,9 +37,7 @@ def test_start_up_failure_is_reported_and_logged(store_dir, args, prepare, messa
     if prepare:
         prepare(store_dir)
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="2026-03-14T09:00:00")
-    result = subprocess.run([str(BINARY)] + args, cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    result = run_to_end(store_dir, args, clock="2026-03-14T09:00:00")
     stderr = result.stderr.decode("cp437")
     for message in messages:
         assert message in stderr

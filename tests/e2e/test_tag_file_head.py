@@ -8,7 +8,8 @@ import signal
 
 import pytest
 
-from conftest import AFTER_TAG, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, started_doors, tagged_entry
+from conftest import (AFTER_TAG, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, started_doors,
+                      tagged_entry)
 from harness import wait_all
 
 RUNS = 8

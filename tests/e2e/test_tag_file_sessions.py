@@ -5,16 +5,12 @@ BBS starts on one node at once (its mistake) still leave every entry whole."""
 
 import pytest
 
-from conftest import (crlf, door_log, drop_file_lines, logged_texts, set_drop_file_lines, tag_head,
-                      tagged_entry)
+from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, crlf, door_log,
+                      drop_file_lines, logged_texts, set_drop_file_lines, tag_head, tagged_entry)
 from harness import BINARY, Door, wait_all
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
 SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 NOT_FOUND = "The File To Print Was Not Found!  Did You Tag Some Information?"
 REMOVED = "Tag file of an earlier run removed: Quintar1.TXT"
 CLOCK = "2026-03-14T09:00:00*10"
@@ -29,7 +25,7 @@ def tag(door, word):
     door.key("3")
     door.wait_for(SELECTION, row=20)
     door.key(word + "\r")
-    door.wait_for(ENTRY_PROMPT)
+    door.wait_for(TAG_PROMPT)
     door.key("t\r")
     door.wait_for(AFTER_TAG, row=10)
     door.key("q")
@@ -127,7 +123,7 @@ def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(s
             wait_all(taggers, SELECTION, row=20)
             for door in taggers:
                 door.key("modem\r")
-            wait_all(taggers, ENTRY_PROMPT)
+            wait_all(taggers, TAG_PROMPT)
             # The taggers' appends and the new runs' starts in among each other.
             starters = []
             for n, door in enumerate(taggers):

@@ -12,8 +12,8 @@ import socket
 import pexpect
 import pytest
 
-from conftest import BANNER, GOODBYE, MENU_PROMPT, MENU_TITLE, readme_section
-from harness import BINARY, REPO, Door, XtermScreen
+from conftest import BANNER, GOODBYE, MENU_PROMPT, MENU_TITLE
+from harness import BINARY, REPO, Door, XtermScreen, readme_section
 
 README_PORT = 2323
 
