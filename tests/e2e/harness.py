@@ -22,6 +22,7 @@ import struct
 import subprocess
 import termios
 import time
+import tty
 from pathlib import Path
 
 import pyte
@@ -349,7 +350,6 @@ class Door:
         holds its slave, so the name stays valid. raw: the slave in raw mode."""
         master, slave = os.openpty()
         if raw:
-            import tty
             tty.setraw(slave)
         self.caller = Screen("caller", "cp437")
         self.caller.fd = master
@@ -382,13 +382,14 @@ class Door:
         self._listening = socket.socket()
         self._listening.bind(("127.0.0.1", 0))
         self._listening.listen(1)
-        self._listening.settimeout(WAIT)
         self.caller = caller or self.caller or Screen("caller", "cp437")
         return self._listening.getsockname()[1]
 
     def take_door(self):
         """The door's connection to the listening port becomes the caller's line."""
-        connection, _ = self._listening.accept()
+        listening = self._listening
+        self.wait_until(lambda: select.select([listening], [], [], 0)[0], "the door's connection")
+        connection, _ = listening.accept()
         self._listening.close()
         self._listening = None
         self.caller.fd = connection.detach()
