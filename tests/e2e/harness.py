@@ -600,9 +600,10 @@ class Door:
                   *[s.fd for s in self.screens() if not s.closed])
 
 
-def spawn_telnet(run, port):
+def spawn_telnet(run, port, caller):
     """The system's telnet client, connected to the door's port (which may not
-    listen yet: the client gives up at once then, and is started again)."""
+    listen yet: the client gives up at once then, and is started again), on a
+    pty whose master is the caller's screen: the run's caller from then on."""
     import pexpect
 
     if shutil.which("telnet") is None:
@@ -615,7 +616,11 @@ def spawn_telnet(run, port):
             return client
         client.close(force=True)
         return None
-    return run.wait_until(connected, "telnet connected to port %d" % port)
+    client = run.wait_until(connected, "telnet connected to port %d" % port)
+    run.caller = caller
+    caller.fd = client.child_fd
+    caller.feed(client.buffer)  # what the client printed after "Connected", read already
+    return client
 
 
 def wait_each(wanted, row=None, timeout=20):

@@ -126,14 +126,15 @@ def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
     name_com1(bbs.workdir)
     port = free_port()
     bbs.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
-    client = spawn_telnet(bbs, port)
+    client = spawn_telnet(bbs, port, XtermScreen("caller", "cp437"))
     try:
-        client.expect("Quintaro Main Selection Menu", timeout=WAIT)
-        client.expect("Use \\+ and - to move", timeout=WAIT)
-        client.send("7")
-        client.expect("Thanks For Visiting The Vorlane Services Store On Disk!", timeout=WAIT)
+        bbs.wait_for(MENU_TITLE)
+        bbs.wait_for(MENU_PROMPT)
+        bbs.types(b"7")
+        bbs.wait_for(GOODBYE)
         assert bbs.wait_exit() == 0
     finally:
+        bbs.caller.fd = None  # the client's, closed with it
         client.close(force=True)
 
 
@@ -181,10 +182,8 @@ def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_cal
     finally:
         silent.close()
     assert not door.ended()
-    telnet = spawn_telnet(door, port)
+    telnet = spawn_telnet(door, port, XtermScreen("caller", "utf-8", answers=True))
     try:
-        door.caller = XtermScreen("caller", "utf-8", answers=True)
-        door.caller.fd = telnet.child_fd
         door.wait_for(BANNER, screen=door.caller)
         door.wait_for(MENU_TITLE, screen=door.caller, row=6)
         door.wait_for(MENU_TITLE, row=6)
