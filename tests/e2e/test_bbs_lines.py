@@ -16,8 +16,8 @@ import pytest
 from conftest import (BANNER, GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE,
                       assert_cafe_stored_as_cp437, drop_file_lines, logged_texts, name_com1,
                       use_help_and_quit, write_door32)
-from harness import (DATA, ECHO, IAC, SGA, WAIT, WILL, MysticNode, SynchronetNode, TelnetScreen,
-                     XtermScreen, bar_on, free_port, spawn_telnet)
+from harness import (DATA, ECHO, IAC, SGA, WAIT, WILL, MysticNode, Screen, SynchronetNode,
+                     TelnetScreen, XtermScreen, bar_on, free_port, spawn_telnet)
 
 
 def after_mark(raw, mark, *texts):
@@ -141,25 +141,15 @@ def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
 OFFER = bytes([IAC, WILL, ECHO, IAC, WILL, SGA])
 
 
-def read_offer(connection):
-    """The door's telnet offer, the first bytes every connection gets: the door
-    has accepted it and waits for it to speak."""
-    connection.settimeout(WAIT)
-    got = b""
-    while len(got) < len(OFFER):
-        chunk = connection.recv(len(OFFER) - len(got))
-        assert chunk, "closed before the offer"
-        got += chunk
-    assert got == OFFER
-
-
-def closed_by_the_door(connection, timeout):
-    """Whether the door closes connection within timeout, sending nothing more."""
-    connection.settimeout(timeout)
-    try:
-        return connection.recv(1) == b""
-    except socket.timeout:
-        return False
+def read_offer(run, connection):
+    """The connection becomes the run's caller line, and its first bytes are the
+    door's telnet offer, as every connection's are: the door has accepted it
+    and waits for it to speak."""
+    run.caller = Screen("caller", "cp437")
+    run.caller.fd = connection.fileno()
+    run.wait_until(lambda: len(run.caller.raw) >= len(OFFER) or run.caller.closed,
+                   "the door's telnet offer")
+    assert run.caller.raw == OFFER
 
 
 def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_caller(door):
@@ -174,12 +164,14 @@ def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_cal
     door.wait_for("closed before sending anything: still waiting")
     silent = socket.create_connection(("127.0.0.1", port))
     try:
-        read_offer(silent)
+        read_offer(door, silent)
         # Ten seconds on the real clock, whatever DOOR_CLOCK says; the bound
         # only keeps a door that holds it for ever from holding the test.
         door.wait_for("sent nothing within 10 seconds: still waiting", timeout=10 + WAIT)
-        assert closed_by_the_door(silent, WAIT)
+        door.wait_until(lambda: door.caller.closed, "the silent connection closed by the door")
+        assert door.caller.raw == OFFER  # and nothing sent after the offer
     finally:
+        door.caller = None
         silent.close()
     assert not door.ended()
     telnet = spawn_telnet(door, port, XtermScreen("caller", "utf-8", answers=True))
@@ -205,10 +197,11 @@ def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
     # yet is no caller: the door is still waiting.
     waiting = bbs.connect(port)
     try:
-        read_offer(waiting)
+        read_offer(bbs, waiting)
         bbs.signal(signal.SIGTERM)
         assert bbs.wait_exit(timeout=5) == 1
     finally:
+        bbs.caller.fd = None
         waiting.close()
     assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
 
