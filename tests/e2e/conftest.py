@@ -21,6 +21,7 @@ DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This
 TAG_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
 AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 TAG_HEADER_FIRST = b"Products Available From Vorlane Services"
+SELECTION = "Please Enter Selection: "
 
 
 def pytest_configure(config):
@@ -205,6 +206,15 @@ def use_help_and_quit(run):
     run.wait_for(MENU_PROMPT)
     run.types(b"7")
     run.wait_for(GOODBYE)
+
+
+def tag_modem(door):
+    """From the main menu: a search for MODEM, and the caller tags the first match."""
+    door.types(b"3")
+    door.wait_for(SELECTION, screen=door.caller, row=20)
+    door.types(b"modem\r")
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
+    door.types(b"t\r")
 
 
 def assert_cafe_stored_as_cp437(run, store, second_cafe):

@@ -11,12 +11,11 @@ from pathlib import Path
 
 import pytest
 
-from conftest import (AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, logged_texts,
-                      name_com1)
+from conftest import (AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, logged_texts, name_com1,
+                      tag_modem)
 
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
 NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
-SELECTION = "Please Enter Selection: "
 NOT_TAGGED = "This Entry Was Not Tagged!"
 CLOCK = "2026-03-14T09:00:00*10"
 SHIM_SOURCE = Path(__file__).with_name("commit_fault_shim.c")
@@ -49,14 +48,6 @@ def start_faulty(door, shim, call, number, file, gate=None):
     door.start(clock=CLOCK, env=env)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_PROMPT, screen=door.caller)
-
-
-def tag_modem(door):
-    door.types(b"3")
-    door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.types(b"modem\r")
-    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
-    door.types(b"t\r")
 
 
 @pytest.mark.parametrize("call,number,reason", FAULTS, ids=[f[0] for f in FAULTS])

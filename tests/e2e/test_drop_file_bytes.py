@@ -9,10 +9,10 @@ import struct
 
 import pytest
 
-from conftest import AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, crlf, door_log
+from conftest import (AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, SELECTION, TAG_PROMPT, crlf,
+                      door_log)
 
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-SELECTION = "Please Enter Selection: "
 CLOCK = "2026-03-14T09:00:00*10"
 
 

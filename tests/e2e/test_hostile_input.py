@@ -10,13 +10,13 @@ from pathlib import Path
 
 import pytest
 
-from conftest import AFTER_TAG, DECISION, MENU_TITLE, TAG_PROMPT, drop_file_lines, name_com1
+from conftest import (AFTER_TAG, DECISION, MENU_TITLE, SELECTION, TAG_PROMPT, drop_file_lines,
+                      name_com1, tag_modem)
 from harness import BINARY, QTRESET
 
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
 NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
 SAVED = "Saving Your Message Now!"
-SELECTION = "Please Enter Selection: "
 NOT_TAGGED = "This Entry Was Not Tagged!"
 CLOCK = "2026-03-14T09:00:00*10"
 ESC = b"\x1b"
@@ -143,14 +143,6 @@ def save_a_message(door):
     door.types(b"Hello\rend\r")
     door.wait_for(DECISION, screen=door.caller)
     door.types(b"s")
-
-
-def tag_modem(door):
-    door.types(b"3")
-    door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.types(b"modem\r")
-    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
-    door.types(b"t\r")
 
 
 def message_not_saved(door, reason):

@@ -4,10 +4,10 @@ spooler command that fails, and erases it: the same screens on both sides (but
 for the printer's reason, which only the console shows), and the tag file and
 the printed bytes checked byte for byte."""
 
-from conftest import AFTER_TAG, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, crlf, name_com1, tag_head
+from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, SELECTION, TAG_PROMPT, crlf, name_com1,
+                      tag_head)
 
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
-SELECTION = "Please Enter Selection: "
 CLOCK = "2026-03-14T09:00:00*10"
 
 

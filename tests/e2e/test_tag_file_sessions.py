@@ -5,12 +5,11 @@ BBS starts on one node at once (its mistake) still leave every entry whole."""
 
 import pytest
 
-from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, TAG_PROMPT, crlf, door_log,
+from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, SELECTION, TAG_PROMPT, crlf, door_log,
                       drop_file_lines, logged_texts, set_drop_file_lines, tag_head, tagged_entry)
 from harness import BINARY, Door, wait_all
 
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
-SELECTION = "Please Enter Selection: "
 NOT_FOUND = "The File To Print Was Not Found!  Did You Tag Some Information?"
 REMOVED = "Tag file of an earlier run removed: Quintar1.TXT"
 CLOCK = "2026-03-14T09:00:00*10"
