@@ -158,7 +158,7 @@ def test_bbs_hang_up_ends_a_run_whose_caller_stopped_reading(handed_over):
     looks = [unread_bytes(run.caller.fd)]
 
     def stalled():
-        run.pause(0.3, read=False)
+        run.pause(0.3, read=False)  # the next look, the line left unread
         looks.append(unread_bytes(run.caller.fd))
         return looks[-1] == looks[-2] > 10_000
     run.wait_until(stalled, "the door's output stalled", read=False)
