@@ -19,8 +19,9 @@ def console(door):
 
 def test_c_locale_draws_the_banner_and_rules_in_ascii(console):
     door = console(ROWS, COLUMNS, {"LANG": "C", "LC_ALL": "C"}, clock="09:00:00")
-    # The welcome's banner: blocks as #, the shade between them as dots.
-    door.wait_until(lambda: "#" in door.console.row(4), "the banner")
+    # The welcome's banner, rows 4 to 6: blocks as #, the shade between them as dots.
+    door.wait_until(lambda: "#" in door.console.row(4) and door.console.row(6).strip(),
+                    "the banner's three rows")
     for row in range(4, 7):
         text = door.console.row(row).strip()
         assert text and set(text) <= set('.#"_'), "\n".join(door.console.screen.display)
