@@ -116,10 +116,8 @@ void DrainPending(PortState& port) {
 void EmptyRings(PortState& port) {
   port.transmitCount = 0;
   port.transmitRead = port.transmitWrite = port.transmitStart;
-  port.transmitLast = port.transmitStart + port.transmitSize - 1;
   port.receiveCount = 0;
   port.receiveRead = port.receiveWrite = port.receiveStart;
-  port.receiveLast = port.receiveStart + port.receiveSize - 1;
   InPort(port.base);
 }
 
@@ -169,8 +167,8 @@ void ComOpen(int16_t& port, int16_t& speed, int16_t& parity, int16_t& stopBits,
 
 // The operations on an open port: writing into the transmit ring, reading from
 // the receive ring, and the counts and modem-status snapshot. They move only
-// their own ring positions, and change the shared counts one byte at a time
-// with interrupts disabled.
+// their own ring positions, and change the shared counts with interrupts
+// disabled: a write raises the transmit count once for its whole text.
 
 namespace {
 
@@ -181,20 +179,13 @@ int16_t CheckOpenPort(int16_t port) {
   return 0;
 }
 
-void QueueByte(PortState& port, uint8_t* area, uint8_t byte) {
-  area[port.transmitWrite] = byte;
-  port.transmitWrite = RingAdvance(port.transmitWrite, port.transmitStart, port.transmitLast);
-  InterruptsOff off;
-  ++port.transmitCount;
-}
-
-// Sends the first byte now when no pass is running; interrupts send the rest.
-void StartTransmitter(int index) {
-  ComDriverState& state = ComState();
-  InterruptsOff off;
-  if (state.serviceBusy) return;
-  state.servicedPort = static_cast<uint8_t>(index);
-  ServicePort(index);
+// Stores the text after the ring's last byte; the count that lets the pass see
+// it is raised by the caller, under the same hold as the pass.
+void QueueText(PortState& port, uint8_t* area, const std::string& text) {
+  for (char byte : text) {
+    area[port.transmitWrite] = static_cast<uint8_t>(byte);
+    port.transmitWrite = RingAdvance(port.transmitWrite, port.transmitStart);
+  }
 }
 
 }  // namespace
@@ -214,8 +205,16 @@ void ComWrite(int16_t& port, const std::string& text, int16_t& status) {
     status = -ComTransmitFull;
     return;
   }
-  for (char byte : text) QueueByte(ring, state.area, static_cast<uint8_t>(byte));
-  StartTransmitter(port - 1);
+  // One hold for the count and the pass: the first byte goes out now unless a
+  // pass runs already (interrupts send the rest). A tick posted meanwhile runs
+  // at its release.
+  InterruptsOff off;
+  QueueText(ring, state.area, text);
+  ring.transmitCount = static_cast<uint16_t>(ring.transmitCount + text.size());
+  if (!state.serviceBusy) {
+    state.servicedPort = static_cast<uint8_t>(port - 1);
+    ServicePort(port - 1);
+  }
   status = 0;
 }
 
@@ -233,7 +232,7 @@ void ComRead(int16_t& port, std::string& buffer, int16_t& count, int16_t& status
       InterruptsOff off;
       --ring.receiveCount;
     }
-    ring.receiveRead = RingAdvance(ring.receiveRead, ring.receiveStart, ring.receiveLast);
+    ring.receiveRead = RingAdvance(ring.receiveRead, ring.receiveStart);
   }
   count = static_cast<int16_t>(moving);
   status = 0;
@@ -271,7 +270,18 @@ void ComTxStatus(int16_t& port, int16_t& sent, int16_t& pending, int16_t& status
     status = -error;
     return;
   }
-  PortState& ring = ComState().ports[port - 1];
+  ComDriverState& state = ComState();
+  PortState& ring = state.ports[port - 1];
+  // With the ring empty and no pass under way nothing can change the counts:
+  // only this thread queues bytes, and a pass sends only what is queued. The
+  // count is read first: a pass that emptied the ring set serviceBusy before.
+  if (ring.transmitCount == 0 && !state.serviceBusy) {
+    sent = static_cast<int16_t>(ring.sent.load());
+    ring.sent = 0;
+    pending = 0;
+    status = 0;
+    return;
+  }
   InterruptsOff off;
   sent = static_cast<int16_t>(ring.sent.load());
   ring.sent = 0;

@@ -18,7 +18,7 @@ constexpr uint16_t WatchdogTicks = 2;
 // One byte from the transmit ring to the UART.
 void SendOneByte(PortState& port, uint8_t* area) {
   uint8_t byte = area[port.transmitRead];
-  port.transmitRead = RingAdvance(port.transmitRead, port.transmitStart, port.transmitLast);
+  port.transmitRead = RingAdvance(port.transmitRead, port.transmitStart);
   --port.transmitCount;
   OutPort(port.base, byte);
   ++port.sent;
@@ -29,7 +29,7 @@ void ReceiveOneByte(PortState& port, uint8_t* area) {
   uint8_t byte = InPort(port.base);
   if (port.receiveCount >= port.receiveSize) return;
   area[port.receiveWrite] = byte;
-  port.receiveWrite = RingAdvance(port.receiveWrite, port.receiveStart, port.receiveLast);
+  port.receiveWrite = RingAdvance(port.receiveWrite, port.receiveStart);
   ++port.receiveCount;
 }
 

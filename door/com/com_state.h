@@ -59,10 +59,11 @@ struct PortState {
   uint16_t receiveSize = 0, transmitSize = 0;
   uint16_t base = 0;
   uint16_t ierPort = 0, iirPort = 0, lcrPort = 0, mcrPort = 0, lsrPort = 0, msrPort = 0;
-  Shared<uint16_t> sent{0};  // bytes written to the UART since the last ComTxStatus
+  // Bytes written to the UART since the last ComTxStatus, which restarts it
+  // without the lock when the ring is empty and no pass runs (none can then).
+  Shared<uint16_t> sent{0};
   Shared<uint16_t> transmitCount{0}, receiveCount{0};
   uint16_t transmitRead = 0, transmitWrite = 0, receiveRead = 0, receiveWrite = 0;
-  uint16_t receiveLast = 0, transmitLast = 0;
   uint8_t savedDivisorLow = 0, savedDivisorHigh = 0, savedIer = 0, savedLcr = 0, savedMcr = 0;
   Shared<InterruptVector> savedVector{nullptr};
   Shared<bool> vectorSaved{false};  // the PC's "segment not 0"
@@ -98,9 +99,12 @@ void ComDriverReset();
 constexpr uint8_t PortVector[2] = {FirstIrqVector + Com1Irq, FirstIrqVector + Com2Irq};
 constexpr uint8_t PortMaskBit[2] = {1 << Com1Irq, 1 << Com2Irq};
 
-// A ring position one step on: past the last position it goes back to the start.
-inline uint16_t RingAdvance(uint16_t position, uint16_t start, uint16_t last) {
-  return position >= last ? start : static_cast<uint16_t>(position + 1);
+// A ring position one step on, round its area of RingAreaSize bytes (a power of
+// two). A ring holds at most its size's bytes (one less than the area once the
+// port's vector is hooked), so the count, not the position, says when it is full.
+static_assert((RingAreaSize & (RingAreaSize - 1)) == 0);
+inline uint16_t RingAdvance(uint16_t position, uint16_t start) {
+  return static_cast<uint16_t>(start + ((position - start + 1) & (RingAreaSize - 1)));
 }
 
 // Port number 1 or 2.

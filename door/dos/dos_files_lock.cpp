@@ -5,7 +5,8 @@
 // the file (another node's, and another in this process) and stays until the
 // last descriptor of this open goes, so a writer can close a second descriptor
 // to hear of a failed write and still take it back under the lock. A locked
-// file is tried again as DOS's sharing retry count and delay say.
+// file is tried again as DOS's sharing retry count and delay say; the sysop's
+// lock wait, read here, is turned into that count where the door starts.
 #include "door/dos/dos_files_lock.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -23,6 +25,7 @@ namespace {
 int sharingRetries = 3;
 int sharingDelay = 1;
 constexpr int MillisecondsPerPauseLoop = 50;
+LockWaitSetting lockWait;
 
 }  // namespace
 
@@ -33,6 +36,27 @@ void SetSharingRetry(int retries, int delay) {
 
 int SharingRetries() { return sharingRetries; }
 int SharingDelay() { return sharingDelay; }
+
+LockWaitSetting ReadLockWaitSetting(const std::string& value, const std::string& source) {
+  LockWaitSetting setting;
+  long milliseconds = 0;
+  bool digits = !value.empty() && value.size() <= 7;
+  for (char c : value) {
+    if (c < '0' || c > '9') digits = false;
+    if (digits) milliseconds = milliseconds * 10 + (c - '0');
+  }
+  if (!digits || milliseconds > LongestLockWait) {
+    setting.error = source + ": it must be milliseconds from 0 to " +
+                    std::to_string(LongestLockWait);
+    return setting;
+  }
+  setting.given = true;
+  setting.milliseconds = static_cast<int>(milliseconds);
+  return setting;
+}
+
+void SetLockWaitSetting(const LockWaitSetting& setting) { lockWait = setting; }
+const LockWaitSetting& LockWait() { return lockWait; }
 
 std::string FileError(const std::string& name, const std::string& what) {
   return name + ": " + what + ": " + std::strerror(errno);

@@ -4,6 +4,20 @@
 
 #include <string>
 
+// How long a locked store file is waited for, as the sysop set it (DOOR_LOCK_WAIT
+// or --lock-wait, in milliseconds): over NFS a lock may stay a lease long. Not
+// given, the program's own retries stand. A value that cannot be read leaves
+// given false and says why in error.
+struct LockWaitSetting {
+  bool given = false;
+  int milliseconds = 0;
+  std::string error;
+};
+constexpr int LongestLockWait = 600000;  // ten minutes
+LockWaitSetting ReadLockWaitSetting(const std::string& value, const std::string& source);
+void SetLockWaitSetting(const LockWaitSetting& setting);
+const LockWaitSetting& LockWait();
+
 // Sharing retry: how often a locked open is retried and the pause between tries
 // (delay counts DOS pause loops; one loop is taken as 50 ms here).
 void SetSharingRetry(int retries, int delay);

@@ -11,6 +11,7 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
+#include "door/dos/dos_files.h"
 #include "door/dos/dos_kernel.h"
 #include "door/dos/printer.h"
 #include "door/dos/signals.h"
@@ -60,6 +61,7 @@ void PcPlatformStart(const DoorSettings& settings) {
   std::atexit(RestoreTerminalAtExit);
   if (!settings.clock.valid) ReportBadClockSetting();
   SetPrinterSetting(settings.printer);
+  SetLockWaitSetting(settings.lockWait);
   SetLineNoticeHook(ShowLineNoticeOnConsole);
   StartSerialPlatform(settings.com1, settings.com2);
   InstallDosKernel();

@@ -79,6 +79,7 @@ class HostLine : public SerialLine {
   void Configure(uint16_t divisor, uint8_t lineControl) override;
   void SetModemOutputs(uint8_t mcr) override;
   uint8_t ModemInputs() override;
+  const std::atomic<uint8_t>* ModemInputsWord() const override { return &inputs_; }
   bool TakesBytesAtOnce() const override { return ends_.kind != HostLineKind::Device; }
   // What has gathered goes out now: the task waits, nothing more comes soon.
   void TaskHalting() override;

@@ -245,8 +245,10 @@ TEST(HostLinePty, SentBytesLeaveUntranslated) {
 TEST(HostLinePty, OutputArrivesWithAndWithoutTheTaskHalting) {
   AttachedPty a;
   ASSERT_TRUE(a.line);
+  // More than a chunk, and two bursts still fit the line's ring together: the
+  // I/O thread may count the first as written only after the caller read it.
   std::string burst;
-  for (int i = 0; i < 40000; ++i) burst += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 30000; ++i) burst += static_cast<char>('a' + i % 26);
   const struct {
     std::string bytes;
     bool halt;

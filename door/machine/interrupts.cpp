@@ -19,7 +19,11 @@
 #include "door/machine/machine_wake.h"
 #include "door/machine/pc_hardware.h"
 
+using interrupt_flag_detail::heldRequests;
 using interrupt_flag_detail::inHandler;
+using interrupt_flag_detail::requestRegister;
+using interrupt_flag_detail::handlerActivity;
+using interrupt_flag_detail::tickActivity;
 
 namespace {
 
@@ -40,13 +44,6 @@ constexpr uint32_t Pending = 4;
 struct InterruptState {
   std::atomic<uint32_t> word{0};
   std::atomic<uint64_t> pendingVectors[4] = {};  // DeliverHardwareInterrupt requests
-  std::atomic<uint8_t> requests{0};               // the 8259's request register
-  // Request lines raised by the lock's holder, kept under the word: a device
-  // that raises and lowers its line while the holder has interrupts disabled
-  // (the UART in the driver's own service pass, once per byte sent) changes
-  // nothing anyone else sees. What is still raised reaches the request
-  // register when the holder lets go.
-  uint8_t heldRequests = 0;
   std::atomic<uint8_t> mask{PowerOnMask};
   std::atomic<uint32_t> endOfInterrupts{0};
 };
@@ -61,15 +58,8 @@ InterruptState& State() { return interruptState; }
 
 thread_local bool owning = false;  // this thread holds the lock word
 
-// Device activity: two flags that every change of a device sets, one read
-// around each interrupt handler, one by the tick source once per tick; and a
-// sleeping tick is woken by the change that gives it work (at once, or when the
-// interrupt lock it was made under is let go).
-std::atomic<bool> handlerActivity{false};
-// Stored and read in sequential order against the tick source's "asleep" mark
-// (tick_source.cpp): either the change sees the tick asleep and wakes it, or the
-// tick sees the change before it sleeps.
-std::atomic<bool> tickActivity{false};
+// A sleeping tick is woken by the change that gives it work (at once, or when
+// the interrupt lock it was made under is let go).
 constinit std::atomic<void (*)()> deviceChangeWaker{nullptr};
 
 void WakeTick() {
@@ -136,12 +126,12 @@ std::optional<uint8_t> TakeNext(InterruptState& state) {
     }
   }
   for (;;) {
-    uint8_t requests = state.requests.load(std::memory_order_acquire);
+    uint8_t requests = requestRegister.load(std::memory_order_acquire);
     uint8_t ready = requests & ~state.mask.load(std::memory_order_relaxed);
     if (!ready) return std::nullopt;
     const int irq = __builtin_ctz(ready);
     const uint8_t one = static_cast<uint8_t>(1 << irq);
-    if (state.requests.fetch_and(static_cast<uint8_t>(~one), std::memory_order_acq_rel) & one)
+    if (requestRegister.fetch_and(static_cast<uint8_t>(~one), std::memory_order_acq_rel) & one)
       return static_cast<uint8_t>(FirstIrqVector + irq);
   }
 }
@@ -167,10 +157,10 @@ void RunHandler(uint8_t number) {
 // The holder's raised lines go to the request register (under the mask, as
 // the 8259 latches them); true when one of them is to run now.
 bool PublishHeldRequests(InterruptState& state) {
-  if (!state.heldRequests) return false;
-  const uint8_t raised = state.heldRequests;
-  state.heldRequests = 0;
-  state.requests.fetch_or(raised, std::memory_order_acq_rel);
+  if (!heldRequests) return false;
+  const uint8_t raised = heldRequests;
+  heldRequests = 0;
+  requestRegister.fetch_or(raised, std::memory_order_acq_rel);
   return raised & ~state.mask.load(std::memory_order_relaxed);
 }
 
@@ -231,6 +221,19 @@ namespace interrupt_flag_detail {
 
 constinit thread_local int disableDepth = 0;
 constinit thread_local bool inHandler = false;
+constinit std::atomic<uint8_t> requestRegister{0};
+constinit uint8_t heldRequests = 0;
+constinit std::atomic<bool> handlerActivity{false};
+constinit std::atomic<bool> tickActivity{false};
+
+void RequestUnheld(int irq) {
+  InterruptState& state = State();
+  requestRegister.fetch_or(static_cast<uint8_t>(1 << irq), std::memory_order_acq_rel);
+  if (state.mask.load(std::memory_order_acquire) & (1 << irq)) return;
+  DeliverPosted(state);
+}
+
+void WakeTickNow() { WakeTick(); }
 
 void AcquireOutermost() { Acquire(State()); }
 
@@ -250,56 +253,23 @@ void DeliverHardwareInterrupt(uint8_t number) {
   RunPendingAndRelease(state);
 }
 
-// A request line is a latch, as on the 8259: a second rise before the first was
-// taken is one interrupt. So the device's thread need not wait for the holder.
-void RequestInterrupt(int irq) {
-  if (irq < 0 || irq > 7) return;
-  InterruptState& state = State();
-  if (InterruptsHeldHere()) {
-    state.heldRequests |= static_cast<uint8_t>(1 << irq);
-    return;
-  }
-  state.requests.fetch_or(static_cast<uint8_t>(1 << irq), std::memory_order_acq_rel);
-  if (state.mask.load(std::memory_order_acquire) & (1 << irq)) return;
-  DeliverPosted(state);
-}
-
-void WithdrawInterrupt(int irq) {
-  if (irq < 0 || irq > 7) return;
-  InterruptState& state = State();
-  const uint8_t bit = static_cast<uint8_t>(1 << irq);
-  if (InterruptsHeldHere()) state.heldRequests &= static_cast<uint8_t>(~bit);
-  if (state.requests.load(std::memory_order_acquire) & bit)
-    state.requests.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_acq_rel);
-}
-
 uint8_t PicMask() { return State().mask.load(std::memory_order_acquire); }
 
 void PicSetMask(uint8_t mask) {
   InterruptState& state = State();
   state.mask.store(mask, std::memory_order_release);
-  if (state.requests.load(std::memory_order_acquire) & ~mask) DeliverPosted(state);
+  if (requestRegister.load(std::memory_order_acquire) & ~mask) DeliverPosted(state);
 }
 
 uint8_t PicRequests() {
-  InterruptState& state = State();
-  const uint8_t held = InterruptsHeldHere() ? state.heldRequests : 0;
-  return state.requests.load(std::memory_order_acquire) | held;
+  const uint8_t held = InterruptsHeldHere() ? heldRequests : 0;
+  return requestRegister.load(std::memory_order_acquire) | held;
 }
 
 void PicEndOfInterrupt() { State().endOfInterrupts.fetch_add(1, std::memory_order_relaxed); }
 
 uint32_t PicEndOfInterruptCount() {
   return State().endOfInterrupts.load(std::memory_order_relaxed);
-}
-
-void NoteDeviceActivity() {
-  handlerActivity.store(true, std::memory_order_relaxed);
-  // A second note before the tick has taken the first adds nothing.
-  if (!tickActivity.load(std::memory_order_relaxed)) tickActivity.store(true);
-  // Under the interrupt lock the wake waits for the lock's release, after the
-  // handler's own wake of the task: the change is handled first.
-  if (!InterruptsHeldHere()) WakeTick();
 }
 
 bool TakeTickActivity() { return tickActivity.exchange(false); }

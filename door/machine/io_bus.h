@@ -3,9 +3,15 @@
 // address (the UARTs at 3F8h and 2F8h). InPort/OutPort hand an access inside a
 // block to its device; a port nobody decodes reads FFh, as a floating ISA bus
 // does.
+//
+// The bus is read at every port access (several per byte sent) and changed
+// only when a device is mapped, so the way to a device is inline.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+#include "door/machine/pc_hardware.h"
 
 class PortDevice {
  public:
@@ -18,5 +24,33 @@ class PortDevice {
 // is there away). The device must outlive its mapping.
 void MapPortDevice(uint16_t base, PortDevice* device);
 
-uint8_t InPort(uint16_t port);
-void OutPort(uint16_t port, uint8_t value);
+namespace io_bus_detail {
+// Devices decode blocks of eight ports at a base that is a multiple of eight,
+// below 400h (the ISA bus's 10-bit I/O space): one slot per block.
+constexpr int DeviceRegisters = 8;
+constexpr unsigned Blocks = 0x400 / DeviceRegisters;
+extern constinit std::atomic<PortDevice*> blocks[Blocks];
+
+inline PortDevice* DeviceAt(uint16_t port) {
+  const unsigned block = port / DeviceRegisters;
+  return block < Blocks ? blocks[block].load(std::memory_order_acquire) : nullptr;
+}
+
+uint8_t InPortUndecoded(uint16_t port);  // the 8259's ports and the floating bus
+void OutPortUndecoded(uint16_t port, uint8_t value);
+}  // namespace io_bus_detail
+
+inline uint8_t InPort(uint16_t port) {
+  using namespace io_bus_detail;
+  if (port != PicCommandPort && port != PicMaskPort)
+    if (PortDevice* device = DeviceAt(port)) return device->ReadRegister(port % DeviceRegisters);
+  return InPortUndecoded(port);
+}
+
+inline void OutPort(uint16_t port, uint8_t value) {
+  using namespace io_bus_detail;
+  if (port != PicCommandPort && port != PicMaskPort)
+    if (PortDevice* device = DeviceAt(port))
+      return device->WriteRegister(port % DeviceRegisters, value);
+  OutPortUndecoded(port, value);
+}

@@ -9,6 +9,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <cstdint>
 
 // What a line tells its UART. Each call may raise the UART's interrupt.
@@ -34,6 +35,9 @@ class SerialLine {
   virtual void SetModemOutputs(uint8_t mcr) = 0;
   // Modem inputs now, as MSR bits 4-7.
   virtual uint8_t ModemInputs() = 0;
+  // The same, as a word the line keeps current, for the UART to read at every
+  // MSR read without a call; nullptr when the line keeps none.
+  virtual const std::atomic<uint8_t>* ModemInputsWord() const { return nullptr; }
   // True when the line has no bit rate to pace it (a pty, a socket, a pipe):
   // it takes each byte as it comes, unless full, and Send never calls back
   // into the UART. The UART then hands over a byte written to THR directly.

@@ -2,6 +2,7 @@
 // uart.h for the model and the locking rule).
 #include "door/machine/uart.h"
 
+#include <cassert>
 #include <chrono>
 
 #include "door/machine/interrupts.h"
@@ -55,20 +56,39 @@ constexpr auto RoomWait = std::chrono::milliseconds(500);
 }  // namespace
 
 Uart::Uart(SerialLine* line, int irq)
-    : line_(line), irq_(irq), atOnce_(line && line->TakesBytesAtOnce()) {
-  if (line_) modemInputs_ = line_->ModemInputs() & 0xF0;
+    : line_(line),
+      inputsWord_(line ? line->ModemInputsWord() : nullptr),
+      irq_(irq),
+      atOnce_(line && line->TakesBytesAtOnce()) {
+  if (line_) modemInputs_ = LineInputs();
+}
+
+// The pins as they are now, from the line's word where it keeps one.
+inline uint8_t Uart::LineInputs() {
+  return (inputsWord_ ? inputsWord_->load(std::memory_order_relaxed) : line_->ModemInputs()) &
+         0xF0;
 }
 
 // Register accesses come almost always from the driver's service pass, which
 // holds the interrupt lock already.
+// What a read or write of the pass does not need is kept out of line, so the
+// quick returns cost no frame.
 uint8_t Uart::ReadRegister(int offset) {
   if (InterruptsHeldHere()) return ReadHeld(offset);
-  InterruptsOff off;
-  return ReadHeld(offset);
+  return ReadUnheld(offset);
 }
 
 void Uart::WriteRegister(int offset, uint8_t value) {
   if (InterruptsHeldHere()) return WriteHeld(offset, value);
+  WriteUnheld(offset, value);
+}
+
+uint8_t Uart::ReadUnheld(int offset) {
+  InterruptsOff off;
+  return ReadHeld(offset);
+}
+
+void Uart::WriteUnheld(int offset, uint8_t value) {
   InterruptsOff off;
   WriteHeld(offset, value);
 }
@@ -84,24 +104,36 @@ inline uint8_t Uart::ReadHeld(int offset) {
       break;
     case ModemStatus:
       // MSR shows the pins as they are now.
-      if (line_) {
-        const uint8_t inputs = line_->ModemInputs() & 0xF0;
-        if (inputs != modemInputs_) ApplyModemInputs(inputs);
-      }
-      if (!modemDeltas_) return modemInputs_;
-      break;
+      if (!modemDeltas_ && (!line_ || LineInputs() == modemInputs_)) return modemInputs_;
+      return ReadModemStatus();
     case InterruptIdent: {
       const uint8_t ident = Identify();
       if (ident != IdentTransmitterEmpty) return ident;
-      thrInterrupt_ = false;  // acknowledged
-      NoteDeviceActivity();
-      SettleInterruptLine();
-      return ident;
+      return AcknowledgeTransmitterEmpty();
     }
     default:
       break;
   }
   return ReadGeneral(offset);
+}
+
+// MSR with a pin moved or a change flag set.
+uint8_t Uart::ReadModemStatus() {
+  if (line_) {
+    const uint8_t inputs = LineInputs();
+    if (inputs != modemInputs_) ApplyModemInputs(inputs);
+  }
+  if (!modemDeltas_) return modemInputs_;
+  return ReadGeneral(ModemStatus);
+}
+
+// IIR read while it shows THR empty: the condition is acknowledged.
+uint8_t Uart::AcknowledgeTransmitterEmpty() {
+  thrInterrupt_ = false;
+  Reidentify();
+  NoteDeviceActivity();
+  SettleInterruptLine();
+  return IdentTransmitterEmpty;
 }
 
 uint8_t Uart::ReadGeneral(int offset) {
@@ -120,8 +152,7 @@ uint8_t Uart::ReadGeneral(int offset) {
 // rate, or any other state, takes the general way.
 inline void Uart::WriteHeld(int offset, uint8_t value) {
   if (offset == DataRegister && atOnce_ && !(lcr_ & LcrDlab) && !thrFull_ && !sending_ &&
-      !interruptLine_ && Identify() == IdentNone &&
-      (line_->ModemInputs() & 0xF0) == modemInputs_) {
+      !interruptLine_ && Identify() == IdentNone && LineInputs() == modemInputs_) {
     thrByte_ = value;
     thrRewritten_ = readyDuringSend_ = false;
     sending_ = true;
@@ -130,6 +161,7 @@ inline void Uart::WriteHeld(int offset, uint8_t value) {
     NoteDeviceActivity();
     if (taken) {
       thrInterrupt_ = true;
+      Reidentify();
       SettleInterruptLine();
       return;
     }
@@ -179,6 +211,7 @@ uint8_t Uart::ReadLocked(int offset, Effects& effects) {
       lastReceived_ = holding_[holdingFirst_];
       holdingFirst_ = (holdingFirst_ + 1) % HoldingBytes;
       --holdingCount_;
+      Reidentify();
       NoteRoom();
       return lastReceived_;
     }
@@ -188,6 +221,7 @@ uint8_t Uart::ReadLocked(int offset, Effects& effects) {
       uint8_t ident = Identify();
       if (ident == IdentTransmitterEmpty) {
         thrInterrupt_ = false;  // acknowledged
+        Reidentify();
         effects.changed = true;
       }
       return ident;
@@ -200,12 +234,14 @@ uint8_t Uart::ReadLocked(int offset, Effects& effects) {
       const uint8_t status = LineStatusBits();
       if (lineErrors_) effects.changed = true;
       lineErrors_ = 0;
+      Reidentify();
       return status;
     }
     case ModemStatus: {
       uint8_t status = modemInputs_ | modemDeltas_;
       if (modemDeltas_) effects.changed = true;
       modemDeltas_ = 0;
+      Reidentify();
       return status;
     }
     default:
@@ -228,6 +264,7 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
       thrByte_ = value;
       thrFull_ = true;
       thrInterrupt_ = false;
+      Reidentify();
       return;
     case InterruptEnable:
       if (dlab) {
@@ -239,6 +276,7 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
       if (!(ier_ & EnableTransmitterEmpty) && (value & EnableTransmitterEmpty) && !thrFull_)
         thrInterrupt_ = true;
       ier_ = value & 0x0F;
+      Reidentify();
       NoteRoom();  // a line waiting for room waits only while the receiver is serviced
       return;
     case InterruptIdent:
@@ -266,12 +304,22 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
 }
 
 // The enabled conditions, each as its IER bit, give the highest-priority one.
-uint8_t Uart::Identify() const {
+uint8_t Uart::IdentifyNow() const {
   const unsigned conditions = (lineErrors_ ? EnableLineStatus : 0) |
                               (holdingCount_ > 0 ? EnableReceived : 0) |
                               (thrInterrupt_ ? EnableTransmitterEmpty : 0) |
                               (modemDeltas_ ? EnableModemStatus : 0);
   return IdentFor[conditions & ier_];
+}
+
+// A pass reads IIR and settles the interrupt line several times per byte, so
+// the identification is kept, worked out again at each change of a condition
+// or of IER.
+inline void Uart::Reidentify() { ident_ = IdentifyNow(); }
+
+inline uint8_t Uart::Identify() const {
+  assert(ident_ == IdentifyNow());
+  return ident_;
 }
 
 void Uart::ApplyModemInputs(uint8_t msrHighBits) {
@@ -282,6 +330,7 @@ void Uart::ApplyModemInputs(uint8_t msrHighBits) {
   if ((modemInputs_ & MsrRing) && !(now & MsrRing)) modemDeltas_ |= RingTrailingEdge;
   if (changed & MsrCarrier) modemDeltas_ |= DeltaDcd;
   modemInputs_ = now;
+  Reidentify();
 }
 
 // The line hears of a new speed or framing; DLAB itself is no framing.
@@ -331,6 +380,7 @@ void Uart::Transmit() {
     if (taken) {
       thrFull_ = false;
       thrInterrupt_ = true;
+      Reidentify();
     }
     break;  // refused: held in THR until LineTransmitterReady
   }
@@ -384,6 +434,7 @@ void Uart::LineReceived(uint8_t byte) {
     holding_[(holdingFirst_ + holdingCount_) % HoldingBytes] = byte;
     ++holdingCount_;
   }
+  Reidentify();
   NoteInterruptLine(effects);
   effects.changed = true;
   Carry(effects);

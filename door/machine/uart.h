@@ -31,6 +31,7 @@
 #include <mutex>
 
 #include "door/machine/io_bus.h"
+#include "door/machine/pc_hardware.h"
 #include "door/machine/serial_line.h"
 
 class Uart : public PortDevice, public UartLineEvents {
@@ -66,6 +67,10 @@ class Uart : public PortDevice, public UartLineEvents {
 
   uint8_t ReadHeld(int offset);
   void WriteHeld(int offset, uint8_t value);
+  [[gnu::noinline]] uint8_t ReadUnheld(int offset);
+  [[gnu::noinline]] void WriteUnheld(int offset, uint8_t value);
+  [[gnu::noinline]] uint8_t ReadModemStatus();
+  [[gnu::noinline]] uint8_t AcknowledgeTransmitterEmpty();
   [[gnu::noinline]] uint8_t ReadGeneral(int offset);
   [[gnu::noinline]] void WriteGeneral(int offset, uint8_t value);
   void SettleInterruptLine();
@@ -73,6 +78,9 @@ class Uart : public PortDevice, public UartLineEvents {
   uint8_t LineStatusBits() const;
   void WriteLocked(int offset, uint8_t value, Effects& effects);
   uint8_t Identify() const;
+  uint8_t IdentifyNow() const;
+  void Reidentify();
+  uint8_t LineInputs();
   bool ReceiverServiced() const;
   void ApplyModemInputs(uint8_t msrHighBits);
   void NoteConfiguration(Effects& effects);
@@ -90,6 +98,7 @@ class Uart : public PortDevice, public UartLineEvents {
   bool WaitForRoom(std::chrono::steady_clock::time_point deadline);
 
   SerialLine* const line_;
+  const std::atomic<uint8_t>* const inputsWord_;  // the line's modem inputs, or nullptr
   const int irq_;
   const bool atOnce_;  // the line takes bytes as fast as they come (no bit rate)
   // A line waiting for room: the holding buffer was read from, or IER or MCR
@@ -118,6 +127,7 @@ class Uart : public PortDevice, public UartLineEvents {
   uint8_t divisorLow_ = 12, divisorHigh_ = 0;  // 9600 bit/s, as a BIOS leaves it
   uint8_t modemInputs_ = 0, modemDeltas_ = 0;
   bool interruptLine_ = false;
+  uint8_t ident_ = IirNoInterrupt;  // IIR as the conditions and IER give it now
 
   // what the line was last told; nothing before the first change
   bool configured_ = false;

@@ -6,6 +6,7 @@
 // must read the same.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,6 +100,75 @@ TEST_P(UartTest, IdentificationFollowsThePriorityOrder) {
   EXPECT_EQ(uart.ReadRegister(Msr), 0x30);  // flag cleared by the read
   EXPECT_EQ(uart.ReadRegister(Iir), 0x01);
   EXPECT_EQ(line.sent, "x");
+}
+
+// IIR after each event that changes a condition or IER, in order; reading it
+// acknowledges a transmitter-empty condition, as the rows expect.
+TEST_P(UartTest, IdentificationFollowsEveryChangeOfAConditionOrOfIer) {
+  struct Row {
+    const char* event;
+    std::function<void()> act;
+    uint8_t iir;
+  };
+  const Row rows[] = {
+      {"IER on with THR empty", [&] { uart.WriteRegister(Ier, 0x0F); }, 0x02},
+      {"nothing since", [] {}, 0x01},
+      {"byte refused, held in THR",
+       [&] {
+         line.refusing = true;
+         uart.WriteRegister(Rbr, 'a');
+       },
+       0x01},
+      {"the line takes it",
+       [&] {
+         line.refusing = false;
+         uart.LineTransmitterReady();
+       },
+       0x02},
+      {"a key arrives", [&] { uart.LineReceived('k'); }, 0x04},
+      {"IER without received data", [&] { uart.WriteRegister(Ier, 0x0E); }, 0x01},
+      {"IER with it again", [&] { uart.WriteRegister(Ier, 0x0F); }, 0x04},
+      {"the key read", [&] { uart.ReadRegister(Rbr); }, 0x01},
+      {"carrier drops",
+       [&] {
+         line.inputs = 0x30;
+         uart.LineModemInputs(0x30);
+       },
+       0x00},
+      {"IER without modem status", [&] { uart.WriteRegister(Ier, 0x07); }, 0x01},
+      {"IER with it again", [&] { uart.WriteRegister(Ier, 0x0F); }, 0x00},
+      {"MSR read", [&] { uart.ReadRegister(Msr); }, 0x01},
+      {"carrier back at the pin, seen at the next MSR read",
+       [&] {
+         line.inputs = 0xB0;
+         EXPECT_EQ(uart.ReadRegister(Msr), 0xB8);
+       },
+       0x01},
+      {"overrun",
+       [&] {
+         for (int i = 0; i <= Uart::HoldingBytes; ++i) uart.LineReceived('a' + i);
+       },
+       0x06},
+      {"LSR read", [&] { uart.ReadRegister(Lsr); }, 0x04},
+      {"THR written while keys wait", [&] { uart.WriteRegister(Rbr, 'b'); }, 0x04},
+      {"keys read",
+       [&] {
+         for (int i = 0; i < Uart::HoldingBytes; ++i) uart.ReadRegister(Rbr);
+       },
+       0x02},
+      {"THR written, then IER off",
+       [&] {
+         uart.WriteRegister(Rbr, 'c');
+         uart.WriteRegister(Ier, 0x00);
+       },
+       0x01},
+      {"IER on with THR empty again", [&] { uart.WriteRegister(Ier, 0x02); }, 0x02},
+  };
+  for (const Row& row : rows) {
+    row.act();
+    EXPECT_EQ(uart.ReadRegister(Iir), row.iir) << row.event;
+  }
+  EXPECT_EQ(line.sent, "abc");
 }
 
 TEST_P(UartTest, ModemChangeFlagsIncludingTheRingsTrailingEdge) {

@@ -8,6 +8,7 @@
 
 #include "door/dos/clock.h"
 #include "door/dos/console.h"
+#include "door/dos/dos_files_lock.h"
 #include "door/dos/dos_share.h"
 #include "door/run/configuration_file.h"
 #include "door/run/door_command_line.h"
@@ -64,12 +65,22 @@ void CheckConfigurationName(const std::string& name) {
     StartFailure({{12, "Configuration file ( " + name + " ) not found!"}});
 }
 
+// Five tries 100 ms apart, unless the sysop set a longer wait for a lock (an NFS
+// lease): then as many tries of 100 ms as that wait takes.
+constexpr int MillisecondsPerTry = 100;
+
 void SetUpSharing() {
   int16_t installed = 0;
   ShareInstalled(installed);
   DoorInfo.ShareLoaded = installed == -1 ? 1 : 0;
+  const LockWaitSetting& wait = LockWait();
+  if (!wait.error.empty())
+    LogDoorEvent(wait.error + "; locked files are waited for 500 ms");
   if (DoorInfo.ShareLoaded == 1) {
     int16_t retries = 5, delay = 2;
+    if (wait.given)
+      retries = static_cast<int16_t>((wait.milliseconds + MillisecondsPerTry - 1) /
+                                     MillisecondsPerTry);
     SetShareRetry(retries, delay);
   }
 }

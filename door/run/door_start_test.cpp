@@ -1,11 +1,15 @@
 // Door start-up: command line, configuration file, failures, kit tables,
 // sharing, FileExists and the node-busy flag file.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "door/dos/dos_files_append.h"
 #include "door/dos/dos_files_lock.h"
 #include "door/dos/test_processes.h"
 #include "door/run/door_run_test_fixture.h"
@@ -172,6 +176,56 @@ TEST_F(DoorRunTest, SharingRetryIsSetWhenSharingIsLoaded) {
   EXPECT_EQ(ExitDoor(), 0);
   EXPECT_EQ(SharingRetries(), 3);
   EXPECT_EQ(SharingDelay(), 1);
+}
+
+// The sysop's lock wait: a lock held longer than the five tries of 100 ms is
+// outlasted by a longer wait, and the save fails as before without one (or with
+// one the door could not read, which the door log names).
+TEST_F(DoorRunTest, TheSysopsLockWaitDecidesHowLongALockedFileIsWaitedFor) {
+  struct Case {
+    LockWaitSetting wait;
+    int retries;
+    bool saved;
+  };
+  const Case cases[] = {
+      {{}, 5, false},
+      {{true, 5000, ""}, 50, true},
+      {{true, 250, ""}, 3, false},
+      {{true, 0, ""}, 0, false},
+      {{false, 0, "DOOR_LOCK_WAIT=90s: it must be milliseconds from 0 to 600000"}, 5, false},
+  };
+  for (const Case& c : cases) {
+    const std::string trace = std::to_string(c.wait.milliseconds) + c.wait.error;
+    SetLockWaitSetting(c.wait);
+    ASSERT_EQ(StartWithDropFile("DOOR.SYS", LocalDoorSysFile()), KitReturned) << trace;
+    EXPECT_EQ(SharingRetries(), c.retries) << trace;
+    EXPECT_EQ(SharingDelay(), 2) << trace;
+    EXPECT_EQ(ReadFile(DoorLogName).find(
+                  "DOOR_LOCK_WAIT=90s: it must be milliseconds from 0 to 600000; locked "
+                  "files are waited for 500 ms") != std::string::npos,
+              !c.wait.error.empty())
+        << trace;
+    std::filesystem::remove(DoorLogName);
+    WriteFile("MESSAGE.TXT", "a");
+    int other = open("MESSAGE.TXT", O_RDWR);
+    ASSERT_GE(other, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &whole), 0);
+    std::thread letGo([other] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      close(other);
+    });
+    std::string error;
+    EXPECT_EQ(DosAppendFile("MESSAGE.TXT", "b", error), c.saved) << trace << error;
+    letGo.join();
+    EXPECT_EQ(ReadFile("MESSAGE.TXT"), c.saved ? "ab" : "a") << trace;
+    EXPECT_EQ(error, c.saved ? "" : "MESSAGE.TXT is locked by another node") << trace;
+    DoorInfo.ExitLine1Color = -1;
+    EXPECT_EQ(ExitDoor(), 0) << trace;
+  }
+  SetLockWaitSetting({});
 }
 
 TEST_F(DoorRunTest, FileExistsTakesEveryKindOfEntry) {

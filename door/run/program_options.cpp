@@ -23,11 +23,14 @@ const char* const DoorSettingsHelp =
     "                        (DOOR_CONSOLE)\n"
     "  --lpt1                the printer: a path, or |command (default |lp)\n"
     "                        (DOOR_LPT1)\n"
-    "  --clock               a test clock: [YYYY-MM-DDT]HH:MM:SS[*N] (DOOR_CLOCK)\n";
+    "  --clock               a test clock: [YYYY-MM-DDT]HH:MM:SS[*N] (DOOR_CLOCK)\n"
+    "  --lock-wait           how long a store file another node has locked is\n"
+    "                        waited for, in milliseconds (default 500; more on NFS)\n"
+    "                        (DOOR_LOCK_WAIT)\n";
 
 namespace {
 
-enum class Setting { Com1, Com2, Console, Printer, Clock };
+enum class Setting { Com1, Com2, Console, Printer, Clock, LockWait };
 
 struct SettingName {
   Setting setting;
@@ -38,7 +41,7 @@ struct SettingName {
 constexpr SettingName SettingNames[] = {
     {Setting::Com1, "--com1", "DOOR_COM1"},       {Setting::Com2, "--com2", "DOOR_COM2"},
     {Setting::Console, "--console", "DOOR_CONSOLE"}, {Setting::Printer, "--lpt1", "DOOR_LPT1"},
-    {Setting::Clock, "--clock", "DOOR_CLOCK"},
+    {Setting::Clock, "--clock", "DOOR_CLOCK"},       {Setting::LockWait, "--lock-wait", "DOOR_LOCK_WAIT"},
 };
 constexpr size_t SettingCount = sizeof SettingNames / sizeof SettingNames[0];
 
@@ -87,6 +90,13 @@ bool TakeSetting(const SettingName& name, const std::string& value, bool option,
       settings.clock = ReadClockSetting(value);
       if (option && !settings.clock.valid) {
         error = source + ": it must be " + ClockForm;
+        return false;
+      }
+      return true;
+    case Setting::LockWait:
+      settings.lockWait = ReadLockWaitSetting(value, source);
+      if (option && !settings.lockWait.error.empty()) {
+        error = settings.lockWait.error;
         return false;
       }
       return true;

@@ -1,6 +1,6 @@
 // The program's start: the options a sysop tries first (--help and --version
 // print and end the program with 0), the settings given as options (--com1,
-// --com2, --console, --lpt1, --clock, each as "--com1 VALUE" or "--com1=VALUE"),
+// --com2, --console, --lpt1, --clock, --lock-wait, each as "--com1 VALUE" or "--com1=VALUE"),
 // and the same settings from the environment (DOOR_COM1 ...) where no option
 // gave them. An option that is not one of these, or whose value cannot be read,
 // ends the program with 2 and the usage. Options stop at the first word that

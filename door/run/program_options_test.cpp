@@ -115,27 +115,32 @@ TEST(ProgramOptions, SettingsComeFromOptionsOrTheEnvironmentAndAnOptionWins) {
     std::string printer;
     bool clockGiven;
     double clockSpeed;
+    bool lockWaitGiven;
+    int lockWait;
   };
   const Case cases[] = {
       {{"NODE1.CFG"}, {}, 1, LineKind::None, "", "", false, false, LineKind::None,
-       ConsoleChoice::Default, "", false, 1},
+       ConsoleChoice::Default, "", false, 1, false, 0},
       {{"--com1", "stdio,auto", "--console", "none", "NODE1.CFG", "--com2", "x"}, {}, 5,
        LineKind::Stdio, "stdio", "--com1 stdio,auto", false, true, LineKind::None,
-       ConsoleChoice::None, "", false, 1},
+       ConsoleChoice::None, "", false, 1, false, 0},
       {{"NODE1.CFG"},
        {{"DOOR_COM1", "fd:5,utf8"}, {"DOOR_CONSOLE", "tty"}, {"DOOR_LPT1", "|lpr"},
-        {"DOOR_CLOCK", "09:00:00*20"}, {"DOOR_COM2", "/dev/ttyS1"}},
+        {"DOOR_CLOCK", "09:00:00*20"}, {"DOOR_COM2", "/dev/ttyS1"}, {"DOOR_LOCK_WAIT", "95000"}},
        1, LineKind::Descriptor, "fd:5", "DOOR_COM1=fd:5,utf8", true, false, LineKind::Path,
-       ConsoleChoice::Tty, "|lpr", true, 20},
+       ConsoleChoice::Tty, "|lpr", true, 20, true, 95000},
       {{"--com1=connect:2323", "--lpt1=LPT1.OUT", "--clock=10:00:00*3", "--com2", "listen:2324",
-        "NODE1.CFG"},
+        "--lock-wait=0", "NODE1.CFG"},
        {{"DOOR_COM1", "stdio"}, {"DOOR_LPT1", "|lp"}, {"DOOR_CLOCK", "09:00:00"},
-        {"DOOR_CONSOLE", "none"}},
-       6, LineKind::Connection, "connect:2323", "--com1 connect:2323", false, false,
-       LineKind::Listener, ConsoleChoice::None, "LPT1.OUT", true, 3},
+        {"DOOR_CONSOLE", "none"}, {"DOOR_LOCK_WAIT", "95000"}},
+       7, LineKind::Connection, "connect:2323", "--com1 connect:2323", false, false,
+       LineKind::Listener, ConsoleChoice::None, "LPT1.OUT", true, 3, true, 0},
+      {{"--lock-wait", "600000", "NODE1.CFG"}, {{"DOOR_LOCK_WAIT", "x"}}, 3, LineKind::None, "",
+       "", false, false, LineKind::None, ConsoleChoice::Default, "", false, 1, true, 600000},
       // An empty variable is one not set; the last of an option given twice wins.
       {{"--console", "none", "--console", "tty"}, {{"DOOR_COM1", ""}, {"DOOR_CLOCK", ""}}, 5,
-       LineKind::None, "", "", false, false, LineKind::None, ConsoleChoice::Tty, "", false, 1},
+       LineKind::None, "", "", false, false, LineKind::None, ConsoleChoice::Tty, "", false, 1,
+       false, 0},
   };
   for (const Case& c : cases) {
     const std::string trace = c.words.empty() ? "(none)" : c.words[0];
@@ -157,6 +162,9 @@ TEST(ProgramOptions, SettingsComeFromOptionsOrTheEnvironmentAndAnOptionWins) {
     EXPECT_EQ(s.clock.given, c.clockGiven) << trace;
     EXPECT_TRUE(s.clock.valid) << trace;
     EXPECT_EQ(s.clock.speed, c.clockSpeed) << trace;
+    EXPECT_EQ(s.lockWait.given, c.lockWaitGiven) << trace;
+    EXPECT_EQ(s.lockWait.milliseconds, c.lockWait) << trace;
+    EXPECT_EQ(s.lockWait.error, "") << trace;
   }
   EXPECT_EQ(Start({"--com1", "fd:7"}, {}).settings.com1.descriptor, 7);
 }
@@ -168,7 +176,8 @@ TEST(ProgramOptions, AnUnreadableSettingFromTheEnvironmentGoesDownWithItsReason)
   const Started started = Start({"NODE1.CFG"}, {{"DOOR_COM1", "stdio,fast"},
                                                 {"DOOR_COM2", "fd:x"},
                                                 {"DOOR_CONSOLE", "both"},
-                                                {"DOOR_CLOCK", "noon"}});
+                                                {"DOOR_CLOCK", "noon"},
+                                                {"DOOR_LOCK_WAIT", "90s"}});
   ASSERT_TRUE(started.goesOn);
   const DoorSettings& s = started.settings;
   EXPECT_EQ(s.com1.kind, LineKind::Stdio);
@@ -177,6 +186,8 @@ TEST(ProgramOptions, AnUnreadableSettingFromTheEnvironmentGoesDownWithItsReason)
   EXPECT_EQ(s.console.error, "DOOR_CONSOLE is \"both\": it must be tty or none");
   EXPECT_TRUE(s.clock.given);
   EXPECT_FALSE(s.clock.valid);
+  EXPECT_FALSE(s.lockWait.given);
+  EXPECT_EQ(s.lockWait.error, "DOOR_LOCK_WAIT=90s: it must be milliseconds from 0 to 600000");
 }
 
 TEST(ProgramOptions, AnUnknownOptionOrAValueThatCannotBeReadIsRefusedWithTheUsage) {
@@ -199,6 +210,12 @@ TEST(ProgramOptions, AnUnknownOptionOrAValueThatCannotBeReadIsRefusedWithTheUsag
       {{"--com1", "fd:-1"}, "--com1 fd:-1: cannot use fd:-1: not a descriptor number"},
       {{"--console", "yes"}, "--console yes: it must be tty or none"},
       {{"--clock", "25:00:00"}, "--clock 25:00:00: it must be [YYYY-MM-DDT]HH:MM:SS[*N]"},
+      {{"--lock-wait"}, "option --lock-wait needs a value"},
+      {{"--lock-wait", "90s"}, "--lock-wait 90s: it must be milliseconds from 0 to 600000"},
+      {{"--lock-wait=600001"}, "--lock-wait 600001: it must be milliseconds from 0 to 600000"},
+      {{"--lock-wait", "99999999999"},
+       "--lock-wait 99999999999: it must be milliseconds from 0 to 600000"},
+      {{"--lock-wait=+5"}, "--lock-wait +5: it must be milliseconds from 0 to 600000"},
       {{"--com1", "stdio,\x1b[2J"},
        "--com1 stdio,^[[2J: unknown line setting \"^[[2J\" (telnet, raw, utf8 or auto)"},
   };

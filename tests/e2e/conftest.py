@@ -1,277 +1,33 @@
-"""Fixtures of the end-to-end tests: the store door started in a pty rendered by a
-terminal emulator (the sysop's console), and a second pty as the caller's line
-rendered by another. Each test runs on a copy of the shipped data."""
+"""What the end-to-end tests share beside the harness (harness.py, the runs):
+the fixtures, the texts the door shows that several modules look for, the
+store's files as the tests read and write them, and the calls more than one
+module makes. Each test runs on a copy of the shipped data."""
 
-import fcntl
-import os
 import re
-import select
 import shutil
-import signal
-import socket
-import struct
-import subprocess
-import termios
-import time
-from pathlib import Path
 
-import pexpect
-import pyte
 import pytest
 
-REPO = Path(__file__).resolve().parents[2]
-DATA = REPO / "data"
-# The binary under test; QUINTARL points elsewhere (another build tree).
-BINARY = Path(os.environ.get("QUINTARL", REPO / "build" / "quintarl"))
-# The local set-up utility of the same tree; QTRESET points elsewhere.
-QTRESET = Path(os.environ.get("QTRESET", REPO / "build" / "qtreset"))
+from harness import BINARY, DATA, Door
+
+MENU_TITLE = "Quintaro Main Selection Menu"
+MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
+GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
+MORE = "More [Y]es, [N]o, [C]ontinous? "
+PRESS = "Press [ANY KEY] to continue:"
+ITEM_1 = "<1>"
+BANNER = "\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580"
+DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
+TAG_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
+AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
+TAG_HEADER_FIRST = b"Products Available From Vorlane Services"
+SELECTION = "Please Enter Selection: "
 
 
 def pytest_configure(config):
     config.addinivalue_line(
         "markers", "pace: needs the door at full speed; ./test leaves it out of the "
         "sanitizer runs, which slow the door several times")
-
-
-ROWS, COLUMNS = 25, 80
-WAIT = 10.0  # seconds a helper waits for a text before failing with the screen
-
-
-def readme_section(title):
-    """README's section that starts with the heading "### title", up to the next
-    heading of any level."""
-    readme = (REPO / "README.md").read_text()
-    start = readme.index("\n### " + title) + 1
-    end = readme.find("\n#", start)
-    return readme[start:] if end < 0 else readme[start:end]
-
-
-def readme_blocks(section):
-    """The indented blocks of a README text (commands, files, settings), in
-    order, each as its lines without the indent."""
-    blocks, block = [], []
-    for line in section.splitlines() + [""]:
-        if line.startswith("    "):
-            block.append(line[4:])
-        elif block:
-            blocks.append(block)
-            block = []
-    return blocks
-
-
-class AnsiBbsScreen(pyte.Screen):
-    """A caller's ANSI-BBS terminal: clearing the whole screen also homes the
-    cursor, as ANSI.SYS and the BBS terminal programs do (a VT100 leaves it)."""
-
-    def erase_in_display(self, how=0, *args, **kwargs):
-        super().erase_in_display(how, *args, **kwargs)
-        if how == 2:
-            self.cursor_position()
-
-
-class ConsoleScreen(pyte.Screen):
-    """The sysop's terminal as the door's renderer drives it: ncurses also
-    scrolls a region with SU and SD (CSI S, CSI T), which pyte lacks."""
-
-    def _scroll(self, count, row, step):
-        saved = (self.cursor.x, self.cursor.y)
-        for _ in range(max(count or 1, 1)):
-            self.cursor.y = row
-            step()
-        self.cursor.x, self.cursor.y = saved
-
-    def scroll_up(self, count=1, *args, **kwargs):
-        top, bottom = self.margins or (0, self.lines - 1)
-        self._scroll(count, bottom, self.index)
-
-    def scroll_down(self, count=1, *args, **kwargs):
-        top, bottom = self.margins or (0, self.lines - 1)
-        self._scroll(count, top, self.reverse_index)
-
-
-class ConsoleStream(pyte.ByteStream):
-    csi = dict(pyte.ByteStream.csi, S="scroll_up", T="scroll_down")
-    events = pyte.ByteStream.events | {"scroll_up", "scroll_down"}
-
-
-class Screen:
-    """A terminal emulator fed from a file descriptor."""
-
-    def __init__(self, name, encoding):
-        self.name = name
-        # The console is drawn by the door's renderer for the host terminal; the
-        # caller's line carries the door's own CP437 bytes and ANSI sequences.
-        kind = ConsoleScreen if encoding == "utf-8" else AnsiBbsScreen
-        self.screen = kind(COLUMNS, ROWS)
-        self.encoding = encoding
-        if encoding == "utf-8":
-            self.stream = ConsoleStream(self.screen)
-        else:
-            self.stream = pyte.Stream(self.screen)
-        self.raw = b""  # every byte received, for checks on the byte stream itself
-        self.fd = None
-        self.closed = False
-
-    def feed(self, data):
-        self.raw += data
-        if self.encoding == "utf-8":
-            self.stream.feed(data)
-        else:
-            self.stream.feed(data.decode(self.encoding))
-
-    def row(self, n):
-        """Text of row n, counted from 1 as the PC does."""
-        return self.screen.display[n - 1]
-
-    def text(self):
-        return "\n".join(self.screen.display)
-
-    def dump(self):
-        lines = ["%s screen:" % self.name]
-        lines += ["%2d|%s|" % (i + 1, line) for i, line in enumerate(self.screen.display)]
-        return "\n".join(lines)
-
-    def find(self, text):
-        """(row, column) counted from 1 where text starts, or None."""
-        for i, line in enumerate(self.screen.display):
-            at = line.find(text)
-            if at >= 0:
-                return i + 1, at + 1
-        return None
-
-    def cell(self, row, column):
-        return self.screen.buffer[row - 1][column - 1]
-
-
-def pump(screens, timeout):
-    """Feeds whatever the screens' descriptors have within timeout seconds."""
-    fds = {s.fd: s for s in screens if s.fd is not None and not s.closed}
-    if not fds:
-        time.sleep(timeout)
-        return
-    ready, _, _ = select.select(list(fds), [], [], timeout)
-    for fd in ready:
-        screen = fds[fd]
-        try:
-            data = os.read(fd, 65536)
-        except OSError:
-            data = b""
-        if data:
-            screen.feed(data)
-        else:
-            screen.closed = True
-
-
-def drain(screens):
-    """Takes in what an ended door wrote: the kernel holds all of it by then."""
-    while True:
-        fds = [s.fd for s in screens if s.fd is not None and not s.closed]
-        if not fds or not select.select(fds, [], [], 0)[0]:
-            return
-        pump(screens, 0)
-
-
-def close_all(*fds):
-    """Closes the descriptors that are set, whatever state they are in."""
-    for fd in fds:
-        if fd is not None:
-            try:
-                os.close(fd)
-            except OSError:
-                pass
-
-
-class Door:
-    """One run of the store: console pty, optional caller pty, working directory."""
-
-    def __init__(self, workdir):
-        self.workdir = workdir
-        self.console = Screen("console", "utf-8")
-        self.caller = None
-        self.child = None
-        self._caller_slave = None
-
-    def add_caller_line(self):
-        master, slave = os.openpty()
-        self.caller = Screen("caller", "cp437")
-        self.caller.fd = master
-        self._caller_slave = slave
-        return os.ttyname(slave)
-
-    def start(self, args=("QUINTARO.CFG",), clock="09:00:00*10", env=None, binary=None):
-        """Starts the store, or the program given as binary, on the console pty."""
-        binary = binary or BINARY
-        if not binary.exists():
-            pytest.fail("%s is not built" % binary)
-        environment = dict(os.environ)
-        environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
-                            "DOOR_LPT1": str(self.workdir / "printer.out")})
-        environment.pop("DOOR_CONSOLE", None)
-        environment.pop("DOOR_COM1", None)
-        environment.update(env or {})
-        self.child = pexpect.spawn(str(binary), list(args), cwd=str(self.workdir),
-                                   env=environment, dimensions=(ROWS, COLUMNS))
-        self.console.fd = self.child.child_fd
-
-    def screens(self):
-        return [s for s in (self.console, self.caller) if s is not None]
-
-    def wait_for(self, text, screen=None, row=None, timeout=WAIT):
-        """Waits until text shows on the screen (on the given row when given)."""
-        screen = screen or self.console
-        deadline = time.monotonic() + timeout
-        while True:
-            found = screen.find(text)
-            if found and (row is None or found[0] == row):
-                return found
-            left = deadline - time.monotonic()
-            if left <= 0:
-                pytest.fail("%r not shown%s within %ss\n%s" % (
-                    text, "" if row is None else " on row %d" % row, timeout, screen.dump()))
-            pump(self.screens(), min(left, 0.1))
-
-    def wait_until(self, predicate, what, screen=None, timeout=WAIT):
-        screen = screen or self.console
-        deadline = time.monotonic() + timeout
-        while not predicate():
-            left = deadline - time.monotonic()
-            if left <= 0:
-                pytest.fail("%s not seen within %ss\n%s" % (what, timeout, screen.dump()))
-            pump(self.screens(), min(left, 0.1))
-
-    def settle(self, seconds=0.3):
-        """Takes in output for a while (after a key, before looking at the screen)."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            pump(self.screens(), deadline - time.monotonic())
-
-    def key(self, data):
-        self.child.send(data)
-
-    def caller_types(self, data):
-        os.write(self.caller.fd, data)
-
-    def hang_up_caller(self):
-        os.close(self.caller.fd)
-        self.caller.fd = None
-        self.caller.closed = True
-
-    def wait_exit(self, timeout=WAIT):
-        """Reads the console to its end; the program's exit code."""
-        deadline = time.monotonic() + timeout
-        while not self.console.closed:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                pytest.fail("the door did not end within %ss\n%s" % (timeout, self.console.dump()))
-            pump(self.screens(), min(left, 0.1))
-        self.child.wait()
-        return self.child.exitstatus
-
-    def stop(self):
-        if self.child is not None and self.child.isalive():
-            self.child.kill(signal.SIGKILL)
-            self.child.wait()
-        close_all(self._caller_slave, self.caller.fd if self.caller else None)
 
 
 @pytest.fixture
@@ -282,18 +38,32 @@ def store_dir(tmp_path):
     return target
 
 
-def running(kind, store_dir):
-    """A run of the built program in the store copy, stopped after the test."""
+def running(store_dir, watched="console"):
+    """A run of the built program in the store copy, stopped after the test;
+    its waits read the watched screen unless told another."""
     if not BINARY.exists():
         pytest.fail("%s is not built" % BINARY)
-    run = kind(store_dir)
+    run = Door(store_dir, watched)
     yield run
     run.stop()
 
 
 @pytest.fixture
 def door(store_dir):
-    yield from running(Door, store_dir)
+    """The store on the sysop's console, a caller's line when the test adds one."""
+    yield from running(store_dir)
+
+
+@pytest.fixture
+def handed_over(store_dir):
+    """The store on a caller's line a BBS hands over, the console if asked for."""
+    yield from running(store_dir)
+
+
+@pytest.fixture
+def bbs(store_dir):
+    """The store as a BBS launches it, head-less: its waits read the caller."""
+    yield from running(store_dir, watched="caller")
 
 
 DOOR_LOG = "QUINTARO.LOG"
@@ -378,122 +148,94 @@ def name_com1(directory, speed="38400", graphics="GR"):
     set_drop_file_lines(directory, {1: "COM1:", 2: speed, 20: graphics})
 
 
-class HandedOverDoor(Door):
-    """A run of the store whose caller's line is a descriptor that a BBS hands
-    over: standard input and output, or an inherited socket (fd:N). The test
-    holds the caller's end. Head-less, with standard error kept in a file, unless
-    a console is asked for: then a pty made the door's controlling terminal, as
-    the sysop's screen, separate from the caller's line."""
-
-    def __init__(self, workdir):
-        super().__init__(workdir)
-        self.caller = Screen("caller", "cp437")
-        self.process = None
-        self._door_end = None
-        self._console_slave = None
-        self._stderr_path = workdir.parent / "door-stderr.txt"
-
-    def caller_pty(self):
-        """A pty pair as the caller's line; the door gets the slave."""
-        master, slave = os.openpty()
-        self.caller.fd = master
-        self._door_end = slave
-        return slave
-
-    def caller_socket(self):
-        """A socket pair as the caller's line; the door gets one end."""
-        ours, theirs = socket.socketpair()
-        self.caller.fd = ours.detach()
-        self._door_end = theirs.detach()
-        return self._door_end
-
-    def start_handed_over(self, setting, clock="09:00:00*10", env=None, console=False,
-                          stderr_on_line=False, binary=None, options=()):
-        """Starts the door with its line setting "stdio" (the door's end as its
-        standard input and output) or "fd" (passed on as DOOR_COM1=fd:N).
-        stderr_on_line: standard error is the caller's line too, as a BBS that
-        runs the door on a pty gives it. binary: another build's door. env: a
-        value None takes the variable away. options: the words before the
-        configuration file, "{fd}" in them the number of the door's end."""
-        environment = dict(os.environ)
-        for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
-            environment.pop(name, None)
-        environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
-                            "DOOR_LPT1": str(self.workdir / "printer.out")})
-        if not console:
-            environment["DOOR_CONSOLE"] = "none"
-        line = self._door_end
-        if setting == "stdio":
-            environment["DOOR_COM1"] = "stdio"
-            stdin = stdout = line
-            pass_fds = ()
-        else:
-            environment["DOOR_COM1"] = "fd:%d" % line
-            stdin, stdout = subprocess.DEVNULL, subprocess.DEVNULL
-            pass_fds = (line,)
-        for name, value in (env or {}).items():
-            if value is None:
-                environment.pop(name, None)
-            else:
-                environment[name] = value
-        words = [word.replace("{fd}", str(line)) for word in options] + ["QUINTARO.CFG"]
-        if console:
-            master, slave = os.openpty()
-            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            self.console.fd = master
-            self._console_slave = slave
-            stderr = slave
-            # A session of its own with the console pty (its standard error) as
-            # the controlling terminal, as a sysop's terminal would be.
-            preexec = lambda: fcntl.ioctl(2, termios.TIOCSCTTY, 0)
-        elif stderr_on_line:
-            stderr = line
-            preexec = None
-        else:
-            stderr = open(self._stderr_path, "wb")
-            preexec = None
-        self.process = subprocess.Popen(
-            [str(binary or BINARY)] + words, cwd=str(self.workdir), env=environment,
-            stdin=stdin, stdout=stdout, stderr=stderr, pass_fds=pass_fds,
-            start_new_session=True, preexec_fn=preexec)
-        if not console and not stderr_on_line:
-            stderr.close()
-        # Only the door holds its end now, so the line's state is the door's.
-        os.close(line)
-        self._door_end = None
-
-    def stderr(self):
-        return self._stderr_path.read_bytes().decode("cp437") if self._stderr_path.exists() else ""
-
-    def key(self, data):
-        os.write(self.console.fd, data.encode() if isinstance(data, str) else data)
-
-    def signal(self, number):
-        self.process.send_signal(number)
-
-    def ended(self):
-        return self.process.poll() is not None
-
-    def wait_exit(self, timeout=WAIT):
-        """Waits for the program to end, then takes in the rest of its output;
-        the program's exit code."""
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                pytest.fail("the door did not end within %ss\n%s\n%s" % (
-                    timeout, self.caller.dump(), self.stderr()))
-            pump(self.screens(), min(left, 0.05))
-        drain(self.screens())
-        return self.process.returncode
-
-    def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        close_all(self._door_end, self._console_slave, self.caller.fd, self.console.fd)
+def name_drop_file(directory, name):
+    """Makes QUINTARO.CFG name the drop file given."""
+    lines = (directory / "QUINTARO.CFG").read_bytes().split(b"\r\n")
+    lines[0] = name.encode()
+    (directory / "QUINTARO.CFG").write_bytes(b"\r\n".join(lines))
 
 
-@pytest.fixture
-def handed_over(store_dir):
-    yield from running(HandedOverDoor, store_dir)
+def write_door32(directory, comm_type, handle, emulation=1):
+    """DOOR32.SYS for a call on the line type and handle given, named in QUINTARO.CFG."""
+    lines = [str(comm_type), str(handle), "115200", "Synchronet 3.20", "12", "Martin Keele",
+             "mkeele", "50", "45", str(emulation), "1"]
+    (directory / "DOOR32.SYS").write_bytes("".join(l + "\r\n" for l in lines).encode())
+    name_drop_file(directory, "DOOR32.SYS")
+
+
+def prepare_configs(folder, count, prefix="NODE", node=None):
+    """PREFIXn.CFG names DOORn.SYS, a copy of the shipped DOOR.SYS for node n
+    (or for the one node given, to all of them)."""
+    config = (folder / "QUINTARO.CFG").read_bytes().split(b"\r\n")
+    lines = drop_file_lines(folder)
+    for n in range(1, count + 1):
+        config[0] = b"DOOR%d.SYS" % n
+        (folder / ("%s%d.CFG" % (prefix, n))).write_bytes(b"\r\n".join(config))
+        lines[3] = str(node or n)
+        (folder / ("DOOR%d.SYS" % n)).write_bytes(
+            "".join(l + "\r\n" for l in lines).encode("cp437"))
+
+
+def started_doors(folder, count, clock, prefix="NODE", node=None):
+    """count stores on the folder, each with its own configuration and drop file
+    (prepare_configs); stopped when the test ends."""
+    if not BINARY.exists():
+        pytest.fail("%s is not built" % BINARY)
+    prepare_configs(folder, count, prefix, node)
+    runs = []
+    for n in range(1, count + 1):
+        door = Door(folder)
+        runs.append(door)
+        # The kind word: the drop files' names do not say DOOR.SYS.
+        door.start(args=("%s%d.CFG" % (prefix, n), "DOORSYS"), clock=clock)
+    yield runs
+    for door in runs:
+        door.stop()
+
+
+def use_help_and_quit(run):
+    """From the menu: item 6, all pages, a key back to the menu, then 7."""
+    run.wait_for(MENU_TITLE, row=6)
+    run.wait_for(MENU_PROMPT)
+    run.types(b"6")
+    run.wait_for(MORE, row=25)
+    run.types(b"c")
+    run.wait_for(PRESS)
+    run.types(b" ")
+    run.wait_for(MENU_TITLE, row=6)
+    run.wait_for(MENU_PROMPT)
+    run.types(b"7")
+    run.wait_for(GOODBYE)
+
+
+def tag_modem(door):
+    """From the main menu: a search for MODEM, and the caller tags the first match."""
+    door.types(b"3")
+    door.wait_for(SELECTION, screen=door.caller, row=20)
+    door.types(b"modem\r")
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
+    door.types(b"t\r")
+
+
+def assert_cafe_stored_as_cp437(run, store, second_cafe):
+    """From the main menu: a message whose subject is "caf\u00e9" typed as UTF-8 and
+    whose line is "un " and second_cafe, saved, then quit; both "\u00e9" are stored
+    as the CP437 letter 82h."""
+    run.wait_for(MENU_TITLE, row=6)
+    run.wait_for(MENU_PROMPT)
+    run.types(b"4")
+    run.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
+    run.types(b"caf\xc3\xa9\r")
+    run.wait_for("1>", row=7)
+    run.types(b"un " + second_cafe + b"\rEnd\r")
+    run.wait_for("< S > Save To This Message!")
+    run.types(b"s")
+    run.wait_for(MENU_TITLE, row=6)
+    run.wait_for(MENU_PROMPT)
+    run.types(b"7")
+    run.wait_for(GOODBYE)
+    assert run.wait_exit() == 0
+    message = (store / "MESSAGE.TXT").read_bytes()
+    assert b"Message Subject : CAF\x82\r\n" in message, message
+    assert b"\r\nUN CAF\x82\r\n" in message, message
+    assert b"\xc3" not in message, message

@@ -3,10 +3,9 @@ keyboard time-out at the key prompt of that screen."""
 
 import time
 
-from conftest import drop_file_lines
+from conftest import GOODBYE, drop_file_lines
 
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 F4 = b"\x1bOS"
 F10 = b"\x1b[21~"
 

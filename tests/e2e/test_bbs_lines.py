@@ -7,254 +7,17 @@ terminal is an xterm-like emulator (a clear does not home the cursor there);
 the telnet client answers the door's negotiation and keeps commands off its
 screen, as a real client does."""
 
-import fcntl
 import os
-import re
-import shutil
 import signal
 import socket
-import struct
-import subprocess
-import termios
-import time
-from pathlib import Path
 
-import pyte
 import pytest
 
-from conftest import (BINARY, DATA, WAIT, Screen, drain, drop_file_lines, logged_texts, name_com1,
-                      pump, readme_blocks, readme_section)
-
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
-MORE = "More [Y]es, [N]o, [C]ontinous? "
-PRESS = "Press [ANY KEY] to continue:"
-ITEM_1 = "<1>"
-
-IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
-ECHO, SGA, TTYPE, NAWS = 1, 3, 24, 31
-
-
-class XtermScreen(Screen):
-    """A caller on xterm, PuTTY or a Linux console: ESC [2J clears without
-    homing the cursor, and the text may be CP437 or UTF-8; with answers, the
-    terminal answers the door's questions on its descriptor."""
-
-    def __init__(self, name, encoding, answers=False):
-        super().__init__(name, encoding)
-        self.screen = pyte.Screen(80, 25)
-        self.stream = pyte.Stream(self.screen)
-        self._decoder = None
-        if encoding == "utf-8":
-            import codecs
-            self._decoder = codecs.getincrementaldecoder("utf-8")("strict")
-        if answers:  # the cursor-position request, as xterm, PuTTY and SyncTERM answer it
-            self.screen.write_process_input = lambda text: os.write(self.fd, text.encode("ascii"))
-
-    def feed(self, data):
-        self.raw += data
-        self.stream.feed(self._decoder.decode(data) if self._decoder else data.decode(self.encoding))
-
-
-class TelnetScreen(XtermScreen):
-    """A telnet client in front of the screen: it answers DO and WILL as a
-    stock client would, reports its window size and terminal type, and shows
-    only the data bytes. Every command the door sent is kept in order."""
-
-    def __init__(self, name, encoding, answers=False):
-        super().__init__(name, encoding, answers)
-        self.commands = []
-        self._pending = b""
-
-    def connect_report(self):
-        """What a client such as PuTTY or SyncTERM sends the moment it connects;
-        a window 55 rows high, whose size byte is "7" (the quit item)."""
-        return bytes([IAC, WILL, NAWS, IAC, SB, NAWS, 0, 80, 0, 0x37, IAC, SE,
-                      IAC, WILL, TTYPE, IAC, SB, TTYPE, 0]) + b"XTERM" + bytes([IAC, SE])
-
-    def feed(self, data):
-        data = self._pending + data
-        self._pending = b""
-        out, replies, i = bytearray(), bytearray(), 0
-        while i < len(data):
-            byte = data[i]
-            if byte != IAC:
-                out.append(byte)
-                i += 1
-                continue
-            if i + 1 >= len(data):
-                self._pending = data[i:]
-                break
-            command = data[i + 1]
-            if command == IAC:
-                out.append(IAC)
-                i += 2
-            elif command in (WILL, WONT, DO, DONT):
-                if i + 2 >= len(data):
-                    self._pending = data[i:]
-                    break
-                option = data[i + 2]
-                self.commands.append((command, option))
-                if command == WILL and option in (ECHO, SGA):
-                    replies += bytes([IAC, DO, option])
-                i += 3
-            else:
-                self.commands.append((command, None))
-                i += 2
-        if replies and self.fd is not None:
-            os.write(self.fd, bytes(replies))
-        if out:
-            super().feed(bytes(out))
-
-
-class BbsLaunch:
-    """One run of the store as a BBS starts it: head-less, the caller's line
-    handed over (or listened for), standard error kept for the checks."""
-
-    def __init__(self, workdir):
-        self.workdir = workdir
-        self.caller = None
-        self.process = None
-        self._stderr = workdir.parent / "door-stderr.txt"
-        self._keep = []
-
-    def start(self, env, pass_fds=(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-              clock="09:00:00*10", command=None, cwd=None, stderr=None, terminal=False):
-        """Starts the store head-less with the settings of env. Given a command
-        (the program and its arguments as a BBS runs them), that from cwd (the
-        store's folder unless given), and the door's settings are only what
-        env and the command set. stderr: standard error's descriptor (kept in
-        a file for the checks unless given); terminal: standard input becomes
-        the door's controlling terminal, as the pty a BBS starts a door on."""
-        environment = dict(os.environ)
-        for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
-            environment.pop(name, None)
-        environment.update({"TERM": "xterm-256color", "DOOR_CLOCK": clock,
-                            "DOOR_LPT1": str(self.workdir / "printer.out")})
-        if command is None:
-            command = [str(BINARY), "QUINTARO.CFG"]
-            environment["DOOR_CONSOLE"] = "none"
-        environment.update(env)
-        take_terminal = (lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if terminal else None
-        with open(self._stderr, "wb") as kept:
-            self.process = subprocess.Popen(
-                command, cwd=str(cwd or self.workdir), env=environment,
-                stdin=stdin, stdout=stdout, stderr=kept if stderr is None else stderr,
-                pass_fds=pass_fds, start_new_session=True, preexec_fn=take_terminal)
-
-    def stderr(self):
-        return self._stderr.read_bytes().decode("cp437", "replace") if self._stderr.exists() else ""
-
-    def wait_for(self, text, row=None, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while True:
-            found = self.caller.find(text)
-            if found and (row is None or found[0] == row):
-                return found
-            left = deadline - time.monotonic()
-            if left <= 0:
-                pytest.fail("%r not shown%s within %ss\n%s\n%s" % (
-                    text, "" if row is None else " on row %d" % row, timeout,
-                    self.caller.dump(), self.stderr()))
-            pump([self.caller], min(left, 0.05))
-
-    def settle(self, seconds=0.3):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            pump([self.caller], deadline - time.monotonic())
-
-    def wait_until(self, predicate, what, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while not predicate():
-            if time.monotonic() > deadline:
-                pytest.fail("%s not seen within %ss\n%s\n%s" % (
-                    what, timeout, self.caller.dump(), self.stderr()))
-            pump([self.caller], 0.05)
-
-    def wait_for_bar(self, label):
-        """Waits until the menu's bar stands on the item labelled label."""
-        deadline = time.monotonic() + WAIT
-        while not bar_on(self.caller, label):
-            if time.monotonic() > deadline:
-                pytest.fail("the bar is not on %s\n%s" % (label, self.caller.dump()))
-            pump([self.caller], 0.05)
-
-
-    def types(self, data):
-        os.write(self.caller.fd, data)
-
-    def wait_exit(self, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            if time.monotonic() > deadline:
-                pytest.fail("the door did not end\n%s\n%s" % (self.caller.dump(), self.stderr()))
-            pump([self.caller], 0.05)
-        drain([self.caller])
-        return self.process.returncode
-
-    def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for fd in [self.caller.fd if self.caller else None] + self._keep:
-            if fd is not None:
-                try:
-                    os.close(fd)
-                except OSError:
-                    pass
-
-
-@pytest.fixture
-def bbs(store_dir):
-    run = BbsLaunch(store_dir)
-    yield run
-    run.stop()
-
-
-def name_drop_file(directory, name):
-    lines = (directory / "QUINTARO.CFG").read_bytes().split(b"\r\n")
-    lines[0] = name.encode()
-    (directory / "QUINTARO.CFG").write_bytes(b"\r\n".join(lines))
-
-
-def write_door32(directory, comm_type, handle, emulation=1):
-    lines = [str(comm_type), str(handle), "115200", "Synchronet 3.20", "12", "Martin Keele",
-             "mkeele", "50", "45", str(emulation), "1"]
-    (directory / "DOOR32.SYS").write_bytes("".join(l + "\r\n" for l in lines).encode())
-    name_drop_file(directory, "DOOR32.SYS")
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def connect(port, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            return socket.create_connection(("127.0.0.1", port), timeout=1)
-        except OSError:
-            if time.monotonic() > deadline:
-                raise
-            time.sleep(0.05)
-
-
-def use_help_and_quit(run):
-    """From the menu: item 6, all pages, a key back to the menu, then 7."""
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"6")
-    run.wait_for(MORE, row=25)
-    run.types(b"c")
-    run.wait_for(PRESS)
-    run.types(b" ")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    run.wait_for(GOODBYE)
+from conftest import (BANNER, GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE,
+                      assert_cafe_stored_as_cp437, drop_file_lines, logged_texts, name_com1,
+                      use_help_and_quit, write_door32)
+from harness import (DATA, ECHO, IAC, SGA, WAIT, WILL, MysticNode, Screen, SynchronetNode,
+                     TelnetScreen, XtermScreen, bar_on, free_port, spawn_telnet)
 
 
 def after_mark(raw, mark, *texts):
@@ -268,11 +31,6 @@ def after_mark(raw, mark, *texts):
     return True
 
 
-def bar_on(screen, label):
-    found = screen.find(label)
-    return found is not None and screen.cell(*found).reverse
-
-
 def assert_no_negotiation_on_screen(screen):
     text = screen.text()
     for garbage in ("\u00ff", "\ufffd", "XTERM"):
@@ -283,9 +41,9 @@ def test_door32_handle_that_is_no_socket_is_refused_with_the_reason(bbs):
     read_end, write_end = os.pipe()
     write_door32(bbs.workdir, 2, read_end)
     bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({}, pass_fds=(read_end,))
+    bbs.launch(pass_fds=(read_end,))
     os.close(read_end)
-    code = bbs.process.wait(timeout=WAIT)
+    code = bbs.wait_exit()
     os.close(write_end)
     assert code == 1
     assert "DOOR32.SYS socket handle %d: handle %d is not a socket" % (read_end, read_end) \
@@ -297,8 +55,8 @@ def test_listener_serves_one_telnet_caller(bbs, ending):
     name_com1(bbs.workdir)
     original = (bbs.workdir / "DOOR.SYS").read_bytes()
     port = free_port()
-    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
-    client = connect(port)
+    bbs.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    client = bbs.connect(port)
     # The client's report comes first, before the door has said anything.
     client.sendall(TelnetScreen("x", "cp437").connect_report())
     bbs.caller = TelnetScreen("caller", "cp437")
@@ -321,9 +79,7 @@ def test_listener_serves_one_telnet_caller(bbs, ending):
         assert_no_negotiation_on_screen(bbs.caller)
         return
 
-    os.close(bbs.caller.fd)  # the caller hangs up
-    bbs.caller.fd = None
-    bbs.caller.closed = True
+    bbs.hang_up_caller()
     assert bbs.wait_exit(timeout=5) == 0
     assert (bbs.workdir / "DOOR.SYS").read_bytes() != original
     assert len(drop_file_lines(bbs.workdir)) == 30
@@ -336,18 +92,16 @@ def test_listener_address_in_use_is_a_clear_message(bbs):
         taken.listen(1)
         port = taken.getsockname()[1]
         bbs.caller = XtermScreen("caller", "cp437")
-        bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
-        assert bbs.process.wait(timeout=WAIT) == 1
+        bbs.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+        assert bbs.wait_exit() == 1
     assert "cannot listen on 127.0.0.1:%d: Address already in use" % port in bbs.stderr()
 
 
 def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     name_com1(bbs.workdir)
-    ours, theirs = socket.socketpair()
-    bbs.caller = TelnetScreen("caller", "utf-8")
-    bbs.caller.fd = ours.detach()
-    bbs.start({"DOOR_COM1": "fd:%d,utf8" % theirs.fileno()}, pass_fds=(theirs.fileno(),))
-    theirs.close()
+    theirs = bbs.caller_socket(TelnetScreen("caller", "utf-8"))
+    bbs.launch(env={"DOOR_COM1": "fd:%d,utf8" % theirs}, pass_fds=(theirs,))
+    bbs.let_go(theirs, bbs.caller)
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
     bbs.wait_for(MENU_TITLE, row=6)
@@ -366,70 +120,42 @@ def test_utf8_caller_sees_the_banner_blocks_and_cursor_keys_move_the_bar(bbs):
     bbs.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
 
 
-def spawn_telnet(port, bbs=None):
-    """The system's telnet client, connected to the door's port (which may not
-    listen yet: the client gives up at once then, and is started again)."""
-    import pexpect
-
-    if shutil.which("telnet") is None:
-        pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
-    deadline = time.monotonic() + WAIT
-    while True:
-        client = pexpect.spawn("telnet", ["127.0.0.1", str(port)], dimensions=(25, 80),
-                               env=dict(os.environ, TERM="ansi"))
-        if client.expect(["Connected", pexpect.EOF], timeout=WAIT) == 0:
-            return client
-        assert time.monotonic() < deadline, bbs.stderr() if bbs else "telnet never connected"
-        time.sleep(0.1)
-
-
 def test_stock_telnet_client_types_key_by_key_through_the_listener(bbs):
     # The system's own telnet client starts in line mode; the door's WILL ECHO
     # and WILL SGA put it in character mode, so "7" quits without an Enter.
     name_com1(bbs.workdir)
     port = free_port()
-    bbs.start({"DOOR_COM1": "listen:127.0.0.1:%d" % port})
-    client = spawn_telnet(port, bbs)
+    bbs.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
+    client = spawn_telnet(bbs, port, XtermScreen("caller", "cp437"))
     try:
-        client.expect("Quintaro Main Selection Menu", timeout=WAIT)
-        client.expect("Use \\+ and - to move", timeout=WAIT)
-        client.send("7")
-        client.expect("Thanks For Visiting The Vorlane Services Store On Disk!", timeout=WAIT)
-        assert bbs.process.wait(timeout=WAIT) == 0
+        bbs.wait_for(MENU_TITLE)
+        bbs.wait_for(MENU_PROMPT)
+        bbs.types(b"7")
+        bbs.wait_for(GOODBYE)
+        assert bbs.wait_exit() == 0
     finally:
+        bbs.caller.fd = None  # the client's, closed with it
         client.close(force=True)
 
 
 OFFER = bytes([IAC, WILL, ECHO, IAC, WILL, SGA])
 
 
-def read_offer(connection):
-    """The door's telnet offer, the first bytes every connection gets: the door
-    has accepted it and waits for it to speak."""
-    connection.settimeout(WAIT)
-    got = b""
-    while len(got) < len(OFFER):
-        chunk = connection.recv(len(OFFER) - len(got))
-        assert chunk, "closed before the offer"
-        got += chunk
-    assert got == OFFER
-
-
-def closed_by_the_door(connection, timeout):
-    """Whether the door closes connection within timeout, sending nothing more."""
-    connection.settimeout(timeout)
-    try:
-        return connection.recv(1) == b""
-    except socket.timeout:
-        return False
+def read_offer(run, connection):
+    """The connection becomes the run's caller line, and its first bytes are the
+    door's telnet offer, as every connection's are: the door has accepted it
+    and waits for it to speak."""
+    run.caller = Screen("caller", "cp437")
+    run.caller.fd = connection.fileno()
+    run.wait_until(lambda: len(run.caller.raw) >= len(OFFER) or run.caller.closed,
+                   "the door's telnet offer")
+    assert run.caller.raw == OFFER
 
 
 def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_caller(door):
     """A port scan's connect-and-close and a connection that never speaks are no
     callers: the sysop is told, each is closed, and the listener waits on for
     the telnet caller, who gets the store."""
-    from test_tryout import BANNER
-
     name_com1(door.workdir)
     port = free_port()
     door.start(env={"DOOR_COM1": "listen:127.0.0.1:%d" % port})
@@ -438,23 +164,23 @@ def test_listener_drops_a_scan_and_a_silent_connection_and_serves_the_telnet_cal
     door.wait_for("closed before sending anything: still waiting")
     silent = socket.create_connection(("127.0.0.1", port))
     try:
-        read_offer(silent)
+        read_offer(door, silent)
         # Ten seconds on the real clock, whatever DOOR_CLOCK says; the bound
         # only keeps a door that holds it for ever from holding the test.
         door.wait_for("sent nothing within 10 seconds: still waiting", timeout=10 + WAIT)
-        assert closed_by_the_door(silent, WAIT)
+        door.wait_until(lambda: door.caller.closed, "the silent connection closed by the door")
+        assert door.caller.raw == OFFER  # and nothing sent after the offer
     finally:
+        door.caller = None
         silent.close()
-    assert door.child.isalive()
-    telnet = spawn_telnet(port)
+    assert not door.ended()
+    telnet = spawn_telnet(door, port, XtermScreen("caller", "utf-8", answers=True))
     try:
-        door.caller = XtermScreen("caller", "utf-8", answers=True)
-        door.caller.fd = telnet.child_fd
         door.wait_for(BANNER, screen=door.caller)
         door.wait_for(MENU_TITLE, screen=door.caller, row=6)
         door.wait_for(MENU_TITLE, row=6)
         door.wait_for("Use + and - to move", screen=door.caller)
-        os.write(door.caller.fd, b"7")
+        door.types(b"7")
         door.wait_for(GOODBYE, screen=door.caller)
         assert door.wait_exit() == 0, door.console.dump()
     finally:
@@ -466,236 +192,21 @@ def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
     name_com1(bbs.workdir)
     port = free_port()
     bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({"DOOR_COM1": "listen:%d" % port})
+    bbs.launch(env={"DOOR_COM1": "listen:%d" % port})
     # It listens (on the loopback address), and a connection that has not spoken
     # yet is no caller: the door is still waiting.
-    waiting = connect(port)
+    waiting = bbs.connect(port)
     try:
-        read_offer(waiting)
-        bbs.process.send_signal(signal.SIGTERM)
-        assert bbs.process.wait(timeout=5) == 1
+        read_offer(bbs, waiting)
+        bbs.signal(signal.SIGTERM)
+        assert bbs.wait_exit(timeout=5) == 1
     finally:
+        bbs.caller.fd = None
         waiting.close()
     assert "no caller came to %d: the wait was interrupted" % port in bbs.stderr()
 
 
-# README's sections for Synchronet and Mystic, followed as printed: its install
-# paths are a machine below the test's own folder, and each BBS writes its drop
-# file and starts the command line as it does for a call on node 1.
-
-INSTALL_PATH = re.compile(r"/usr/local/bin/quintarl|/sbbs/|/mystic/")
-SCFG_SETTING = re.compile(r"(\S.*?) {2,}(\S.*)")
 HANG_UP_LOGGED = "Carrier lost: the run ends"
-
-
-def installed(text, machine):
-    """README's text with the built program for /usr/local/bin/quintarl and the
-    machine's folders for /sbbs/ and /mystic/."""
-    return INSTALL_PATH.sub(
-        lambda found: str(BINARY) if found.group() == "/usr/local/bin/quintarl"
-        else str(machine) + found.group(), text)
-
-
-def scfg_settings(block):
-    """A block of SCFG settings, one "Label    value" a line; None for another block."""
-    found = [SCFG_SETTING.fullmatch(line) for line in block]
-    return dict(match.groups() for match in found) if all(found) else None
-
-
-def percent_codes(command, codes):
-    """The command line with a BBS's %-codes replaced; an unknown code fails."""
-    def code(found):
-        if found.group(1) not in codes:
-            pytest.fail("%%%s in %r is no code of this BBS" % (found.group(1), command))
-        return codes[found.group(1)]
-    return re.sub(r"%(.)", code, command)
-
-
-def lf_lines(lines):
-    return "".join(line + "\n" for line in lines).encode("cp437")
-
-
-def synchronet_door_sys(node_directory, drop_file_type):
-    """DOOR.SYS as Synchronet writes it for a native door: 52 lines ending in LF,
-    COM1 for every caller, the flags as letters, 45 minutes and 30 seconds. The
-    original (31-line) kind is its first 31 lines and 21 blank ones."""
-    lines = [
-        "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Martin Keele",
-        "Springdale, AR", "501-555-0123", "501-555-0123", "SECRET", "50", "12", "03/13/26",
-        "2730", "45", "GR", "24", "N", "", "0", "01/01/70", "1", "90", "0", "0", "0", "0",
-        "01/01/80", node_directory, "/sbbs/data/", "Dale Harrow", "mkeele", "00:00", "Y",
-        "N", "Y", "7", "0", "03/14/26", "09:00", "20:15", "999", "0", "0", "0", "", "0", "0"]
-    if drop_file_type == "GAP (original) DOOR.SYS (31 lines)":
-        lines = lines[:31] + [""] * 21
-    else:
-        assert drop_file_type == "GAP (extended) DOOR.SYS (52 lines)", drop_file_type
-    return lf_lines(lines)
-
-
-def synchronet_door32_sys(handle):
-    return lf_lines(["2", str(handle), "38400", "Synchronet BBS for Linux Version 3.20a", "12",
-                     "Martin Keele", "mkeele", "50", "45", "1", "1"])
-
-
-def mystic_door_sys():
-    """DOOR.SYS as Mystic on Linux writes it: 52 lines ending in LF, COM1 for a
-    caller, the whole minutes left in seconds on line 18."""
-    return lf_lines([
-        "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "Martin Keele",
-        "Springdale, AR", "501-555-0123", "501-555-0199", "SECRET", "50", "12", "03/13/26",
-        "2700", "45", "GR", "24", "N", "", "", "", "1", "", "0", "0", "0", "0", "0",
-        "/mystic/data/", "/mystic/msgs/", "Dale Harrow", "mkeele", "00:00", "Y", "N", "Y",
-        "3", "0", "00/00/00", "20:15", "20:15", "32768", "0", "0", "0", "", "0", "0"])
-
-
-class ReadmeNode:
-    """Node 1 of a BBS set up as README says: the store's folder a copy of the
-    shipped files, its configuration file as printed. The caller's line and the
-    hang-up are the BBS's own."""
-
-    def __init__(self, machine, title):
-        self.machine = machine
-        self.section = readme_section(title)
-        self.blocks = readme_blocks(self.section)
-        store = re.search(r"store's folder, here `(/[^`]+)`", self.section)
-        assert store, "README names no folder for the store\n" + self.section
-        self.store = Path(installed(store.group(1), machine))
-        shutil.copytree(DATA, self.store)
-        self.run = BbsLaunch(self.store)
-
-    def configuration_file(self, drop_file):
-        """NODE1.CFG as printed, its first line naming the drop file given."""
-        [lines] = [block for block in self.blocks
-                   if len(block) == 4 and block[0].endswith("/DOOR.SYS")]
-        lines = [installed(drop_file, self.machine)] + lines[1:]
-        (self.store / "NODE1.CFG").write_text("".join(line + "\n" for line in lines))
-        return Path(lines[0])
-
-    def caller_on_a_pty(self, caller):
-        """The node's pty, the door's standard input and output; the caller
-        reads and types at its other end."""
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-        self.run.caller = caller
-        caller.fd = master
-        return slave
-
-    def caller_hangs_up(self):
-        os.close(self.run.caller.fd)
-        self.run.caller.fd = None
-        self.run.caller.closed = True
-        return self.run.wait_exit(timeout=5)
-
-
-class SynchronetNode(ReadmeNode):
-    """Synchronet: it writes the drop file into the node's directory and starts
-    the command line in the start-up directory, through /bin/sh when "Use Shell
-    or New Context" is set or the line holds a shell character, else cut at
-    each blank and run as it is. On standard I/O the caller is on a pty of the
-    door's own, its terminal; on the socket the door inherits the caller's
-    socket, named in DOOR32.SYS, and /dev/null is its standard input and output.
-    Standard error goes to the BBS's log. A hang-up on standard I/O is SIGHUP,
-    and SIGTERM five seconds later; on the socket, the socket closing. The
-    socket is Synchronet's own loopback connection: Synchronet keeps the
-    caller's telnet session, so the door's bytes reach the caller's terminal as
-    they are, and so does anything telnet the door sends. "Translate Character
-    Set: No" is this stand-in: nothing converts the bytes on the way."""
-
-    NODE_DIRECTORY = "/sbbs/node1/"
-
-    def __init__(self, machine, io, drop_file_type=None):
-        super().__init__(machine, "Synchronet")
-        self.io = io
-        changes = [found for found in map(scfg_settings, self.blocks) if found]
-        self.settings = dict(changes[0])
-        if io != "standard":
-            self.settings.update(changes[1])
-        if drop_file_type is not None:  # the other kind that README says works too
-            assert '"%s"' % drop_file_type in " ".join(self.section.split()), drop_file_type
-            self.settings["BBS Drop File Type"] = drop_file_type
-        for label, value in (("Native Executable", "Yes"),
-                             ("I/O Method", "Standard" if io == "standard" else "Socket"),
-                             ("Translate Character Set", "No"),
-                             ("Place Drop File In", "Node Directory")):
-            assert self.settings.get(label) == value, (label, self.settings)
-        if io == "standard":
-            for label in ("Program Uses WWIV Color Codes", "Echo Keyboard Input"):
-                assert self.settings.get(label) == "No", (label, self.settings)
-        # SCFG names the kind in its words: "GAP (extended) DOOR.SYS (52 lines)".
-        [name] = re.findall(r"DOOR32\.SYS|DOOR\.SYS", self.settings["BBS Drop File Type"])
-        drop_file = self.NODE_DIRECTORY + name
-        if drop_file.endswith("DOOR32.SYS"):
-            assert "`%s`" % drop_file in self.section, "README names no " + drop_file
-        (machine / "sbbs" / "node1").mkdir(parents=True)
-        self.drop_file = self.configuration_file(drop_file)
-
-    def argv(self, codes):
-        line = percent_codes(self.settings["Command Line"], dict(codes, **{"#": "1", "%": "%"}))
-        line = installed(line, self.machine)
-        if self.settings.get("Use Shell or New Context") == "Yes" or set(line) & set('<>|;"'):
-            return ["/bin/sh", "-c", line]
-        return line.split(" ")
-
-    def start(self, caller):
-        cwd = installed(self.settings["Start-up Directory"], self.machine)
-        if self.io == "standard":
-            self.drop_file.write_bytes(synchronet_door_sys(
-                self.NODE_DIRECTORY, self.settings["BBS Drop File Type"]))
-            slave = self.caller_on_a_pty(caller)
-            self.run.start({}, command=self.argv({}), cwd=cwd, stdin=slave, stdout=slave,
-                           terminal=True, clock=CALL_CLOCK)
-            os.close(slave)
-            return
-        ours, theirs = socket.socketpair()
-        handle = theirs.fileno()
-        self.drop_file.write_bytes(synchronet_door32_sys(handle))
-        self.run.caller = caller
-        caller.fd = ours.detach()
-        self.run.start({}, command=self.argv({"H": str(handle)}), cwd=cwd, pass_fds=(handle,),
-                       clock=CALL_CLOCK)
-        theirs.close()
-
-    def hang_up(self):
-        if self.io != "standard":
-            return self.caller_hangs_up()
-        # Synchronet stops relaying the door's output and signals it.
-        self.run.process.send_signal(signal.SIGHUP)
-        try:
-            return self.run.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.run.process.send_signal(signal.SIGTERM)
-            pytest.fail("the door still ran when Synchronet sends SIGTERM, 5 s after the SIGHUP")
-
-
-class MysticNode(ReadmeNode):
-    """Mystic on Linux: it writes DOOR.SYS into the node's temporary folder and
-    runs the menu command's data with /bin/sh from its own folder (%3 and %N the
-    node, %P the temporary folder); the node's pty is the door's standard input,
-    output and error and its terminal. A hang-up closes the pty."""
-
-    TEMPORARY_FOLDER = "/mystic/temp1/"
-
-    def __init__(self, machine, io):
-        super().__init__(machine, "Mystic")
-        [self.data] = [block[0] for block in self.blocks if len(block) == 1 and
-                       "quintarl" in block[0] and ("stdio,auto" in block[0]) == (io == "auto")]
-        (machine / "mystic" / "temp1").mkdir(parents=True)
-        self.drop_file = self.configuration_file(self.TEMPORARY_FOLDER + "DOOR.SYS")
-
-    def start(self, caller):
-        self.drop_file.write_bytes(mystic_door_sys())
-        folder = installed(self.TEMPORARY_FOLDER, self.machine)
-        line = installed(percent_codes(self.data, {"3": "1", "N": "1", "P": folder}), self.machine)
-        slave = self.caller_on_a_pty(caller)
-        self.run.start({}, command=["/bin/sh", "-c", line], cwd=self.machine / "mystic",
-                       stdin=slave, stdout=slave, stderr=slave, terminal=True, clock=CALL_CLOCK)
-        os.close(slave)
-
-    def hang_up(self):
-        return self.caller_hangs_up()
-
-
-CALL_CLOCK = "09:00:00*60"  # a minute a second: the minutes the door writes back go down
 README_NODES = {"Synchronet": SynchronetNode, "Mystic": MysticNode}
 
 
@@ -704,7 +215,7 @@ def node(request, tmp_path):
     bbs, *how = request.param
     made = README_NODES[bbs](tmp_path / "machine", *how)
     yield made
-    made.run.stop()
+    made.stop()
 
 
 def assert_drop_file_back(node, before):
@@ -731,35 +242,33 @@ CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
 @pytest.mark.parametrize("ending", ["quits", "hangs up"])
 @pytest.mark.parametrize("node", CALLS, indirect=True)
 def test_readme_bbs_section_runs_the_door_for_a_call(node, ending):
-    run = node.run
-    node.start(XtermScreen("caller", "cp437"))
+    node.start_call(XtermScreen("caller", "cp437"))
     before = node.drop_file.read_bytes()
     # An xterm caller: the clear homes no cursor, so the greeting is on row 2.
-    run.wait_for("Good Morning, Martin Keele", row=2)
-    run.wait_for(MENU_TITLE, row=6)
-    run.settle(1.5)  # a minute and a half on the door's clock
+    node.wait_for("Good Morning, Martin Keele", row=2)
+    node.wait_for(MENU_TITLE, row=6)
+    node.pause(1.5)  # a minute and a half on the door's clock
     if ending == "quits":
-        use_help_and_quit(run)
-        assert run.wait_exit() == 0
+        use_help_and_quit(node)
+        assert node.wait_exit() == 0
     else:
         assert node.hang_up() == 0
     assert_drop_file_back(node, before)
-    assert logged_texts(node.store) == ([] if ending == "quits" else [HANG_UP_LOGGED])
-    assert (node.store / "DOOR.SYS").read_bytes() == (DATA / "DOOR.SYS").read_bytes()
+    assert logged_texts(node.workdir) == ([] if ending == "quits" else [HANG_UP_LOGGED])
+    assert (node.workdir / "DOOR.SYS").read_bytes() == (DATA / "DOOR.SYS").read_bytes()
 
 
 @pytest.mark.parametrize("node", [pytest.param(("Synchronet", "socket"), id="Synchronet socket")],
                          indirect=True)
 def test_readme_synchronet_socket_sends_no_telnet_to_synchronet(node):
-    run = node.run
-    node.start(XtermScreen("caller", "cp437"))
-    run.wait_for("Good Morning, Martin Keele", row=2)
-    run.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
-    use_help_and_quit(run)
-    assert run.wait_exit() == 0
+    node.start_call(XtermScreen("caller", "cp437"))
+    node.wait_for("Good Morning, Martin Keele", row=2)
+    node.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
+    use_help_and_quit(node)
+    assert node.wait_exit() == 0
     # Synchronet relays every byte to the caller: no IAC may be among them.
-    assert bytes([IAC]) not in run.caller.raw, run.caller.raw[:40]
-    assert run.stderr() == ""
+    assert bytes([IAC]) not in node.caller.raw, node.caller.raw[:40]
+    assert node.stderr() == ""
 
 
 SYNCHRONET_CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
@@ -769,74 +278,47 @@ SYNCHRONET_CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet stan
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS + [pytest.param(("Mystic", "auto"), id="Mystic")],
                          indirect=True)
 def test_readme_auto_shows_a_utf8_caller_the_art(node):
-    run = node.run
-    node.start(XtermScreen("caller", "utf-8", answers=True))
-    run.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    run.wait_for(GOODBYE)
-    assert run.wait_exit() == 0
-    run.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
+    node.start_call(XtermScreen("caller", "utf-8", answers=True))
+    node.wait_for("\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580")
+    node.wait_for(MENU_TITLE, row=6)
+    node.wait_for(MENU_PROMPT)
+    node.types(b"7")
+    node.wait_for(GOODBYE)
+    assert node.wait_exit() == 0
+    node.caller.raw.decode("utf-8")  # every byte the caller got is UTF-8
 
 
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS, indirect=True)
 def test_readme_synchronet_lines_store_a_utf8_callers_letters_in_cp437(node):
     # Translation off and auto: the door learns the caller draws UTF-8, and
     # takes the two bytes of a typed "é" as the one CP437 letter.
-    run = node.run
-    node.start(XtermScreen("caller", "utf-8", answers=True))
-    assert_cafe_stored_as_cp437(run, node.store, b"caf\xc3\xa9")
-
-
-def assert_cafe_stored_as_cp437(run, store, second_cafe):
-    """From the main menu: a message whose subject is "café" typed as UTF-8 and
-    whose line is "un " and second_cafe, saved, then quit; both "é" are stored
-    as the CP437 letter 82h."""
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"4")
-    run.wait_for("Please Enter Subject For Message You Are Sending: ", row=7)
-    run.types(b"caf\xc3\xa9\r")
-    run.wait_for("1>", row=7)
-    run.types(b"un " + second_cafe + b"\rEnd\r")
-    run.wait_for("< S > Save To This Message!")
-    run.types(b"s")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    run.wait_for(GOODBYE)
-    assert run.wait_exit() == 0
-    message = (store / "MESSAGE.TXT").read_bytes()
-    assert b"Message Subject : CAF\x82\r\n" in message, message
-    assert b"\r\nUN CAF\x82\r\n" in message, message
-    assert b"\xc3" not in message, message
+    node.start_call(XtermScreen("caller", "utf-8", answers=True))
+    assert_cafe_stored_as_cp437(node, node.workdir, b"caf\xc3\xa9")
 
 
 @pytest.mark.parametrize("node", SYNCHRONET_CALLS[:1], indirect=True)
 def test_readme_printer_setting_prints_into_the_stores_folder(node):
     # A BBS machine without a spooler: the print lands in PRINTER.TXT.
     tagged = b"".join(line + b"\r\n" for line in [b"Tagged entry", b"Price .... $89.00"])
-    run = node.run
-    node.start(XtermScreen("caller", "cp437"))
-    run.wait_for(MENU_TITLE, row=6)
+    node.start_call(XtermScreen("caller", "cp437"))
+    node.wait_for(MENU_TITLE, row=6)
     # Written once the run is up: a tag file left from before the run is removed
-    # at its start, so this stands for the entries tagged in this run.
-    (node.store / "Quintar1.TXT").write_bytes(tagged)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"5")
-    run.wait_for("Quintaro Printer Selection Menu", row=5)
-    run.wait_for(MENU_PROMPT)  # the printer menu's, the same words
-    mark = len(run.caller.raw)
-    run.types(b"1")
-    run.wait_for("Preparing To Print Quintar1.Txt Now!", row=10)
+    # at its start, so this stands for the entries tagged in this node.
+    (node.workdir / "Quintar1.TXT").write_bytes(tagged)
+    node.wait_for(MENU_PROMPT)
+    node.types(b"5")
+    node.wait_for("Quintaro Printer Selection Menu", row=5)
+    node.wait_for(MENU_PROMPT)  # the printer menu's, the same words
+    mark = len(node.caller.raw)
+    node.types(b"1")
+    node.wait_for("Preparing To Print Quintar1.Txt Now!", row=10)
     # The printer menu again (over the old one's place), its prompt drawn last.
-    run.wait_until(lambda: after_mark(run.caller.raw, mark, b"Quintaro Printer Selection Menu",
+    node.wait_until(lambda: after_mark(node.caller.raw, mark, b"Quintaro Printer Selection Menu",
                                       MENU_PROMPT.encode()), "the printer menu again")
-    assert b"Printer Not Found" not in run.caller.raw[mark:]
-    assert (node.store / "PRINTER.TXT").read_bytes() == tagged
-    run.types(b"3")
-    run.wait_for(MENU_TITLE, row=6)
-    run.wait_for(MENU_PROMPT)
-    run.types(b"7")
-    assert run.wait_exit() == 0
+    assert b"Printer Not Found" not in node.caller.raw[mark:]
+    assert (node.workdir / "PRINTER.TXT").read_bytes() == tagged
+    node.types(b"3")
+    node.wait_for(MENU_TITLE, row=6)
+    node.wait_for(MENU_PROMPT)
+    node.types(b"7")
+    assert node.wait_exit() == 0

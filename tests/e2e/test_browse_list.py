@@ -3,14 +3,9 @@ sysop's console: every product record paged through to the end-of-data screen,
 the quick list paged with M, a lookup of a real item number, Q back to the menu;
 both screens showing the same texts."""
 
-import time
+from conftest import MENU_PROMPT, MENU_TITLE, name_com1
+from harness import DATA
 
-import pytest
-
-from conftest import DATA, WAIT, name_com1, pump
-
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 RECORD_PROMPT = "Press < M > For Next Product Or < Q > To Quit!"
 PAGE_PROMPT = "Preee < M > For More Product(s), < I > For Information, < Q > To Quit!"
 LIST_TITLE = "<<< Quintaro Products By Item Number And Description >>>"
@@ -63,20 +58,16 @@ def assert_same_texts(door, showing):
     with: the caller's terminal scrolls two rows later than the text window.
     Each screen is taken as it last stood with showing on it, so a screen the
     door leaves after a pause is compared whole, whichever side got there first."""
-    deadline = time.monotonic() + WAIT
     last = {}
-    while True:
+
+    def same():
         for screen, rows in ((door.console, 23), (door.caller, 25)):
             shown = shown_rows(screen, rows)
             if any(showing in row for row in shown):
                 last[screen.name] = shown
         console, caller = last.get("console"), last.get("caller")
-        if console and caller and caller[-len(console):] == console:
-            return
-        if time.monotonic() > deadline:
-            pytest.fail("the screens differ with %r on them\n%s\n%s" % (
-                showing, door.console.dump(), door.caller.dump()))
-        pump(door.screens(), 0.05)
+        return console and caller and caller[-len(console):] == console
+    door.wait_until(same, "the same texts on both screens with %r on them" % showing)
 
 
 def at_the_menu(door):
@@ -100,12 +91,12 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
     start_with_caller(door)
 
     # Item 1: each record, its title centred, its pause; answered from both sides.
-    door.caller_types(b"1")
+    door.types(b"1")
     all_records = records()
     assert len(all_records) == 46
     for number, (title, lines) in enumerate(all_records, start=1):
         door.wait_until(lambda: prompts_seen(door.caller, RECORD_PROMPT) >= number,
-                        "the pause after record %d" % number, screen=door.caller)
+                        "the pause after record %d" % number)
         last = next((line for line in reversed(lines) if line.strip()), title.strip())
         for screen in (door.caller, door.console):
             door.wait_for(last.rstrip(), screen=screen)
@@ -118,7 +109,7 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
                 assert screen.find(centred) == (3, column), screen.dump()
         assert_same_texts(door, RECORD_PROMPT)
         if number % 2:
-            door.caller_types(b"m")
+            door.types(b"m")
         else:
             door.key("m")  # the sysop's keyboard answers the same prompt
     for screen in (door.caller, door.console):
@@ -129,7 +120,7 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
 
     # Item 2: the first two pages with M, both screens row for row.
     pages = quick_list_pages()
-    door.caller_types(b"2")
+    door.types(b"2")
     for page_number in (0, 1):
         first_item, first_description = pages[page_number][0]
         for screen in (door.caller, door.console):
@@ -145,14 +136,14 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
         for row in range(1, 24):
             assert door.caller.row(row) == door.console.row(row), row
         if page_number == 0:
-            door.caller_types(b"M")
+            door.types(b"M")
 
     # A lookup with I of an item of the second page; its record at the left margin.
     item, description = pages[1][3]
     title, lines = all_records[int(item) - 1]
-    door.caller_types(b"i")
+    door.types(b"i")
     door.wait_for(NUMBER_PROMPT, screen=door.caller)
-    door.caller_types(item.encode() + b"\r")
+    door.types(item.encode() + b"\r")
     looking = "Looking Up Product Number : " + item
     door.wait_for(looking, screen=door.caller, row=10)
     door.wait_for(CONTINUE_PROMPT, screen=door.caller)
@@ -169,7 +160,7 @@ def test_every_record_paged_to_the_end_of_data_then_the_quick_list_and_a_lookup(
     door.wait_for(PAGE_PROMPT, screen=door.caller)
     door.wait_for(PAGE_PROMPT)
     assert_same_texts(door, PAGE_PROMPT)
-    door.caller_types(b"q")
+    door.types(b"q")
     at_the_menu(door)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0

@@ -3,7 +3,7 @@ builds them on a fresh machine; the unit-test programs are then left out."""
 
 import subprocess
 
-from conftest import REPO
+from harness import REPO
 
 
 def test_programs_configure_without_the_test_framework(tmp_path):

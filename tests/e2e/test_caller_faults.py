@@ -5,17 +5,13 @@ import fcntl
 import os
 import signal
 import struct
-import subprocess
 import termios
 import threading
-import time
 
 import pytest
 
-from conftest import BINARY, DOOR_LOG, WAIT, drop_file_lines, logged_texts, name_com1
-
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
-MENU_TITLE = "Quintaro Main Selection Menu"
+from conftest import DOOR_LOG, GOODBYE, MENU_TITLE, drop_file_lines, logged_texts, name_com1
+from harness import run_to_end
 
 
 def snapshot(directory):
@@ -48,12 +44,8 @@ def test_line_that_cannot_be_opened_ends_at_once_and_writes_only_the_log(
         store_dir, setting, speed, status, reason):
     name_com1(store_dir, speed=speed)
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00")
-    env.pop("DOOR_COM1", None)
-    if setting is not None:
-        env["DOOR_COM1"] = setting(store_dir)
-    result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    env = {} if setting is None else {"DOOR_COM1": setting(store_dir)}
+    result = run_to_end(store_dir, env=env, clock="09:00:00")
     lines = result.stderr.decode("cp437").splitlines()
     error = "Error %s  opening comm port" % status
     assert error in lines, lines
@@ -93,32 +85,28 @@ def test_flooding_caller_can_still_quit(handed_over, kind):
                               daemon=True)
     writer.start()
     # The door's output is taken in meanwhile, so it never waits on the caller.
-    run.wait_until(lambda: not writer.is_alive(), "the flood taken in",
-                   screen=run.caller, timeout=20)
+    run.wait_until(lambda: not writer.is_alive(), "the flood taken in", timeout=20)
     assert outcome == {"sent": len(flood)}
     assert not run.ended()
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
 
-    deadline = time.monotonic() + 10
-    while not run.caller.find(GOODBYE):
-        assert time.monotonic() < deadline, run.caller.dump()
-        run.caller_types(b"7")
-        run.settle(0.5)  # the interval between tries; the loop waits on the good-bye
+    def quit_tried():
+        if run.caller.find(GOODBYE):
+            return True
+        run.types(b"7")
+        run.pause(0.5)  # the interval between tries; the wait is on the good-bye
+        return False
+    run.wait_until(quit_tried, "the good-bye after 7")
     assert run.wait_exit() == 0
     assert len(drop_file_lines(run.workdir)) == 30
 
 
-def hang_up_as_a_bbs(run):
-    """SIGHUP, and SIGTERM five seconds later; the seconds the door took to end
-    after the SIGHUP, or None when the SIGTERM was needed."""
-    hung_up = time.monotonic()
+def hang_up_as_a_bbs(run, read=True):
+    """SIGHUP, as a BBS hangs up: the door must end within the five seconds
+    after which the BBS sends SIGTERM. read=False: the caller reads nothing."""
     run.signal(signal.SIGHUP)
-    while time.monotonic() - hung_up < 5:
-        run.settle(0.05)  # the BBS's five seconds, looked at every 50 ms
-        if run.ended():
-            return time.monotonic() - hung_up
-    run.signal(signal.SIGTERM)
-    return None
+    run.wait_until(run.ended, "the door's end within the 5 s after the hang-up", timeout=5,
+                   read=read)
 
 
 def drop_file_changed(run, original):
@@ -137,12 +125,10 @@ def test_bbs_hang_up_ends_the_run_before_the_termination_signal(handed_over, set
     run.start_handed_over(setting)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for("Use + and - to move", screen=run.caller)
-    took = hang_up_as_a_bbs(run)
-    wrote = drop_file_changed(run, original)
     # The BBS's five seconds are the bound: a door that needed the SIGTERM would
     # also log a termination below, not the lost carrier.
-    assert took is not None, "the door was still running 5 s after the hang-up"
-    assert wrote
+    hang_up_as_a_bbs(run)
+    assert drop_file_changed(run, original)
     assert run.wait_exit() == 0
     lines = drop_file_lines(run.workdir)
     assert lines[1] == "38400"  # kept as the BBS wrote it
@@ -166,24 +152,18 @@ def test_bbs_hang_up_ends_a_run_whose_caller_stopped_reading(handed_over):
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for("Use + and - to move", screen=run.caller)
     # Each "+" redraws two menu rows; nothing of it is read from now on.
-    run.caller_types(b"+" * 20_000)
+    run.types(b"+" * 20_000)
     # Stalled: the bytes waiting for the caller stay as they are over a look
     # 0.3 s after the last.
-    deadline = time.monotonic() + WAIT
-    waiting = unread_bytes(run.caller.fd)
-    while True:
-        time.sleep(0.3)
-        now = unread_bytes(run.caller.fd)
-        if now == waiting > 10_000 or time.monotonic() > deadline:
-            break
-        waiting = now
-    assert now == waiting > 10_000, "the door's output did not stall"
+    looks = [unread_bytes(run.caller.fd)]
+
+    def stalled():
+        run.pause(0.3, read=False)  # the next look, the line left unread
+        looks.append(unread_bytes(run.caller.fd))
+        return looks[-1] == looks[-2] > 10_000
+    run.wait_until(stalled, "the door's output stalled", read=False)
     assert not run.ended()
-    started = time.monotonic()
-    run.signal(signal.SIGHUP)
-    while run.process.poll() is None and time.monotonic() - started < 5:
-        time.sleep(0.05)
-    assert run.ended(), "the door was still running 5 s after the hang-up"
+    hang_up_as_a_bbs(run, read=False)
     assert drop_file_changed(run, original)
     assert run.wait_exit() == 0
     assert len(drop_file_lines(run.workdir)) == 30

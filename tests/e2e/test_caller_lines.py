@@ -2,14 +2,11 @@
 inherited socket. The caller gets the whole run on that line, and nothing the
 caller types counts as the sysop's keys."""
 
-
 import pytest
 
-from conftest import drop_file_lines, name_com1
+from conftest import GOODBYE, MENU_TITLE, drop_file_lines, name_com1
 
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 GOODBYE_TOO = "Have A Good Day And Enjoy!"
-MENU_TITLE = "Quintaro Main Selection Menu"
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 F10 = b"\x1b[21~"
 
@@ -45,9 +42,9 @@ def test_caller_sees_welcome_and_menu_and_quits_with_seven(handed_over, setting,
     run.wait_for("Martin Keele, You Have 999 Minutes To Enjoy Quintaro", screen=caller, row=3)
     run.wait_for("<7>................. Ouit Quintaro And Return To Vorlane BBS  <",
                  screen=caller, row=14)
-    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1", screen=caller)
+    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1")
 
-    run.caller_types(b"7")
+    run.types(b"7")
     run.wait_for(GOODBYE, screen=caller)
     run.wait_for(GOODBYE_TOO, screen=caller)
     assert run.wait_exit() == 0
@@ -69,7 +66,7 @@ def test_caller_function_key_sequence_is_one_answer_not_a_chat(handed_over, sett
     run.start_handed_over(setting)
     run.wait_for(ALTERED, screen=run.caller)
     run.wait_for("Press Any Key To Continue!", screen=run.caller)
-    run.caller_types(F10)
+    run.types(F10)
     run.wait_for(GOODBYE, screen=run.caller)
     assert run.wait_exit() == 0
     assert b"chat" not in run.caller.raw
@@ -98,7 +95,7 @@ def test_caller_on_stdio_beside_a_sysop_console_keeps_the_two_apart(handed_over)
     run.wait_for("Sysop ended chat at 09:", screen=run.caller)
     chats = run.caller.raw.count(b"Sysop started chat")
 
-    run.caller_types(F10)
+    run.types(F10)
     run.wait_for(GOODBYE, screen=run.caller)
     run.wait_for(GOODBYE)
     assert run.wait_exit() == 0
@@ -142,7 +139,7 @@ def test_caller_terminal_on_stdio_is_given_back_as_it_was(handed_over):
         run.wait_for(MENU_TITLE, screen=caller, row=6)  # the line is taken over as it opens
         assert not termios.tcgetattr(shared)[3] & termios.ICANON  # raw while it runs
 
-        run.caller_types(b"7")
+        run.types(b"7")
         run.wait_for(GOODBYE_TOO, screen=caller)
         assert run.wait_exit() == 0
         after = termios.tcgetattr(shared)

@@ -13,11 +13,9 @@ import time
 
 import pytest
 
-from conftest import BINARY, DATA, REPO, logged_texts, name_com1, readme_blocks
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, logged_texts, name_com1
+from harness import BINARY, DATA, REPO, readme_blocks
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 NEW_TITLE = "<<< Tape Backup Drive 250 MB >>>"
 CATALOGUE = ("QUINTARO.DAT", "QUILIST.DAT")
@@ -123,22 +121,22 @@ def run_to_the_menu_and_look_up_47(run, binary):
     run.wait_for("Good Morning, ", screen=run.caller)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for(MENU_PROMPT, screen=run.caller)
-    run.caller_types(b"2")
+    run.types(b"2")
     run.wait_for("Preee < M > For More Product(s), < I > For Information, < Q > To Quit!",
                  screen=run.caller)
-    run.caller_types(b"i")
+    run.types(b"i")
     run.wait_for("Enter The Number Of The Product You Want More Information About:",
                  screen=run.caller)
-    run.caller_types(b"47\r")
+    run.types(b"47\r")
     run.wait_for("Looking Up Product Number : 47", screen=run.caller, row=10)
     run.wait_for(NEW_TITLE, screen=run.caller, row=3)
     run.wait_for("Press Any Key To Continue Quick Listing Of Products!", screen=run.caller)
-    run.caller_types(b"x")
+    run.types(b"x")
     run.wait_for("Preee < M > For More Product(s)", screen=run.caller)
-    run.caller_types(b"q")
+    run.types(b"q")
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for(MENU_PROMPT, screen=run.caller)
-    run.caller_types(b"7")
+    run.types(b"7")
     run.wait_for(GOODBYE, screen=run.caller)
     assert run.wait_exit() == 0
     assert ALTERED.encode() not in run.caller.raw
@@ -208,7 +206,7 @@ def test_the_door_as_built_refuses_the_longer_catalogue_and_logs_why(longer, han
     run.start_handed_over("stdio")
     run.wait_for(ALTERED, screen=run.caller)
     run.wait_for("Press Any Key To Continue!", screen=run.caller)
-    run.caller_types(b"x")
+    run.types(b"x")
     run.wait_for(GOODBYE, screen=run.caller)
     assert run.wait_exit() == 0
     assert MENU_TITLE.encode() not in run.caller.raw

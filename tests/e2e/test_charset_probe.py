@@ -8,37 +8,27 @@ asked, so an answer taken as keys would start with 7, the quit item."""
 
 import pytest
 
-from conftest import WAIT, name_com1
-from test_bbs_lines import (GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE, BbsLaunch, TelnetScreen,
-                            connect, free_port)
+from conftest import BANNER, GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE, name_com1
+from harness import TelnetScreen, free_port
 
-BANNER = "\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580"
 PROBE = b"\r\xc3\xa4\x1b[6n"
 ERASE = b"\r      \r"
 
 
-class Caller(TelnetScreen):
+def telnet_caller(encoding, answers):
     """A telnet caller whose terminal answers the door's cursor-position
-    request (or, with answers=False, ignores it)."""
-
-    def __init__(self, encoding, answers):
-        super().__init__("caller", encoding, answers)
-        self.stream.feed("\r\n" * 6)  # the cursor on row 7, where a call leaves it
-
-
-@pytest.fixture
-def listener(store_dir):
-    run = BbsLaunch(store_dir)
-    yield run
-    run.stop()
+    request (or, with answers=False, ignores it), its cursor on row 7, where a
+    call leaves it."""
+    made = TelnetScreen("caller", encoding, answers)
+    made.stream.feed("\r\n" * 6)
+    return made
 
 
 def call(run, caller, setting=""):
     name_com1(run.workdir)
     port = free_port()
-    run.start({"DOOR_COM1": "listen:127.0.0.1:%d%s" % (port, setting)})
-    run.caller = caller
-    caller.fd = connect(port).detach()
+    run.launch(env={"DOOR_COM1": "listen:127.0.0.1:%d%s" % (port, setting)})
+    run.connect(port, caller)
 
 
 def at_the_menu_untouched(run):
@@ -51,7 +41,7 @@ def at_the_menu_untouched(run):
     run.wait_for_bar("<2>")  # one below item 1
     run.types(b"\x1b[A")
     run.wait_for_bar(ITEM_1)
-    assert run.process.poll() is None, "a key ended the run\n" + run.caller.dump()
+    assert not run.ended(), "a key ended the run\n" + run.caller.dump()
 
 
 def quit_from_the_menu(run):
@@ -61,11 +51,11 @@ def quit_from_the_menu(run):
 
 
 @pytest.mark.parametrize("encoding", ["utf-8", "cp437"])
-def test_a_terminal_that_answers_gets_its_own_character_set(listener, encoding):
-    call(listener, Caller(encoding, answers=True))
-    listener.wait_for(BANNER)
-    at_the_menu_untouched(listener)
-    raw = listener.caller.raw
+def test_a_terminal_that_answers_gets_its_own_character_set(bbs, encoding):
+    call(bbs, telnet_caller(encoding, answers=True))
+    bbs.wait_for(BANNER)
+    at_the_menu_untouched(bbs)
+    raw = bbs.caller.raw
     assert raw.index(PROBE) < raw.index(ERASE) < raw.index(b"\x1b[2J"), raw[:80]
     banner = raw[raw.index(ERASE):]
     if encoding == "utf-8":
@@ -73,22 +63,22 @@ def test_a_terminal_that_answers_gets_its_own_character_set(listener, encoding):
         banner.decode("utf-8")  # nothing after the question is CP437
     else:
         assert b"\xb0\xb0\xdb" in banner and b"\xe2\x96" not in banner
-    quit_from_the_menu(listener)
+    quit_from_the_menu(bbs)
 
 
-def test_a_terminal_that_never_answers_gets_cp437_and_a_late_answer_is_no_key(listener):
-    call(listener, Caller("cp437", answers=False))
-    listener.wait_for(BANNER)
-    at_the_menu_untouched(listener)
-    assert b"\xb0\xb0\xdb" in listener.caller.raw
-    listener.types(b"\x1b[7;3R")  # an answer long after the question: the quit item's digit
-    at_the_menu_untouched(listener)
-    quit_from_the_menu(listener)
+def test_a_terminal_that_never_answers_gets_cp437_and_a_late_answer_is_no_key(bbs):
+    call(bbs, telnet_caller("cp437", answers=False))
+    bbs.wait_for(BANNER)
+    at_the_menu_untouched(bbs)
+    assert b"\xb0\xb0\xdb" in bbs.caller.raw
+    bbs.types(b"\x1b[7;3R")  # an answer long after the question: the quit item's digit
+    at_the_menu_untouched(bbs)
+    quit_from_the_menu(bbs)
 
 
-def test_utf8_written_on_the_listener_asks_nothing(listener):
-    call(listener, Caller("utf-8", answers=True), ",utf8")
-    listener.wait_for(BANNER)
-    at_the_menu_untouched(listener)
-    assert PROBE not in listener.caller.raw
-    quit_from_the_menu(listener)
+def test_utf8_written_on_the_listener_asks_nothing(bbs):
+    call(bbs, telnet_caller("utf-8", answers=True), ",utf8")
+    bbs.wait_for(BANNER)
+    at_the_menu_untouched(bbs)
+    assert PROBE not in bbs.caller.raw
+    quit_from_the_menu(bbs)

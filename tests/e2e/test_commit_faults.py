@@ -11,16 +11,11 @@ from pathlib import Path
 
 import pytest
 
-from conftest import logged_texts, name_com1
+from conftest import (AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, logged_texts, name_com1,
+                      tag_modem)
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
-SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 NOT_TAGGED = "This Entry Was Not Tagged!"
 CLOCK = "2026-03-14T09:00:00*10"
 SHIM_SOURCE = Path(__file__).with_name("commit_fault_shim.c")
@@ -55,34 +50,26 @@ def start_faulty(door, shim, call, number, file, gate=None):
     door.wait_for(MENU_PROMPT, screen=door.caller)
 
 
-def tag_modem(door):
-    door.caller_types(b"3")
-    door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.caller_types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
-    door.caller_types(b"t\r")
-
-
 @pytest.mark.parametrize("call,number,reason", FAULTS, ids=[f[0] for f in FAULTS])
 def test_a_message_that_fails_at_the_commit_leaves_the_file_as_it_was(door, shim, call,
                                                                       number, reason):
     earlier = b" \r\nFrom : Someone Earlier\r\n" + b"an earlier line\r\n" * 80
     (door.workdir / "MESSAGE.TXT").write_bytes(earlier)
     start_faulty(door, shim, call, number, "MESSAGE.TXT")
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
-    door.caller_types(b"prices\r")
+    door.types(b"prices\r")
     door.wait_for("1>", screen=door.caller, row=7)
-    door.caller_types(b"".join(b"line %d of a long message\r" % n for n in range(1, 16)))
+    door.types(b"".join(b"line %d of a long message\r" % n for n in range(1, 16)))
     door.wait_for(DECISION, screen=door.caller)
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_for(NOT_SAVED, screen=door.caller, row=10)
     door.wait_for("MESSAGE.TXT: cannot write: " + reason, screen=door.caller, row=11)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     assert (door.workdir / "MESSAGE.TXT").read_bytes() == earlier
     assert logged_texts(door.workdir) == ["Message not saved: MESSAGE.TXT: cannot write: " + reason]
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -95,7 +82,7 @@ def test_a_tag_that_fails_at_the_commit_leaves_the_runs_earlier_tags(door, shim,
     door.wait_for(AFTER_TAG, screen=door.caller, row=10)
     first = (door.workdir / "Quintar1.TXT").read_bytes()
     assert first.count(b"\r\n") > 10  # the head and the entry
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_PROMPT, screen=door.caller)
 
@@ -106,8 +93,8 @@ def test_a_tag_that_fails_at_the_commit_leaves_the_runs_earlier_tags(door, shim,
     door.wait_for(AFTER_TAG, screen=door.caller)
     assert (door.workdir / "Quintar1.TXT").read_bytes() == first
     assert logged_texts(door.workdir) == ["Entry not tagged: Quintar1.TXT: cannot write: " + reason]
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0

@@ -5,39 +5,11 @@ behind the connection. The BBS keeps the caller's telnet session, so nothing
 of telnet crosses the connection. README's wrapper for that BBS is run as its
 menu entry starts it, in both I/O modes."""
 
-import os
-import socket
-
 import pytest
 
-from conftest import BINARY, WAIT, name_com1, readme_blocks, readme_section
-from test_bbs_lines import (GOODBYE, MENU_PROMPT, MENU_TITLE, BbsLaunch, XtermScreen,
-                            assert_cafe_stored_as_cp437, free_port, use_help_and_quit,
-                            write_door32)
-
-
-@pytest.fixture
-def bbs(store_dir):
-    run = BbsLaunch(store_dir)
-    yield run
-    run.stop()
-
-
-class ListeningBbs:
-    """A loopback port that waits for the door, as the BBS opens one per call."""
-
-    def __init__(self):
-        self.socket = socket.socket()
-        self.socket.bind(("127.0.0.1", 0))
-        self.socket.listen(1)
-        self.socket.settimeout(WAIT)
-        self.port = self.socket.getsockname()[1]
-
-    def take_door(self, run):
-        """The door's connection becomes the test caller's line."""
-        connection, _ = self.socket.accept()
-        self.socket.close()
-        run.caller.fd = connection.detach()
+from conftest import (GOODBYE, MENU_PROMPT, MENU_TITLE, assert_cafe_stored_as_cp437, name_com1,
+                      use_help_and_quit, write_door32)
+from harness import BINARY, XtermScreen, free_port, readme_blocks, readme_section
 
 
 def assert_no_telnet(caller):
@@ -46,10 +18,9 @@ def assert_no_telnet(caller):
 
 def test_the_door_connects_to_the_bbs_and_serves_the_caller_over_it(bbs):
     write_door32(bbs.workdir, 2, -1)
-    listening = ListeningBbs()
-    bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({"DOOR_COM1": "connect:127.0.0.1:%d" % listening.port})
-    listening.take_door(bbs)
+    port = bbs.listen_for_door(XtermScreen("caller", "cp437"))
+    bbs.launch(env={"DOOR_COM1": "connect:127.0.0.1:%d" % port})
+    bbs.take_door()
     bbs.wait_for("Good Morning, Martin Keele", row=2)
     bbs.wait_for("Martin Keele, You Have 45 Minutes To Enjoy Quintaro", row=3)
     use_help_and_quit(bbs)
@@ -61,14 +32,11 @@ def test_the_door_connects_to_the_bbs_and_serves_the_caller_over_it(bbs):
 def test_the_bbs_hanging_up_ends_the_run_through_the_exit(bbs):
     name_com1(bbs.workdir)
     original = (bbs.workdir / "DOOR.SYS").read_bytes()
-    listening = ListeningBbs()
-    bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({"DOOR_COM1": "connect:%d" % listening.port})  # the loopback address
-    listening.take_door(bbs)
+    port = bbs.listen_for_door(XtermScreen("caller", "cp437"))
+    bbs.launch(env={"DOOR_COM1": "connect:%d" % port})  # the loopback address
+    bbs.take_door()
     bbs.wait_for(MENU_TITLE, row=6)
-    os.close(bbs.caller.fd)
-    bbs.caller.fd = None
-    bbs.caller.closed = True
+    bbs.hang_up_caller()
     assert bbs.wait_exit(timeout=5) == 0
     assert (bbs.workdir / "DOOR.SYS").read_bytes() != original  # written back
 
@@ -79,8 +47,8 @@ def test_a_refused_connection_ends_the_start_with_the_address(bbs, drop_file):
         write_door32(bbs.workdir, 2, -1)
     port = free_port()  # nobody listens there
     bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({"DOOR_COM1": "connect:127.0.0.1:%d" % port})
-    assert bbs.process.wait(timeout=WAIT) == 1
+    bbs.launch(env={"DOOR_COM1": "connect:127.0.0.1:%d" % port})
+    assert bbs.wait_exit() == 1
     assert ("DOOR_COM1=connect:127.0.0.1:%d: cannot connect to 127.0.0.1:%d: Connection refused"
             % (port, port)) in bbs.stderr()
 
@@ -88,8 +56,8 @@ def test_a_refused_connection_ends_the_start_with_the_address(bbs, drop_file):
 def test_door32_without_a_handle_or_a_setting_names_connect(bbs):
     write_door32(bbs.workdir, 2, -1)
     bbs.caller = XtermScreen("caller", "cp437")
-    bbs.start({})
-    assert bbs.process.wait(timeout=WAIT) == 1
+    bbs.launch()
+    assert bbs.wait_exit() == 1
     assert "DOOR32.SYS socket handle -1: no socket; set DOOR_COM1=connect:HOST:PORT" \
         in bbs.stderr()
 
@@ -117,19 +85,18 @@ def start_readme_wrapper(bbs, io):
     node_folder.mkdir()
     write_door32(bbs.workdir, 2, -1)  # as the BBS writes it for the call, in the node's folder
     drop_file = str(node_folder / "DOOR32.SYS")
-    os.rename(bbs.workdir / "DOOR32.SYS", drop_file)
-    bbs.caller = XtermScreen("caller", "cp437")
+    (bbs.workdir / "DOOR32.SYS").rename(drop_file)
+    caller = XtermScreen("caller", "cp437")
     if io == "socket":
-        listening = ListeningBbs()
-        bbs.start({}, command=[str(wrapper), drop_file, "1", str(listening.port)],
-                  cwd=bbs.workdir.parent)
-        listening.take_door(bbs)
+        port = bbs.listen_for_door(caller)
+        bbs.launch(command=[str(wrapper), drop_file, "1", str(port)], cwd=bbs.workdir.parent,
+                   head_less=False)
+        bbs.take_door()
     else:
-        master, slave = os.openpty()
-        bbs.caller.fd = master
-        bbs.start({}, command=[str(wrapper), drop_file, "1"], cwd=bbs.workdir.parent,
-                  stdin=slave, stdout=slave)
-        os.close(slave)
+        slave = bbs.caller_pty(caller)
+        bbs.launch(command=[str(wrapper), drop_file, "1"], cwd=bbs.workdir.parent,
+                   head_less=False, stdin=slave, stdout=slave)
+        bbs.let_go(slave, caller)
     return drop_file
 
 

@@ -9,9 +9,7 @@ import termios
 
 import pytest
 
-from conftest import name_com1
-
-MENU_TITLE = "Quintaro Main Selection Menu"
+from conftest import MENU_TITLE, name_com1
 
 
 @pytest.mark.parametrize("crash", [signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS,

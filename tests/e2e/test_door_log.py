@@ -3,10 +3,8 @@ BBS hands over): a lost carrier leaves its line with date, time and node, and a
 store failure is logged without a copy reaching the caller when standard error
 is the caller's own line."""
 
-from conftest import door_log, drop_file_lines, logged_texts, name_com1
+from conftest import GOODBYE, MENU_TITLE, door_log, drop_file_lines, logged_texts, name_com1
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 CLOCK = "2026-03-14T09:00:00*10"
 
 
@@ -35,17 +33,17 @@ def test_no_copy_of_a_logged_failure_reaches_a_caller_on_standard_error(handed_o
     run.start_handed_over("stdio", clock=CLOCK, stderr_on_line=True)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for("Use + and - to move", screen=run.caller)
-    run.caller_types(b"4")
+    run.types(b"4")
     run.wait_for("Please Enter Subject For Message You Are Sending: ", screen=run.caller)
-    run.caller_types(b"shipping\r")
+    run.types(b"shipping\r")
     run.wait_for("1>", screen=run.caller)
-    run.caller_types(b"How long to Oslo?\rend\r")
+    run.types(b"How long to Oslo?\rend\r")
     run.wait_for("< S > Save To This Message!", screen=run.caller)
-    run.caller_types(b"s")
+    run.types(b"s")
     run.wait_for("Sorry, Your Message Could Not Be Saved!", screen=run.caller)
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     run.wait_for("Use + and - to move", screen=run.caller)
-    run.caller_types(b"7")
+    run.types(b"7")
     run.wait_for(GOODBYE, screen=run.caller)
     assert run.wait_exit() == 0
     [logged] = logged_texts(run.workdir)

@@ -9,15 +9,10 @@ import struct
 
 import pytest
 
-from conftest import crlf, door_log
+from conftest import (AFTER_TAG, DECISION, MENU_PROMPT, MENU_TITLE, SELECTION, TAG_PROMPT, crlf,
+                      door_log)
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
-SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 CLOCK = "2026-03-14T09:00:00*10"
 
 
@@ -125,35 +120,35 @@ def test_a_hostile_name_in_the_drop_file_reaches_no_file_or_screen_raw(
     door.wait_for(MENU_PROMPT, screen=door.caller)
     from_line = b"From : " + shown + b", Calling Vorlane BBS Node  %d" % node
 
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
     door.wait_for(SUBJECT_PROMPT, row=7)
     for screen in (door.caller, door.console):
         assert screen.row(2).rstrip() == from_line.decode("cp437").rstrip(), screen.dump()
-    door.caller_types(b"name\r")
+    door.types(b"name\r")
     door.wait_for("1>", screen=door.caller, row=7)
-    door.caller_types(b"hello\rend\r")
+    door.types(b"hello\rend\r")
     door.wait_for(DECISION, screen=door.caller)
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     message = (door.workdir / "MESSAGE.TXT").read_bytes()
     assert message.split(b"\r\n")[1] == from_line
     no_control_bytes(message, "MESSAGE.TXT")
 
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.caller_types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
-    door.caller_types(b"t\r")
+    door.types(b"modem\r")
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
+    door.types(b"t\r")
     door.wait_for(AFTER_TAG, screen=door.caller, row=10)
     tags = (door.workdir / ("Quintar%d.TXT" % node)).read_bytes()
     assert tags.split(b"\r\n")[6] == (
         b"This Information Sent To " + shown + b", On 03-14-2026, From Quintaro.")
     no_control_bytes(tags, "tag file")
 
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
     caller_stream_is_clean(door.caller.raw)

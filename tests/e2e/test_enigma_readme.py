@@ -7,22 +7,18 @@ folder that holds it, the caller on a pty (io: stdio) or behind the port the BBS
 listens on (io: socket). Without the chown the door cannot start, and the
 caller is shown why."""
 
-import fcntl
 import os
 import pwd
 import re
 import shutil
 import subprocess
 import tempfile
-import termios
-import time
 from pathlib import Path
 
 import pytest
 
-from conftest import BINARY, DATA, WAIT, close_all, drain, pump, readme_blocks, readme_section
-from test_bbs_lines import GOODBYE, MENU_PROMPT, MENU_TITLE, XtermScreen
-from test_connect_line import ListeningBbs
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE
+from harness import BINARY, DATA, Door, XtermScreen, readme_blocks, readme_section
 
 SECTION = readme_section("ENiGMA")
 BLOCKS = readme_blocks(SECTION)
@@ -104,77 +100,43 @@ def drop_file(machine, nobody):
     return path
 
 
-class EnigmaCall:
-    """The wrapper run as ENiGMA runs the entry, the test the caller."""
+def enigma_call(machine, io, wrapper):
+    """The wrapper run as ENiGMA runs the entry, the test the caller: the run,
+    the drop file and the BBS's user."""
+    _, nobody = bbs_user()
+    cmd, args = menu_entry(io)
+    assert Path(on_machine(cmd, machine)) == wrapper
+    drop = drop_file(machine, nobody)
+    run = Door(wrapper.parent, watched="caller")
+    caller = XtermScreen("caller", "cp437")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("DOOR_")}
+    env["DOOR_CLOCK"] = "09:00:00*10"
+    values = {"{dropFilePath}": str(drop), "{node}": "1"}
+    if io == "socket":
+        values["{srvPort}"] = str(run.listen_for_door(caller))
+    argv = [str(wrapper)] + [values[arg] for arg in args]
 
-    def __init__(self, machine, io, wrapper):
-        _, self.nobody = bbs_user()
-        cmd, args = menu_entry(io)
-        assert Path(on_machine(cmd, machine)) == wrapper
-        self.drop_file = drop_file(machine, self.nobody)
-        self.caller = XtermScreen("caller", "cp437")
-        env = {k: v for k, v in os.environ.items() if not k.startswith("DOOR_")}
-        env["DOOR_CLOCK"] = "09:00:00*10"
-        values = {"{dropFilePath}": str(self.drop_file), "{node}": "1"}
-        listening = None
-        if io == "socket":
-            listening = ListeningBbs()
-            values["{srvPort}"] = str(listening.port)
-        argv = [str(wrapper)] + [values[arg] for arg in args]
-        user = self.nobody
+    def as_the_bbs_user():
+        os.setgroups([])
+        os.setgid(nobody.pw_gid)
+        os.setuid(nobody.pw_uid)
 
-        def as_the_bbs_user():
-            if io == "stdio":  # the pty is the door's terminal, as ENiGMA's pty is
-                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            os.setgroups([])
-            os.setgid(user.pw_gid)
-            os.setuid(user.pw_uid)
-
-        if io == "stdio":
-            master, slave = os.openpty()
-            self.caller.fd = master
-            streams = dict(stdin=slave, stdout=slave, stderr=slave)
-        else:
-            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        self.process = subprocess.Popen(argv, cwd=str(wrapper.parent), env=env,
-                                        start_new_session=True, preexec_fn=as_the_bbs_user,
-                                        **streams)
-        if io == "stdio":
-            os.close(slave)
-        else:
-            listening.take_door(self)
-
-    def wait_for(self, text):
-        deadline = time.monotonic() + WAIT
-        while self.caller.find(text) is None:
-            if time.monotonic() > deadline:
-                pytest.fail("%r not shown\n%s" % (text, self.caller.dump()))
-            pump([self.caller], 0.05)
-
-    def types(self, data):
-        os.write(self.caller.fd, data)
-
-    def wait_exit(self):
-        try:
-            code = self.process.wait(timeout=WAIT)
-        finally:
-            if self.process.poll() is None:
-                self.process.kill()
-        drain([self.caller])
-        return code
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        close_all(self.caller.fd)
+    if io == "stdio":  # the pty is the door's terminal, as ENiGMA's pty is
+        slave = run.caller_pty(caller)
+        run.launch(command=argv, environment=env, stdin=slave, stdout=slave, stderr=slave,
+                   terminal=0, preexec=as_the_bbs_user)
+        run.let_go(slave, caller)
+    else:
+        run.launch(command=argv, environment=env, stderr=subprocess.DEVNULL,
+                   preexec=as_the_bbs_user)
+        run.take_door()
+    return run, drop, nobody
 
 
 @pytest.mark.parametrize("io", ["socket", "stdio"])
 def test_readme_enigma_steps_run_the_door_as_the_bbs_user(machine, io):
     wrapper = follow_readme(machine)
-    call = EnigmaCall(machine, io, wrapper)
+    call, drop, nobody = enigma_call(machine, io, wrapper)
     try:
         call.wait_for("Good Morning, Martin Keele")
         call.wait_for(MENU_TITLE)
@@ -185,19 +147,19 @@ def test_readme_enigma_steps_run_the_door_as_the_bbs_user(machine, io):
     finally:
         call.stop()
     config = wrapper.parent / "NODE1.CFG"
-    assert config.read_bytes().split(b"\r\n")[0] == str(call.drop_file).encode()
-    assert config.stat().st_uid == call.nobody.pw_uid
+    assert config.read_bytes().split(b"\r\n")[0] == str(drop).encode()
+    assert config.stat().st_uid == nobody.pw_uid
 
 
 @pytest.mark.parametrize("io", ["socket", "stdio"])
 def test_without_the_chown_the_caller_is_shown_why_the_door_cannot_start(machine, io):
     wrapper = follow_readme(machine, chown=False)
-    call = EnigmaCall(machine, io, wrapper)
+    call, drop, nobody = enigma_call(machine, io, wrapper)
     try:
         call.wait_for(NOT_FOUND)
         if io == "stdio":  # the shell's own message is on the same pty, and stays
             assert b"cannot create NODE1.CFG" in call.caller.raw, call.caller.dump()
-        assert call.process.poll() is None, "the door ended before the caller could read why"
+        assert not call.ended(), "the door ended before the caller could read why"
         call.types(b" ")
         assert call.wait_exit() == 1
     finally:

@@ -11,7 +11,7 @@ def test_sighup_ends_the_run_with_the_drop_file_written_back(door):
     door.start()
     door.wait_for("Quintaro Main Selection Menu")
     started = time.monotonic()
-    door.child.kill(signal.SIGHUP)
+    door.signal(signal.SIGHUP)
     door.wait_exit(timeout=5)
     assert time.monotonic() - started < 5
     assert (door.workdir / "DOOR.SYS").read_bytes() != original

@@ -6,11 +6,10 @@ import re
 
 import pytest
 
-from conftest import DATA, name_com1
+from conftest import MENU_TITLE, MORE, name_com1
+from harness import DATA
 
-MORE = "More [Y]es, [N]o, [C]ontinous? "
 PRESS = "                         Press [ANY KEY] to continue:"
-MENU_TITLE = "Quintaro Main Selection Menu"
 
 
 def help_lines():
@@ -51,7 +50,7 @@ def test_caller_and_console_page_through_the_help_and_return_to_the_menu(door):
     door.wait_for(MENU_TITLE, screen=door.caller)
     door.wait_for("Use + and - to move", screen=door.caller)
 
-    door.caller_types(b"6")
+    door.types(b"6")
     door.wait_for(MORE, screen=door.caller, row=25)
     door.wait_for(MORE, screen=door.console, row=23)
     assert_page(door, lines, 1, 24)
@@ -59,11 +58,11 @@ def test_caller_and_console_page_through_the_help_and_return_to_the_menu(door):
     assert_question_colours(door.console, 23)
 
     # Y from the caller: one more page, the question erased where it stood.
-    door.caller_types(b"y")
+    door.types(b"y")
     door.wait_until(lambda: door.caller.row(24).rstrip() == lines[47] and
-                    door.caller.find(MORE) == (25, 1), "the second page", screen=door.caller)
+                    door.caller.find(MORE) == (25, 1), "the second page")
     door.wait_until(lambda: door.console.row(22).rstrip() == lines[47] and
-                    door.console.find(MORE) == (23, 1), "the second page", screen=door.console)
+                    door.console.find(MORE) == (23, 1), "the second page")
     assert_page(door, lines, 25, 48)
 
     # C at the console: the rest without stopping, then the key prompt.
@@ -77,10 +76,10 @@ def test_caller_and_console_page_through_the_help_and_return_to_the_menu(door):
     assert door.console.row(23).rstrip() == PRESS
     assert MORE not in door.caller.text() and MORE not in door.console.text()
 
-    door.caller_types(b" ")
+    door.types(b" ")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_TITLE, screen=door.console, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -93,12 +92,11 @@ def test_blank_from_either_side_stops_a_long_listing_after_its_line(door, side):
     line = door.add_caller_line()
     door.start(env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.caller_types(b"6")
+    door.types(b"6")
     door.wait_for(MORE, screen=door.caller, row=25)
-    door.caller_types(b"c")
-    door.wait_until(lambda: b"Line 00100" in door.caller.raw, "the listing under way",
-                    screen=door.caller)
-    (door.caller_types if side == "caller" else door.key)(b" " if side == "caller" else " ")
+    door.types(b"c")
+    door.wait_until(lambda: b"Line 00100" in door.caller.raw, "the listing under way")
+    (door.types if side == "caller" else door.key)(b" " if side == "caller" else " ")
     door.wait_for(PRESS.strip(), screen=door.caller, timeout=60)
     door.wait_for(PRESS.strip(), screen=door.console)
     # Stopped at the end of a whole line, long before the file's end.
@@ -119,7 +117,7 @@ def test_control_bytes_of_the_help_reach_the_console_as_glyphs_only(door):
     line = door.add_caller_line()
     door.start(env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.caller_types(b"6")
+    door.types(b"6")
     door.wait_for(PRESS.strip(), screen=door.console)
     door.wait_for(PRESS.strip(), screen=door.caller)
     assert door.console.row(1).rstrip() == "before", door.console.dump()
@@ -131,5 +129,5 @@ def test_control_bytes_of_the_help_reach_the_console_as_glyphs_only(door):
     assert b"\x1b]0;owned" not in door.console.raw
     # The caller got the bytes as they are.
     assert b"before\r\n\x1b[2J\x1b]0;owned\x07\x1b[31mred\r\nafter\r\n" in door.caller.raw
-    door.caller_types(b" ")
+    door.types(b" ")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)

@@ -12,10 +12,9 @@ import threading
 
 import pytest
 
-from conftest import QTRESET, drop_file_lines, name_com1
+from conftest import GOODBYE, MENU_TITLE, drop_file_lines, name_com1
+from harness import QTRESET
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 SELECTION = b"Please Enter Selection: "
 NUMBER = b"Enter The Number Of The Product You Want More Information About: "
 PAGE_PAUSE = "Preee < M > For More Product(s), < I > For Information, < Q > To Quit!"
@@ -49,14 +48,14 @@ def start_caller(door, binary=None, setting=""):
 def type_pieces(door, pieces, pause, typist=None):
     """At once: one write. With a pause: each piece, waiting after each Escape
     as a caller typing a sequence by hand does."""
-    typist = typist or door.caller_types
+    typist = typist or door.types
     if not pause:
         typist(b"".join(pieces))
         return
     for piece in pieces:
         typist(piece)
         if piece.endswith(ESC):
-            door.settle(pause)
+            door.pause(pause)
 
 
 def echo_after(raw, prompt, which):
@@ -99,19 +98,19 @@ def console_row_after(door, prompt):
 def test_the_keyword_prompt_and_its_screens_send_back_text_only(door, pause):
     start_caller(door)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"3")
+    door.types(b"3")
     for which, (what, pieces, shown) in enumerate(HOSTILE):
         door.wait_until(lambda: door.caller.raw.count(SELECTION) == which + 1,
-                        "search screen %d" % (which + 1), screen=door.caller)
+                        "search screen %d" % (which + 1))
         type_pieces(door, pieces, pause)
         text = shown.decode("cp437")
         door.wait_for("Please Enter Selection: " + text, screen=door.caller, row=20)
         door.wait_for("Please Enter Selection: " + text, screen=door.console, row=20)
         assert console_row_after(door, "Please Enter Selection: ") == text, what
-        door.caller_types(b"\r")
+        door.types(b"\r")
     door.wait_until(lambda: door.caller.raw.count(SELECTION) == len(HOSTILE) + 1,
-                    "the last search screen", screen=door.caller)
-    door.caller_types(b"q\r")
+                    "the last search screen")
+    door.types(b"q\r")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
 
     raw = door.caller.raw
@@ -121,23 +120,22 @@ def test_the_keyword_prompt_and_its_screens_send_back_text_only(door, pause):
         assert quoted_after(raw, b"Looking For ", which, b"\r\n") == word, what
         assert quoted_after(raw, b"Can't Find ", which, b"!") == word, what
     nothing_hostile_in(door)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
 def test_escape_then_enter_in_one_write_ends_the_answer(door):
     start_caller(door)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for("Please Enter Selection:", screen=door.caller, row=20)
-    door.caller_types(b"AB\x1b\r")
+    door.types(b"AB\x1b\r")
     door.wait_for("Sorry, Can't Find AB!", screen=door.caller)
     assert echo_after(door.caller.raw, SELECTION, 0) == b"AB"
-    door.wait_until(lambda: door.caller.raw.count(SELECTION) == 2, "the search screen again",
-                    screen=door.caller)
-    door.caller_types(b"q\r")
+    door.wait_until(lambda: door.caller.raw.count(SELECTION) == 2, "the search screen again")
+    door.types(b"q\r")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -157,20 +155,20 @@ LOOKUPS = [
 def test_the_lookup_number_and_its_screens_send_back_text_only(door, pause):
     start_caller(door)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"2")
+    door.types(b"2")
     for which, (what, pieces, _, _) in enumerate(LOOKUPS):
         door.wait_until(lambda: door.caller.raw.count(PAGE_PAUSE.encode()) == which + 1,
-                        "page pause %d" % (which + 1), screen=door.caller)
-        door.caller_types(b"i")
+                        "page pause %d" % (which + 1))
+        door.types(b"i")
         door.wait_until(lambda: door.caller.raw.count(NUMBER) == which + 1,
-                        "number prompt %d" % (which + 1), screen=door.caller)
+                        "number prompt %d" % (which + 1))
         type_pieces(door, pieces, pause)
-        door.caller_types(b"\r")
+        door.types(b"\r")
         door.wait_until(lambda: door.caller.raw.count(b"Returning To List!") == which + 1,
-                        "not found %d" % (which + 1), screen=door.caller)
+                        "not found %d" % (which + 1))
     door.wait_until(lambda: door.caller.raw.count(PAGE_PAUSE.encode()) == len(LOOKUPS) + 1,
-                    "the list again", screen=door.caller)
-    door.caller_types(b"q")
+                    "the list again")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
 
     raw = door.caller.raw
@@ -182,7 +180,7 @@ def test_the_lookup_number_and_its_screens_send_back_text_only(door, pause):
         assert quoted == (b" " + answer if answer else b""), what
         assert quoted_after(raw, b"Unable To Locate ", which, b", Returning") == key, what
     nothing_hostile_in(door)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -190,7 +188,7 @@ def test_the_lookup_number_and_its_screens_send_back_text_only(door, pause):
 def test_a_chat_echoes_neither_sides_control_bytes(door, pause):
     start_caller(door)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for("Please Enter Selection:", screen=door.caller, row=20)
     door.key(F10)
     door.wait_for("Hello, Martin Keele. This is Dale Harrow.", screen=door.caller)
@@ -208,9 +206,9 @@ def test_a_chat_echoes_neither_sides_control_bytes(door, pause):
     assert chat.startswith(caller + b"a" + caller + b"b" + caller + b"c" + sysop + b"s" +
                            sysop + b"t"), chat
     nothing_hostile_in(door)
-    door.caller_types(b"q\r")
+    door.types(b"q\r")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -240,9 +238,9 @@ def test_a_probe_answered_with_100000_digits_leaves_no_key(door):
     rest is written once the erase came), so without the drop its digits would
     be keys at the menu: 1 opens the product browser."""
     start_caller(door, setting=",auto")
-    door.wait_until(lambda: PROBE in door.caller.raw, "the probe", screen=door.caller)
-    door.caller_types(b"\x1b[1;" + b"1" * 1000)
-    door.wait_until(lambda: ERASE in door.caller.raw, "the probe's erase", screen=door.caller)
+    door.wait_until(lambda: PROBE in door.caller.raw, "the probe")
+    door.types(b"\x1b[1;" + b"1" * 1000)
+    door.wait_until(lambda: ERASE in door.caller.raw, "the probe's erase")
 
     def rest():
         data = b"1" * 100000 + b"R"
@@ -252,9 +250,9 @@ def test_a_probe_answered_with_100000_digits_leaves_no_key(door):
     writer = threading.Thread(target=rest)
     writer.start()
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.wait_until(lambda: not writer.is_alive(), "the answer written", screen=door.caller)
+    door.wait_until(lambda: not writer.is_alive(), "the answer written")
     writer.join()
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_for(GOODBYE, screen=door.caller)
     assert door.wait_exit() == 0
     raw = door.caller.raw[door.caller.raw.index(ERASE):]

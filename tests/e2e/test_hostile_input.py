@@ -10,16 +10,13 @@ from pathlib import Path
 
 import pytest
 
-from conftest import BINARY, QTRESET, drop_file_lines, name_com1
+from conftest import (AFTER_TAG, DECISION, MENU_TITLE, SELECTION, TAG_PROMPT, drop_file_lines,
+                      name_com1, tag_modem)
+from harness import BINARY, QTRESET
 
-MENU_TITLE = "Quintaro Main Selection Menu"
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 NOT_SAVED = "Sorry, Your Message Could Not Be Saved!"
 SAVED = "Saving Your Message Now!"
-SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 NOT_TAGGED = "This Entry Was Not Tagged!"
 CLOCK = "2026-03-14T09:00:00*10"
 ESC = b"\x1b"
@@ -44,9 +41,9 @@ def type_pieces(door, pieces, pause):
     """Types each piece; with a pause, waits that long after each Escape, as a
     caller typing a sequence by hand does."""
     for piece in pieces:
-        door.caller_types(piece)
+        door.types(piece)
         if piece.endswith(ESC) and pause:
-            door.settle(pause)
+            door.pause(pause)
 
 
 def no_control_bytes(data):
@@ -70,16 +67,16 @@ HOSTILE = [
 def test_hostile_bytes_typed_into_a_message_never_reach_the_file(door, pause):
     start_caller(door)
     at_menu(door)
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
     type_pieces(door, [b"s"] + HOSTILE[0][1] + [b"\r"], pause)
     door.wait_for("1>", screen=door.caller, row=7)
     for number, (what, pieces, _) in enumerate(HOSTILE, start=2):
         type_pieces(door, pieces + [b"\r"], pause)
         door.wait_for("%d>" % number, screen=door.caller)  # the next line's prompt
-    door.caller_types(b"end\r")
+    door.types(b"end\r")
     door.wait_for(DECISION, screen=door.caller)
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_for(SAVED, screen=door.caller, row=10)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
 
@@ -91,7 +88,7 @@ def test_hostile_bytes_typed_into_a_message_never_reach_the_file(door, pause):
     # The caller's terminal and the sysop's console showed none of it either.
     assert b"TITLE" not in door.caller.raw
     assert "TITLE" not in door.console.text()
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -104,11 +101,11 @@ def test_qtreset_takes_no_control_byte_and_refuses_a_comma(door, pause):
                   screen=door.caller)
     # The refusal is erased after its pause, then the prompt comes again.
     door.wait_until(lambda: door.caller.find("No Comma Please") is None,
-                    "the refusal erased", screen=door.caller)
+                    "the refusal erased")
     door.wait_for("Your Name : ", screen=door.caller, row=12)
     type_pieces(door, [b"An", ESC, b"]0;TITLE\x07", b"n", ESC, b"[2J", b"a\x07\n\r"], pause)
     door.wait_for("Your Correct Name Is : Anna", screen=door.caller)
-    door.caller_types(b"y")
+    door.types(b"y")
     assert door.wait_exit() == 0
     lines = drop_file_lines(door.workdir)
     assert lines[9] == "Anna"
@@ -119,7 +116,7 @@ def test_qtreset_ended_by_a_hang_up_leaves_door_sys_as_it_was(door):
     start_caller(door, binary=QTRESET)
     before = (door.workdir / "DOOR.SYS").read_bytes()
     door.wait_for("Your Name : ", screen=door.caller, row=12)
-    door.caller_types(b"Someone Else\r")
+    door.types(b"Someone Else\r")
     door.wait_for("Is This Correct?", screen=door.caller)
     door.hang_up_caller()
     door.wait_for("Your Configuration File Was Not Changed!")
@@ -139,21 +136,13 @@ def make_link(folder, name, target):
 
 
 def save_a_message(door):
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
-    door.caller_types(b"prices\r")
+    door.types(b"prices\r")
     door.wait_for("1>", screen=door.caller, row=7)
-    door.caller_types(b"Hello\rend\r")
+    door.types(b"Hello\rend\r")
     door.wait_for(DECISION, screen=door.caller)
-    door.caller_types(b"s")
-
-
-def tag_modem(door):
-    door.caller_types(b"3")
-    door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.caller_types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
-    door.caller_types(b"t\r")
+    door.types(b"s")
 
 
 def message_not_saved(door, reason):
@@ -166,7 +155,7 @@ def entry_not_tagged(door, reason):
     tag_modem(door)
     door.wait_for(NOT_TAGGED + " Quintar1.TXT: " + reason, screen=door.caller, row=10)
     door.wait_for(AFTER_TAG, screen=door.caller)
-    door.caller_types(b"q")
+    door.types(b"q")
 
 
 TRAPPED = [("MESSAGE.TXT", message_not_saved), ("Quintar1.TXT", entry_not_tagged)]
@@ -203,7 +192,7 @@ def test_a_shared_message_file_behind_a_link_is_appended_to(door, tmp_path):
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     data = (shared / "MESSAGE.TXT").read_bytes()
     assert data.startswith(b"earlier\r\n") and b"Message Subject : PRICES\r\n" in data
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -227,9 +216,9 @@ def test_a_file_size_limit_is_a_failed_write_that_leaves_the_files_whole(door):
     tag_modem(door)
     door.wait_for(NOT_TAGGED + " Quintar1.TXT: cannot write: File too large",
                   screen=door.caller, row=10)
-    door.caller_types(b"q")
+    door.types(b"q")
     at_menu(door)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0  # not killed by SIGXFSZ
     assert (door.workdir / "MESSAGE.TXT").read_bytes() == earlier
     assert not (door.workdir / "Quintar1.TXT").exists()
@@ -248,11 +237,11 @@ def peak_memory_kib(pid):
 def test_a_product_file_grown_by_a_huge_line_keeps_the_door_small(door):
     start_caller(door)
     at_menu(door)
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for(SELECTION, screen=door.caller, row=20)
-    door.caller_types(b"modem\r")
-    door.wait_for(ENTRY_PROMPT, screen=door.caller, row=13)
-    before = peak_memory_kib(door.child.pid)
+    door.types(b"modem\r")
+    door.wait_for(TAG_PROMPT, screen=door.caller, row=13)
+    before = peak_memory_kib(door.process.pid)
     # The pass is open: the file grows by 100 MB without a line end.
     with open(door.workdir / "QUINTARO.DAT", "ab") as product_file:
         chunk = b"z" * (1 << 20)
@@ -260,14 +249,14 @@ def test_a_product_file_grown_by_a_huge_line_keeps_the_door_small(door):
             product_file.write(chunk)
     for _ in range(40):  # more matches, until the search ends at the grown end
         mark = len(door.caller.raw)
-        door.caller_types(b"m\r")
-        door.wait_until(lambda: ENTRY_PROMPT.encode() in door.caller.raw[mark:] or
+        door.types(b"m\r")
+        door.wait_until(lambda: TAG_PROMPT.encode() in door.caller.raw[mark:] or
                         b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:],
-                        "the next match or the search's end", screen=door.caller, timeout=30)
+                        "the next match or the search's end", timeout=30)
         if b"Sorry, Can't Find MODEM!" in door.caller.raw[mark:]:
             break
     door.wait_for(SELECTION, screen=door.caller, row=20)
-    after = peak_memory_kib(door.child.pid)
+    after = peak_memory_kib(door.process.pid)
     assert after - before < 16 * 1024, (before, after)
-    door.child.kill(signal.SIGTERM)
+    door.signal(signal.SIGTERM)
     door.wait_exit()

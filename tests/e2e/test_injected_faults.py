@@ -3,25 +3,20 @@ signals before the handlers stand, a console that hangs up without a SIGHUP, a
 caller who stops reading, a file-size limit during the write-back, and a drop
 file that is a link to a device."""
 
-import fcntl
 import os
 import resource
 import signal
-import struct
 import subprocess
 import sys
 import termios
-import time
-import tty
 
 import pytest
 
-from conftest import (BINARY, COLUMNS, DOOR_LOG, ROWS, WAIT, Screen, close_all, door_log,
-                      drop_file_lines, name_com1, pump, set_drop_file_lines)
+from conftest import (DOOR_LOG, GOODBYE, MENU_TITLE, door_log, drop_file_lines, name_com1,
+                      set_drop_file_lines)
+from harness import BINARY, run_to_end
 
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
-MENU_TITLE = "Quintaro Main Selection Menu"
 
 # The door as the child of a session leader that outlives the sysop's terminal
 # (a shell, a BBS's wrapper): when the terminal hangs up, the leader gets the
@@ -46,126 +41,44 @@ def cpu_seconds(pid):
     return total / os.sysconf("SC_CLK_TCK")
 
 
-class WrappedDoor:
+def start_wrapped(door, env=None):
     """The store on a console pty that is the controlling terminal of a wrapper
-    session; optionally a caller on a second pty."""
-
-    def __init__(self, workdir):
-        self.workdir = workdir
-        self.console = Screen("console", "utf-8")
-        self.caller = None
-        self.process = None
-        self.door_pid = None
-        self._slaves = []
-
-    def add_caller_line(self):
-        master, slave = os.openpty()
-        tty.setraw(slave)
-        self.caller = Screen("caller", "cp437")
-        self.caller.fd = master
-        self._slaves.append(slave)
-        return os.ttyname(slave)
-
-    def start(self, env=None, clock="09:00:00*10"):
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        self.console.fd = master
-        environment = dict(os.environ, TERM="xterm-256color", DOOR_CLOCK=clock)
-        for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
-            environment.pop(name, None)
-        environment.update(env or {})
-
-        def session():
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-        self.process = subprocess.Popen(
-            [sys.executable, "-c", WRAPPER, str(BINARY), "QUINTARO.CFG"], cwd=self.workdir,
-            env=environment, stdin=slave, stdout=subprocess.PIPE, stderr=slave,
-            preexec_fn=session)
-        os.close(slave)
-        self.door_pid = int(self.process.stdout.readline())
-
-    def screens(self):
-        return [s for s in (self.console, self.caller) if s is not None]
-
-    def wait_for(self, text, screen, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while not screen.find(text):
-            left = deadline - time.monotonic()
-            if left <= 0:
-                pytest.fail("%r not shown within %ss\n%s" % (text, timeout, screen.dump()))
-            pump(self.screens(), min(left, 0.1))
-
-    def settle(self, seconds):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            pump(self.screens(), deadline - time.monotonic())
-
-    def hang_up_console(self):
-        os.close(self.console.fd)
-        self.console.fd = None
-        self.console.closed = True
-
-    def wait_exit(self, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            if time.monotonic() > deadline:
-                pytest.fail("the door did not end within %ss" % timeout)
-            pump(self.screens(), 0.05)
-        return self.process.returncode
-
-    def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            try:
-                os.killpg(self.process.pid, signal.SIGKILL)
-            except OSError:
-                pass
-            self.process.wait()
-        close_all(self.console.fd, self.caller.fd if self.caller else None, *self._slaves)
+    session; the door's process id."""
+    slave = door.console_pty()
+    door.launch([sys.executable, "-c", WRAPPER, str(BINARY), "QUINTARO.CFG"], env=env,
+                head_less=False, stdin=slave, stdout=subprocess.PIPE, stderr=slave, terminal=0)
+    door.let_go(slave, door.console)
+    return int(door.process.stdout.readline())
 
 
-@pytest.fixture
-def wrapped(store_dir):
-    run = WrappedDoor(store_dir)
-    yield run
-    run.stop()
-
-
-def test_a_local_run_whose_console_hangs_up_ends_through_the_exit(wrapped):
-    before = (wrapped.workdir / "DOOR.SYS").read_bytes()
-    wrapped.start()
-    wrapped.wait_for(MENU_TITLE, wrapped.console)
-    wrapped.hang_up_console()
+def test_a_local_run_whose_console_hangs_up_ends_through_the_exit(door):
+    before = (door.workdir / "DOOR.SYS").read_bytes()
+    start_wrapped(door)
+    door.wait_for(MENU_TITLE)
+    door.hang_up_console()
     # Ended through the exit within a few seconds (no spin for ever), the drop
     # file written back.
-    assert wrapped.wait_exit(timeout=5) == 0
-    after = (wrapped.workdir / "DOOR.SYS").read_bytes()
+    assert door.wait_exit(timeout=5) == 0
+    after = (door.workdir / "DOOR.SYS").read_bytes()
     assert after != before
-    assert len(drop_file_lines(wrapped.workdir)) == 30
+    assert len(drop_file_lines(door.workdir)) == 30
 
 
-def test_a_remote_run_whose_console_hangs_up_goes_on_for_the_caller(wrapped):
-    name_com1(wrapped.workdir)
-    line = wrapped.add_caller_line()
-    wrapped.start(env={"DOOR_COM1": line})
-    wrapped.wait_for(MENU_TITLE, wrapped.caller)
-    wrapped.hang_up_console()
+def test_a_remote_run_whose_console_hangs_up_goes_on_for_the_caller(door):
+    name_com1(door.workdir)
+    line = door.add_caller_line(raw=True)
+    door_pid = start_wrapped(door, env={"DOOR_COM1": line})
+    door.wait_for(MENU_TITLE, screen=door.caller)
+    door.hang_up_console()
     # From the hang-up on: a second in which the door must sleep, not spin.
-    used = cpu_seconds(wrapped.door_pid)
-    wrapped.settle(1.0)
-    assert cpu_seconds(wrapped.door_pid) - used < 0.2, "the door spins on the gone console"
-    assert wrapped.process.poll() is None
-    os.write(wrapped.caller.fd, b"7")
-    wrapped.wait_for(GOODBYE, wrapped.caller)
-    assert wrapped.wait_exit() == 0
-    assert drop_file_lines(wrapped.workdir)[0] == "COM1:"
-
-
-def head_less_run(directory, args=("QUINTARO.CFG",), timeout=10):
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00*20")
-    env.pop("DOOR_COM1", None)
-    return subprocess.run([str(BINARY)] + list(args), cwd=directory, env=env,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+    used = cpu_seconds(door_pid)
+    door.pause(1.0)
+    assert cpu_seconds(door_pid) - used < 0.2, "the door spins on the gone console"
+    assert not door.ended()
+    door.types(b"7")
+    door.wait_for(GOODBYE, screen=door.caller)
+    assert door.wait_exit() == 0
+    assert drop_file_lines(door.workdir)[0] == "COM1:"
 
 
 @pytest.mark.parametrize("name", ["QUINTARO.DAT", "QUILIST.DAT"])
@@ -191,17 +104,10 @@ def test_a_configuration_or_drop_file_that_is_a_fifo_is_a_start_failure(store_di
     path = store_dir / name
     path.unlink()
     os.mkfifo(path)
-    result = head_less_run(store_dir)
+    result = run_to_end(store_dir, clock="09:00:00*20")
     assert message in result.stderr.decode("cp437")
     assert result.returncode != 0
     assert path.is_fifo()
-
-
-def wait_until(condition, what):
-    deadline = time.monotonic() + WAIT
-    while not condition():
-        assert time.monotonic() < deadline, "%s not seen within %ss" % (what, WAIT)
-        time.sleep(0.01)
 
 
 # The system calls that write, by machine: a thread asleep in one of them, on
@@ -233,46 +139,28 @@ def signal_pending(pid, number):
 
 
 @pytest.mark.parametrize("number", [signal.SIGTERM, signal.SIGHUP])
-def test_a_signal_before_the_handlers_stand_ends_the_run_through_the_exit(store_dir, number):
+def test_a_signal_before_the_handlers_stand_ends_the_run_through_the_exit(door, number):
     """The console's output is stopped before the door starts, so the door stops
     at its first draw, before its signal handlers stand; the signal comes then."""
-    before = (store_dir / "DOOR.SYS").read_bytes()
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    before = (door.workdir / "DOOR.SYS").read_bytes()
+    slave = door.console_pty()
     termios.tcflow(slave, termios.TCOOFF)
-    env = dict(os.environ, TERM="xterm-256color", DOOR_CLOCK="09:00:00*10")
-    for name in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2"):
-        env.pop(name, None)
-
-    def session():
-        os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-    process = subprocess.Popen([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
-                               stdin=slave, stdout=slave, stderr=slave, preexec_fn=session)
-    console = Screen("console", "utf-8")
-    console.fd = master
-    try:
-        wait_until(lambda: process.poll() is not None or writing_blocked(process.pid),
-                   "the door held at its first draw")
-        assert process.poll() is None
-        process.send_signal(number)
-        wait_until(lambda: process.poll() is not None or signal_pending(process.pid, number),
-                   "signal %d held for the door's handlers" % number)
-        # Neither the signal's default action nor the terminal library's own
-        # handler (which would end the door at once) may act before the door's.
-        assert process.poll() is None, "ended by signal %d before its handlers stood" % number
-        termios.tcflow(slave, termios.TCOON)
-        deadline = time.monotonic() + WAIT
-        while process.poll() is None and time.monotonic() < deadline:
-            pump([console], 0.05)
-        assert process.poll() == 0, console.dump()
-        assert (store_dir / "DOOR.SYS").read_bytes() != before
-        assert len(drop_file_lines(store_dir)) == 30
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        close_all(master, slave)
+    door.launch(head_less=False, stdin=slave, stdout=slave, stderr=slave, terminal=0)
+    pid = door.process.pid
+    door.wait_until(lambda: door.ended() or writing_blocked(pid),
+                    "the door held at its first draw", read=False)
+    assert not door.ended()
+    door.signal(number)
+    door.wait_until(lambda: door.ended() or signal_pending(pid, number),
+                    "signal %d held for the door's handlers" % number, read=False)
+    # Neither the signal's default action nor the terminal library's own
+    # handler (which would end the door at once) may act before the door's.
+    assert not door.ended(), "ended by signal %d before its handlers stood" % number
+    termios.tcflow(slave, termios.TCOON)
+    door.let_go(slave, door.console)
+    assert door.wait_exit() == 0, door.console.dump()
+    assert (door.workdir / "DOOR.SYS").read_bytes() != before
+    assert len(drop_file_lines(door.workdir)) == 30
 
 
 def stalled_caller_run(door, clock):
@@ -285,8 +173,8 @@ def stalled_caller_run(door, clock):
     door.start(env={"DOOR_COM1": line}, clock=clock)
     door.wait_for(MENU_TITLE, screen=door.caller)
     door.wait_for("Use + and - to move", screen=door.caller)
-    termios.tcflow(door._caller_slave, termios.TCOOFF)
-    door.caller_types(b"+-" * 300)
+    termios.tcflow(door.caller_slave, termios.TCOOFF)
+    door.types(b"+-" * 300)
 
 
 def test_a_caller_who_stops_reading_is_still_stopped_at_time_up(door):
@@ -319,14 +207,9 @@ def test_a_file_size_limit_during_the_write_back_keeps_the_drop_file_and_says_so
     set_drop_file_lines(store_dir, {18: "0", 19: "0"})
     before = (store_dir / "DOOR.SYS").read_bytes()
     entries = sorted(os.listdir(store_dir))
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00")
-    env.pop("DOOR_COM1", None)
-
     def small_files():
         resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
-    result = subprocess.run([str(BINARY), "QUINTARO.CFG"], cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
-                            preexec_fn=small_files)
+    result = run_to_end(store_dir, clock="09:00:00", preexec=small_files)
     assert result.returncode == 0
     assert b"Could not write back ( DOOR.SYS ): " in result.stderr
     assert b"File too large" in result.stderr

@@ -8,10 +8,8 @@ import subprocess
 
 import pytest
 
-from conftest import BINARY, DATA, Door
-
-MENU_TITLE = "Quintaro Main Selection Menu"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
+from conftest import GOODBYE, MENU_TITLE
+from harness import BINARY, DATA, Door
 
 
 @pytest.fixture(scope="module")

@@ -1,6 +1,6 @@
 """A local run on the shipped data: welcome, status rows, main menu, quit."""
 
-from conftest import drop_file_lines
+from conftest import GOODBYE, drop_file_lines
 
 MENU_ITEMS = [
     "<1>............... View A List Of Products With Descriptions  <",
@@ -11,7 +11,6 @@ MENU_ITEMS = [
     "<6>............................... Quintaro Help Information  <",
     "<7>................. Ouit Quintaro And Return To Vorlane BBS  <",
 ]
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 
 
 def bar_row(screen):

@@ -7,11 +7,9 @@ import termios
 
 import pytest
 
-from conftest import drop_file_lines, name_com1
+from conftest import GOODBYE, MENU_TITLE, drop_file_lines, name_com1
 
-MENU_TITLE = "Quintaro Main Selection Menu"
 PROMPT = "Use + and - to move and Enter to select or type the number"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
 RETURN_NOTICE = "Sysop requested you return to PCBoard."
 F4, F7, F8, F10 = b"\x1bOS", b"\x1b[18~", b"\x1b[19~", b"\x1b[21~"
 
@@ -35,12 +33,11 @@ def test_f8_at_the_main_menu_ends_the_run_through_the_exit(door):
     assert toggles(door) == "(BA)"  # DOOR.SYS lines 8 and 9 say Y
 
     # The bar is drawn after the prompt: the menu's last bytes to the caller.
-    door.wait_until(lambda: bar_on(door.caller, "<1>...."), "the bar on item 1",
-                    screen=door.caller)
+    door.wait_until(lambda: bar_on(door.caller, "<1>...."), "the bar on item 1")
     before = door.caller.raw
     door.key(F4)
     door.wait_until(lambda: toggles(door) == "(A)", "the page bell off on the status row")
-    door.settle()  # a while in which the caller must get nothing
+    door.pause(0.3)  # a while in which the caller must get nothing
     assert door.caller.raw == before  # the toggle sent the caller nothing
 
     door.key(F8)
@@ -90,7 +87,7 @@ BROWSER_PROMPT = "Press < M > For Next Product Or < Q > To Quit!"
 
 
 def hold_output(door, held):
-    termios.tcflow(door._caller_slave, termios.TCOOFF if held else termios.TCOON)
+    termios.tcflow(door.caller_slave, termios.TCOOFF if held else termios.TCOON)
 
 
 def last_row(screen, text):
@@ -120,7 +117,7 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
     # line holds: bar moves, and for the prompt product pages after them, so that
     # the line is full while the browser's pages go out.
     hold_output(door, True)
-    door.caller_types(b"+" * 600 if place == "menu" else b"+" * 350 + b"1" + b"M" * 20)
+    door.types(b"+" * 600 if place == "menu" else b"+" * 350 + b"1" + b"M" * 20)
     # The status row's clock goes on to the next minute: the door waits for a key
     # again, not for the caller.
     door.wait_until(lambda: door.console.row(25).split()[-1] == "09:01",
@@ -154,7 +151,7 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
         door.wait_until(lambda: after(door.caller.raw, "Sysop started chat at 09:",
                                       "Dale Harrow. ", "i", "Sysop ended chat at 09:",
                                       MENU_TITLE, "<7>....", PROMPT),
-                        "the chat and the menu again", screen=door.caller)
+                        "the chat and the menu again")
         # All that is checked here is drawn before the prompt, which is in.
         assert door.caller.find(MENU_TITLE) == (6, 26), door.caller.dump()
         assert door.caller.find("Minutes To Enjoy Quintaro")[0] == 3
@@ -164,7 +161,7 @@ def test_sysop_keys_answer_at_once_while_the_caller_holds_his_output(door, place
         door.wait_until(lambda: after(door.caller.raw, BROWSER_PROMPT,
                                       "Sysop started chat at 09:0", "Dale Harrow. ", "i",
                                       "Sysop ended chat at 09:", BROWSER_PROMPT),
-                        "the chat and the prompt again", screen=door.caller)
+                        "the chat and the prompt again")
 
     # F8 with his output held again: the notice and the good-bye at once on the
     # console, and the run ends through the exit. The prompt is in (above), so

@@ -3,12 +3,9 @@ shipped data: the same screens on both sides, and MESSAGE.TXT byte for byte."""
 
 import re
 
-from conftest import name_com1
+from conftest import DECISION, MENU_PROMPT, MENU_TITLE, name_com1
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 SUBJECT_PROMPT = "Please Enter Subject For Message You Are Sending: "
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
 FROM = "From : Martin Keele, Calling Vorlane BBS Node  1"
 TO = "To: Dale Harrow, Vorlane Store"
 BAR = "\u2550" * 21 + "< Type End And Press Enter To Quit >" + "\u2550" * 21
@@ -29,7 +26,7 @@ def test_caller_saves_a_message_that_lands_in_the_file_byte_for_byte(door):
     line = door.add_caller_line()
     door.start(clock=CLOCK, env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"4")  # a key typed while the menu draws waits for it
+    door.types(b"4")  # a key typed while the menu draws waits for it
 
     # The subject screen: From, To and the header with "None", on both sides.
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
@@ -42,7 +39,7 @@ def test_caller_saves_a_message_that_lands_in_the_file_byte_for_byte(door):
     assert sent_time(door.console, 4) == time
     assert "09:00:00" <= time <= "09:05:00"
 
-    door.caller_types(b"modem prices\r")
+    door.types(b"modem prices\r")
     door.wait_for("1>", screen=door.caller, row=7)
     door.wait_for("1>", row=7)
     header = "Sent On: 03-14-2026 At: %s%sMessage Subject : MODEM PRICES" % (time, " " * 16)
@@ -50,12 +47,12 @@ def test_caller_saves_a_message_that_lands_in_the_file_byte_for_byte(door):
         assert screen.row(4).rstrip() == header, screen.dump()
         assert screen.row(5).rstrip() == BAR, screen.dump()
         assert screen.row(6).rstrip() == "Dear Dale,", screen.dump()
-    door.caller_types(b"Do you ship the 2400 modem\r\rto Canada?\rEnd\r")
+    door.types(b"Do you ship the 2400 modem\r\rto Canada?\rEnd\r")
     door.wait_for(DECISION, screen=door.caller, row=11)
     door.wait_for(DECISION, row=11)
     for row in range(2, 12):
         assert door.caller.row(row) == door.console.row(row), row
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_for("Saving Your Message Now!", screen=door.caller, row=10)
     door.wait_for("Saving Your Message Now!", row=10)
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
@@ -74,7 +71,7 @@ def test_caller_saves_a_message_that_lands_in_the_file_byte_for_byte(door):
     ])
     assert (door.workdir / "MESSAGE.TXT").read_bytes() == expected
 
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
@@ -87,22 +84,22 @@ def test_letters_typed_as_utf8_or_as_cp437_are_stored_as_the_cp437_letter(door):
     door.start(clock=CLOCK, env={"DOOR_COM1": line})
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"4")
+    door.types(b"4")
     door.wait_for(SUBJECT_PROMPT, screen=door.caller, row=7)
-    door.caller_types(b"caf\xc3\xa9\r")
+    door.types(b"caf\xc3\xa9\r")
     door.wait_for("1>", screen=door.caller, row=7)
     assert door.caller.row(4).rstrip().endswith("Message Subject : CAFé"), door.caller.dump()
-    door.caller_types(b"un caf\x82\r")
+    door.types(b"un caf\x82\r")
     door.wait_for("2>", screen=door.caller)
-    door.caller_types(b"\xc3")
+    door.types(b"\xc3")
     door.wait_for("2>├", screen=door.caller)
-    door.caller_types(b"x\rEnd\r")
+    door.types(b"x\rEnd\r")
     door.wait_for(DECISION, screen=door.caller)
-    door.caller_types(b"s")
+    door.types(b"s")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     message = (door.workdir / "MESSAGE.TXT").read_bytes()
     assert b"Message Subject : CAF\x82\r\n" in message, message
     assert b"\r\nUN CAF\x82\r\n\xc3X\r\n" in message, message
     assert b"\xc3\xa9" not in message, message
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0

@@ -8,14 +8,11 @@ import os
 import re
 import shutil
 import subprocess
-import time
 
 import pytest
 
-from conftest import DATA, REPO, WAIT, Screen, drop_file_lines, name_com1, pump, readme_blocks
-
-MENU_TITLE = "Quintaro Main Selection Menu"
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, drop_file_lines, name_com1
+from harness import DATA, REPO, Door, readme_blocks
 BBS_EXAMPLES = ["synchronet/NODE1.CFG", "synchronet/install-xtrn.ini",
                 "synchronet/scfg-standard-io.txt", "synchronet/scfg-socket.txt",
                 "mystic/NODE1.CFG", "mystic/DG-data.txt", "mystic/DG-data-auto.txt",
@@ -146,31 +143,16 @@ def test_unpacked_store_runs_head_less_for_a_caller(unpacked, tmp_path):
     store = tmp_path / "quintaro"
     shutil.copytree(unpacked / "usr/share/quintaro", store)
     name_com1(store)
-    master, slave = os.openpty()
-    caller = Screen("caller", "cp437")
-    caller.fd = master
-    environment = {key: value for key, value in os.environ.items()
-                   if not key.startswith("DOOR_")}
-    environment.update({"TERM": "xterm-256color", "DOOR_COM1": "stdio", "DOOR_CONSOLE": "none",
-                        "DOOR_CLOCK": "09:00:00*10"})
-    door = subprocess.Popen([str(unpacked / "usr/bin/quintarl"), "QUINTARO.CFG"], cwd=store,
-                            env=environment, stdin=slave, stdout=slave,
-                            stderr=subprocess.PIPE, start_new_session=True)
-    os.close(slave)
+    door = Door(store)
     try:
-        def wait_for(text):
-            deadline = time.monotonic() + WAIT
-            while not caller.find(text):
-                assert time.monotonic() < deadline, caller.dump()
-                pump([caller], 0.05)
-        wait_for(MENU_TITLE)
-        pump([caller], 0.3)
-        os.write(master, b"7")
-        wait_for(GOODBYE)
-        assert door.wait(timeout=WAIT) == 0, door.stderr.read()
+        door.caller_pty()
+        door.start_handed_over("stdio", binary=unpacked / "usr/bin/quintarl",
+                               env={"DOOR_LPT1": None})
+        door.wait_for(MENU_TITLE, screen=door.caller)
+        door.wait_for(MENU_PROMPT, screen=door.caller)
+        door.types(b"7")
+        door.wait_for(GOODBYE, screen=door.caller)
+        assert door.wait_exit() == 0, door.stderr()
     finally:
-        if door.poll() is None:
-            door.kill()
-            door.wait()
-        os.close(master)
+        door.stop()
     assert len(drop_file_lines(store)) == 30

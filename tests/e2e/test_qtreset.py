@@ -3,12 +3,10 @@ the old name, asks the new one and rewrites DOOR.SYS, and the store run
 afterwards greets the new name with 999 minutes. A DOOR.SYS it cannot use is
 named on the console (standard error when head-less), and nothing is written."""
 
-import os
-import subprocess
-
 import pytest
 
-from conftest import DOOR_LOG, QTRESET, drop_file_lines, logged_texts, set_drop_file_lines
+from conftest import DOOR_LOG, drop_file_lines, logged_texts, set_drop_file_lines
+from harness import QTRESET, run_to_end
 
 
 def snapshot(directory):
@@ -107,10 +105,7 @@ def folder_door_sys(directory):
 def test_head_less_refusal_names_the_file_and_writes_only_the_log(store_dir, prepare, message):
     prepare(store_dir)
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="09:00:00*20")
-    env.pop("DOOR_COM1", None)
-    result = subprocess.run([str(QTRESET), "QUINTARO.CFG"], cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    result = run_to_end(store_dir, clock="09:00:00*20", program=QTRESET, timeout=20)
     assert message in result.stderr.decode("cp437")
     assert result.returncode != 0
     assert logged_texts(store_dir)[-1] == message

@@ -6,14 +6,12 @@ a caret and its letter; the caller sees the printer texts alone; no terminal's
 title changes."""
 
 import os
-import subprocess
 
 import pytest
 
-from conftest import BINARY, DOOR_LOG, logged_texts, name_com1, pump
+from conftest import DOOR_LOG, MENU_PROMPT, MENU_TITLE, logged_texts, name_com1
+from harness import run_to_end
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
 NOT_FOUND = "Printer Not Found As LPT1 Or Not Ready!"
 CORRECT = "Please Correct The Problem And Press Any Key To Continue"
@@ -61,9 +59,7 @@ def test_a_path_with_control_bytes_in_a_start_up_failure_head_less(
         store_dir, what, args, prepare, message):
     if prepare:
         prepare(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="2026-03-14T09:00:00")
-    result = subprocess.run([os.fsencode(BINARY)] + args, cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    result = run_to_end(store_dir, args, clock="2026-03-14T09:00:00")
     assert result.returncode != 0
     assert result.stderr == message.encode() + b"\n"
     assert logged_texts(store_dir) == [message]
@@ -80,10 +76,9 @@ def test_a_path_with_control_bytes_on_the_console(door, args, drop_path, message
     line = door.add_caller_line()
     door.start(args=args, env={"DOOR_COM1": line})
     door.wait_for(message)
-    assert door.wait_exit() != 0
+    assert door.wait_exit() != 0  # and whatever the door had sent taken in
     assert TITLE not in door.console.raw
     assert door.console.screen.title == ""
-    pump([door.caller], 0)  # whatever the door had sent is there by its end
     # The caller on the pty is told too, the bytes shown as text there as well.
     assert door.caller.raw == b"\r\n" + message.encode() + b"\r\n"
 
@@ -100,10 +95,10 @@ def start_caller(door):
 
 def test_a_failing_printer_shows_the_caller_its_texts_and_the_sysop_its_reason(door):
     start_caller(door)
-    door.caller_types(b"5")
+    door.types(b"5")
     door.wait_for(PRINTER_TITLE, screen=door.caller, row=5)
     mark = len(door.caller.raw)
-    door.caller_types(b"1")
+    door.types(b"1")
     door.wait_for(CORRECT, screen=door.caller, row=12)
     door.wait_for(NOT_FOUND, row=10)
     # The caller: the printer text, a blank row, the prompt; nothing of the reason.
@@ -116,11 +111,11 @@ def test_a_failing_printer_shows_the_caller_its_texts_and_the_sysop_its_reason(d
     at = door.console.find(CORRECT)[0]
     shown = "".join(door.console.row(r) for r in range(11, at)).rstrip()
     assert shown == REASON, door.console.dump()
-    door.caller_types(b"x")
+    door.types(b"x")
     door.wait_for(PRINTER_TITLE, screen=door.caller, row=5)
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
     # Neither the command (through /dev/tty) nor the door retitled a terminal.
     assert TITLE not in door.console.raw and TITLE not in door.caller.raw
@@ -140,15 +135,15 @@ def test_a_failing_printer_head_less(handed_over, on_line):
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
     (run.workdir / "Quintar1.TXT").write_bytes(b"tagged\r\n")
     run.wait_for(MENU_PROMPT, screen=run.caller)
-    run.caller_types(b"5")
+    run.types(b"5")
     run.wait_for(PRINTER_TITLE, screen=run.caller, row=5)
-    run.caller_types(b"1")
+    run.types(b"1")
     run.wait_for(CORRECT, screen=run.caller, row=12)
-    run.caller_types(b"x")
+    run.types(b"x")
     run.wait_for(PRINTER_TITLE, screen=run.caller, row=5)
-    run.caller_types(b"3")
+    run.types(b"3")
     run.wait_for(MENU_TITLE, screen=run.caller, row=6)
-    run.caller_types(b"7")
+    run.types(b"7")
     assert run.wait_exit() == 0
     assert b"printer command" not in run.caller.raw and b"PWNED" not in run.caller.raw
     assert run.caller.screen.title == ""

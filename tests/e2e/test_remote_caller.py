@@ -1,11 +1,7 @@
 """A caller on a serial line (a pty named as COM1): the same screens on the
 caller's terminal, ANSI colour only for a caller with graphics, carrier loss."""
 
-from conftest import drain, drop_file_lines, set_drop_file_lines
-
-GOODBYE = "Thanks For Visiting The Vorlane Services Store On Disk!"
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
+from conftest import GOODBYE, MENU_PROMPT, MENU_TITLE, drop_file_lines, set_drop_file_lines
 
 
 def remote_drop_file(directory, graphics):
@@ -33,9 +29,9 @@ def test_caller_sees_the_welcome_in_colour_and_carrier_loss_ends_the_run(door):
         assert door.caller.row(row) == door.console.row(row), row
     # The caller moves the lightbar from the first item to the second.
     assert door.caller.cell(8, 10).reverse
-    door.caller_types(b"+")
+    door.types(b"+")
     door.wait_until(lambda: door.caller.cell(9, 10).reverse and not door.caller.cell(8, 10).reverse,
-                    "the caller's bar on item 2", screen=door.caller)
+                    "the caller's bar on item 2")
 
     door.hang_up_caller()
     door.wait_for("Carrier Dropped...")
@@ -51,11 +47,10 @@ def test_caller_without_graphics_gets_no_escape_byte(door):
     door.start(env={"DOOR_COM1": line, "DOOR_CONSOLE": "none"})
     door.wait_for("Good Morning, Martin Keele", screen=door.caller)
     door.wait_for(MENU_TITLE, screen=door.caller)
-    door.caller_types(b"7")  # a key typed while the menu draws waits for it
+    door.types(b"7")  # a key typed while the menu draws waits for it
     door.wait_for(GOODBYE, screen=door.caller)
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
     assert door.wait_exit() == 0
-    drain(door.screens())
     assert b"\x1b" not in door.caller.raw
     assert b"\r\n" in door.caller.raw
     lines = drop_file_lines(door.workdir)
@@ -68,9 +63,8 @@ def test_an_ansi_caller_is_left_in_his_own_colours_after_the_goodbye(door):
     door.start(env={"DOOR_COM1": line, "DOOR_CONSOLE": "none"})
     door.wait_for(MENU_TITLE, screen=door.caller)
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"7")
+    door.types(b"7")
     door.wait_for("Have A Good Day And Enjoy!", screen=door.caller)
-    assert door.wait_exit() == 0
-    drain([door.caller])  # the ended door's last bytes are in the kernel
+    assert door.wait_exit() == 0  # and the ended door's last bytes taken in
     # The good-bye's bytes as they were, then the reset, the last bytes sent.
     assert door.caller.raw.endswith(b"Have A Good Day And Enjoy!\r\n\x1b[0m"), door.caller.raw[-120:]

@@ -7,10 +7,8 @@ import signal
 
 import pytest
 
-from conftest import DOOR_LOG, drop_file_lines, logged_texts, name_com1
+from conftest import DOOR_LOG, MENU_PROMPT, MENU_TITLE, drop_file_lines, logged_texts, name_com1
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 CLOCK = "2026-03-14T09:00:00*10"
 
 ENDINGS = [

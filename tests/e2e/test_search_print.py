@@ -4,14 +4,10 @@ spooler command that fails, and erases it: the same screens on both sides (but
 for the printer's reason, which only the console shows), and the tag file and
 the printed bytes checked byte for byte."""
 
-from conftest import crlf, name_com1, tag_head
+from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, SELECTION, TAG_PROMPT, crlf, name_com1,
+                      tag_head)
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
-SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 CLOCK = "2026-03-14T09:00:00*10"
 
 
@@ -57,14 +53,14 @@ def start_with_caller(door, env=None):
 
 def test_caller_searches_tags_prints_and_erases(door):
     start_with_caller(door)
-    door.caller_types(b"3")
+    door.types(b"3")
     both_show(door, SELECTION, 20)
     both_show(door, "Information        Membership         Modem         Floppy Drive", 10)
     same_rows(door, range(1, 21))
 
-    door.caller_types(b"modem\r")
+    door.types(b"modem\r")
     both_show(door, "Showing Products Related To The KeyWord: MODEM", 3)
-    both_show(door, ENTRY_PROMPT, 13)
+    both_show(door, TAG_PROMPT, 13)
     assert door.caller.row(5).rstrip() == MODEM_ENTRY[0].decode()
     same_rows(door, range(1, 14))
     # The entry in light green under the keyword line in light red, as sent and
@@ -75,60 +71,60 @@ def test_caller_searches_tags_prints_and_erases(door):
         assert is_light(door.console.cell(row, column), colour), (
             row, door.console.cell(row, column))
 
-    door.caller_types(b"t\r")
+    door.types(b"t\r")
     both_show(door, AFTER_TAG, 10)
     tag_file = door.workdir / "Quintar1.TXT"
     assert tag_file.read_bytes() == crlf(HEADER + MODEM_ENTRY)
 
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"5")
+    door.types(b"5")
     both_show(door, PRINTER_TITLE, 5)
     both_show(door, "<3>............. Quit This Menu And Return To The Main Menu   <", 10)
     mark = len(door.caller.raw)
-    door.caller_types(b"1")
+    door.types(b"1")
     both_show(door, "Preparing To Print Quintar1.Txt Now!", 10)
     door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
-                    "the printer menu again", screen=door.caller)
+                    "the printer menu again")
     assert (door.workdir / "printer.out").read_bytes() == crlf(HEADER + MODEM_ENTRY)
 
     mark = len(door.caller.raw)
-    door.caller_types(b"2")
+    door.types(b"2")
     both_show(door, "Erasing Quintar1.Txt!", 10)
     door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
-                    "the printer menu after the erase", screen=door.caller)
+                    "the printer menu after the erase")
     assert not tag_file.exists()
 
     mark = len(door.caller.raw)
-    door.caller_types(b"1")
+    door.types(b"1")
     not_found = "The File To Print Was Not Found!  Did You Tag Some Information?"
     both_show(door, not_found, 10)
     door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
-                    "the printer menu after not found", screen=door.caller)
+                    "the printer menu after not found")
     assert not_found.encode() + b"\r\n\a" in door.caller.raw[mark:]
     assert (door.workdir / "printer.out").read_bytes() == crlf(HEADER + MODEM_ENTRY)
 
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for("<1>............... View A List Of Products With Descriptions  <", row=8)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0
 
 
 def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
     start_with_caller(door, env={"DOOR_LPT1": "|exit 3"})
-    door.caller_types(b"3")
+    door.types(b"3")
     both_show(door, SELECTION, 20)
-    door.caller_types(b"modem\r")
-    both_show(door, ENTRY_PROMPT, 13)
-    door.caller_types(b"t\r")
+    door.types(b"modem\r")
+    both_show(door, TAG_PROMPT, 13)
+    door.types(b"t\r")
     both_show(door, AFTER_TAG, 10)
-    door.caller_types(b"q")
+    door.types(b"q")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
     door.wait_for(MENU_PROMPT, screen=door.caller)
-    door.caller_types(b"5")
+    door.types(b"5")
     both_show(door, PRINTER_TITLE, 5)
-    door.caller_types(b"1")
+    door.types(b"1")
     both_show(door, "Printer Not Found As LPT1 Or Not Ready!", 10)
     both_show(door, "Please Correct The Problem And Press Any Key To Continue", 12)
     # The reason is the sysop's: on the console, on the row the caller sees blank.
@@ -140,12 +136,12 @@ def test_failing_spooler_shows_the_printer_failure_then_the_menu(door):
     assert is_light(door.console.cell(12, 1), "green")
     same_rows(door, list(range(1, 11)) + [12])
     mark = len(door.caller.raw)
-    door.caller_types(b"x")
+    door.types(b"x")
     door.wait_until(lambda: PRINTER_TITLE.encode() in door.caller.raw[mark:],
-                    "the printer menu again", screen=door.caller)
+                    "the printer menu again")
     both_show(door, PRINTER_TITLE, 5)
     assert (door.workdir / "Quintar1.TXT").read_bytes() == crlf(HEADER + MODEM_ENTRY)
-    door.caller_types(b"3")
+    door.types(b"3")
     door.wait_for(MENU_TITLE, screen=door.caller, row=6)
-    door.caller_types(b"7")
+    door.types(b"7")
     assert door.wait_exit() == 0

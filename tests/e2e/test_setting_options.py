@@ -4,16 +4,13 @@ blanks and runs no env: the caller gets the same bytes as with the settings in
 the environment, an option wins over the variable, and an option the door
 cannot read ends it with the usage and exit 2, before anything is written."""
 
-import os
 import shutil
-import subprocess
 
 import pytest
 
-from conftest import (BINARY, DATA, QTRESET, HandedOverDoor, Screen, drop_file_lines,
-                      name_com1, set_drop_file_lines)
+from conftest import MENU_TITLE, drop_file_lines, name_com1, set_drop_file_lines
+from harness import BINARY, DATA, QTRESET, Door, Screen, run_to_end
 
-MENU_TITLE = "Quintaro Main Selection Menu"
 GOODBYE = "Have A Good Day And Enjoy!"
 
 OPTIONS = {"DOOR_COM1": "--com1", "DOOR_COM2": "--com2", "DOOR_CONSOLE": "--console",
@@ -58,8 +55,8 @@ def run_to_the_menu_and_quit(run, line, kind, port, env, options, greeting):
     caller = run.caller
     run.wait_for(greeting + ", Martin Keele", screen=caller, row=2)
     run.wait_for(MENU_TITLE, screen=caller, row=6)
-    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1", screen=caller)
-    run.caller_types(b"7")
+    run.wait_until(lambda: caller.cell(8, 10).reverse, "the bar on item 1")
+    run.types(b"7")
     run.wait_for(GOODBYE, screen=caller)
     assert run.wait_exit() == 0, run.stderr()
     return caller.raw, drop_file_lines(run.workdir)
@@ -71,7 +68,7 @@ def test_options_give_the_caller_the_bytes_the_environment_gives(
     def fresh(name):
         directory = tmp_path / name / "store"
         shutil.copytree(DATA, directory)
-        return HandedOverDoor(directory)
+        return Door(directory)
 
     # The harness puts the line and the console in the environment; each run
     # says what it holds there itself. The clock is a setting of every case, so
@@ -124,9 +121,8 @@ def test_an_option_that_cannot_be_read_is_refused_with_the_usage_and_nothing_wri
         store_dir, program, words, reason):
     name_com1(store_dir)
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_COM1="stdio")
-    result = subprocess.run([str(program)] + words, cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    result = run_to_end(store_dir, words, env={"DOOR_COM1": "stdio"}, clock=None,
+                        program=program)
     assert result.returncode == 2
     # Standard output is the caller's line here: nothing reached it.
     assert result.stdout == b""

@@ -2,14 +2,12 @@
 the door log, a failing exit code, and nothing else written; with a caller on
 the line, the message on the caller's screen and a wait before the end."""
 
-import os
-import socket
 import subprocess
-import time
 
 import pytest
 
-from conftest import BINARY, DOOR_LOG, WAIT, Screen, close_all, door_log, drain, pump
+from conftest import DOOR_LOG, door_log
+from harness import BINARY, run_to_end
 
 
 def snapshot(directory):
@@ -39,9 +37,7 @@ def test_start_up_failure_is_reported_and_logged(store_dir, args, prepare, messa
     if prepare:
         prepare(store_dir)
     before = snapshot(store_dir)
-    env = dict(os.environ, DOOR_CONSOLE="none", DOOR_CLOCK="2026-03-14T09:00:00")
-    result = subprocess.run([str(BINARY)] + args, cwd=store_dir, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    result = run_to_end(store_dir, args, clock="2026-03-14T09:00:00")
     stderr = result.stderr.decode("cp437")
     for message in messages:
         assert message in stderr
@@ -62,80 +58,44 @@ def test_start_up_failure_is_reported_and_logged(store_dir, args, prepare, messa
 NOT_FOUND = "Configuration file ( NODE1.CFG ) not found!"
 
 
-def start_with_caller(store_dir, io, clock):
+def start_with_caller(door, io, clock):
     """The door started on NODE1.CFG, which is missing, with the caller on a pty
-    or behind a loopback port; the process and the caller's end."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("DOOR_")}
-    env.update(DOOR_CONSOLE="none", DOOR_CLOCK=clock)
+    (all three standard descriptors) or behind a loopback port."""
+    command = [str(BINARY), "NODE1.CFG"]
     if io == "pty":
-        caller, line = os.openpty()
-        env["DOOR_COM1"] = "stdio"
-        process = subprocess.Popen([str(BINARY), "NODE1.CFG"], cwd=store_dir, env=env,
-                                   stdin=line, stdout=line, stderr=line, start_new_session=True)
-        os.close(line)
-        return process, caller
-    listening = socket.socket()
-    listening.bind(("127.0.0.1", 0))
-    listening.listen(1)
-    listening.settimeout(WAIT)
-    env["DOOR_COM1"] = "connect:127.0.0.1:%d" % listening.getsockname()[1]
-    process = subprocess.Popen([str(BINARY), "NODE1.CFG"], cwd=store_dir, env=env,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    connection, _ = listening.accept()
-    listening.close()
-    return process, connection.detach()
-
-
-def read_until(caller, text, timeout=WAIT):
-    screen = Screen("caller", "cp437")
-    screen.fd = caller
-    deadline = time.monotonic() + timeout
-    while screen.find(text) is None:
-        assert time.monotonic() < deadline, screen.dump()
-        pump([screen], 0.05)
-    return screen
-
-
-def wait_end(process, screen):
-    try:
-        code = process.wait(timeout=WAIT)
-    finally:
-        if process.poll() is None:
-            process.kill()
-    drain([screen])
-    return code
+        line = door.caller_pty()
+        door.launch(command, env={"DOOR_COM1": "stdio"}, clock=clock, stdin=line, stdout=line,
+                    stderr=line)
+        door.let_go(line, door.caller)
+        return
+    port = door.listen_for_door()
+    door.launch(command, env={"DOOR_COM1": "connect:127.0.0.1:%d" % port}, clock=clock,
+                stderr=subprocess.DEVNULL)
+    door.take_door()
 
 
 @pytest.mark.parametrize("io", ["pty", "socket"])
-def test_start_up_failure_is_shown_to_the_caller_and_ends_after_the_wait(store_dir, io):
-    process, caller = start_with_caller(store_dir, io, "09:00:00*10")
-    try:
-        screen = read_until(caller, NOT_FOUND)
-        assert wait_end(process, screen) == 1
-        # Once: standard error on the same pty gets no second copy.
-        assert screen.raw == b"\r\n" + NOT_FOUND.encode() + b"\r\n"
-        assert [text for _, _, _, text in door_log(store_dir)] == [NOT_FOUND]
-    finally:
-        close_all(caller)
+def test_start_up_failure_is_shown_to_the_caller_and_ends_after_the_wait(bbs, io):
+    start_with_caller(bbs, io, "09:00:00*10")
+    bbs.wait_for(NOT_FOUND)
+    assert bbs.wait_exit() == 1
+    # Once: standard error on the same pty gets no second copy.
+    assert bbs.caller.raw == b"\r\n" + NOT_FOUND.encode() + b"\r\n"
+    assert [text for _, _, _, text in door_log(bbs.workdir)] == [NOT_FOUND]
 
 
 @pytest.mark.parametrize("io", ["pty", "socket"])
-def test_a_callers_key_ends_the_wait_for_a_start_up_failure(store_dir, io):
+def test_a_callers_key_ends_the_wait_for_a_start_up_failure(bbs, io):
     # A clock at a tenth of real speed: the wait alone would outlast the test's.
-    process, caller = start_with_caller(store_dir, io, "09:00:00*0.1")
-    try:
-        screen = read_until(caller, NOT_FOUND)
-        assert process.poll() is None, "the door ended before the caller could read why"
-        os.write(caller, b"x")
-        assert wait_end(process, screen) == 1
-    finally:
-        close_all(caller)
+    start_with_caller(bbs, io, "09:00:00*0.1")
+    bbs.wait_for(NOT_FOUND)
+    assert not bbs.ended(), "the door ended before the caller could read why"
+    bbs.types(b"x")
+    assert bbs.wait_exit() == 1
 
 
-def test_the_callers_hang_up_ends_the_wait_for_a_start_up_failure(store_dir):
-    process, caller = start_with_caller(store_dir, "socket", "09:00:00*0.1")
-    screen = read_until(caller, NOT_FOUND)
-    close_all(caller)
-    screen.closed = True
-    assert wait_end(process, screen) == 1
+def test_the_callers_hang_up_ends_the_wait_for_a_start_up_failure(bbs):
+    start_with_caller(bbs, "socket", "09:00:00*0.1")
+    bbs.wait_for(NOT_FOUND)
+    bbs.hang_up_caller()
+    assert bbs.wait_exit() == 1

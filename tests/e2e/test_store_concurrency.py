@@ -5,21 +5,17 @@ comes out whole, never interleaved with another's, and each tag file has its
 header once."""
 
 import re
-import time
-
-from conftest import BINARY, Door, drop_file_lines, pump, tagged_entry
 
 import pytest
 
+from conftest import (AFTER_TAG, DECISION, MENU_TITLE, TAG_HEADER_FIRST, TAG_PROMPT, started_doors,
+                      tagged_entry)
+from harness import wait_all, wait_each
+
 NODES = range(1, 7)
 ROUNDS = 4
-MENU_TITLE = "Quintaro Main Selection Menu"
-DECISION = "Press < Q > To Goto Main Menu < R > To Start Over < S > Save To This Message!"
-TAG_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 # The word each node searches for; each finds a different product title.
 WORDS = {1: "MODEM", 2: "FLOPPY", 3: "HARD", 4: "CD ROM", 5: "TAPE", 6: "CONTROLLER"}
-TAG_HEADER_FIRST = b"Products Available From Vorlane Services"
 SENT_TO = b"This Information Sent To Martin Keele, On 03-14-2026, From Quintaro."
 BAR = b"\xcd" * 21 + b"< Type End And Press Enter To Quit >" + b"\xcd" * 21
 # Minutes pass five times as fast: pauses are short, the keyboard time-out is a
@@ -33,68 +29,9 @@ def text_line(node, round_, number):
     return head + "X" * (75 - len(head))
 
 
-def prepare_configs(folder, count, prefix="NODE", node=None):
-    """PREFIXn.CFG names DOORn.SYS, a copy of the shipped DOOR.SYS for node n
-    (or for the one node given, to all of them)."""
-    config = (folder / "QUINTARO.CFG").read_bytes().split(b"\r\n")
-    lines = drop_file_lines(folder)
-    for n in range(1, count + 1):
-        config[0] = b"DOOR%d.SYS" % n
-        (folder / ("%s%d.CFG" % (prefix, n))).write_bytes(b"\r\n".join(config))
-        lines[3] = str(node or n)
-        (folder / ("DOOR%d.SYS" % n)).write_bytes(
-            "".join(l + "\r\n" for l in lines).encode("cp437"))
-
-
-def started_doors(folder, count, prefix="NODE", node=None):
-    """count stores on the folder, each with its own configuration and drop file
-    (prepare_configs); stopped when the test ends."""
-    if not BINARY.exists():
-        pytest.fail("%s is not built" % BINARY)
-    prepare_configs(folder, count, prefix, node)
-    runs = []
-    for n in range(1, count + 1):
-        door = Door(folder)
-        runs.append(door)
-        # The kind word: the drop files' names do not say DOOR.SYS.
-        door.start(args=("%s%d.CFG" % (prefix, n), "DOORSYS"), clock=CLOCK)
-    yield runs
-    for door in runs:
-        door.stop()
-
-
 @pytest.fixture
 def nodes(store_dir):
-    yield from started_doors(store_dir, len(NODES))
-
-
-def wait_each(wanted, row=None, timeout=20):
-    """Waits until each door's console shows its text ({door: text, or a tuple
-    of texts any of which will do}), reading all of them meanwhile, so none
-    stalls on a full console or passes a short screen unseen while another is
-    watched."""
-    deadline = time.monotonic() + timeout
-    screens = [door.console for door in wanted]
-
-    def shown(door, texts):
-        for text in texts if isinstance(texts, tuple) else (texts,):
-            found = door.console.find(text)
-            if found and (row is None or found[0] == row):
-                return True
-        return False
-
-    while True:
-        missing = [door for door, text in wanted.items() if not shown(door, text)]
-        if not missing:
-            return
-        if time.monotonic() > deadline:
-            pytest.fail("%r not shown within %ss\n%s" % (
-                wanted[missing[0]], timeout, missing[0].console.dump()))
-        pump(screens, 0.05)
-
-
-def wait_all(doors, text, row=None, timeout=20):
-    wait_each({door: text for door in doors}, row, timeout)
+    yield from started_doors(store_dir, len(NODES), CLOCK)
 
 
 def messaging(node, round_):

@@ -9,7 +9,8 @@ import subprocess
 
 import pytest
 
-from conftest import DATA, REPO, readme_blocks, readme_section
+
+from harness import DATA, REPO, readme_blocks, readme_section
 
 SCFG_SETTING = re.compile(r"(\S.*?) {2,}(\S.*)")
 

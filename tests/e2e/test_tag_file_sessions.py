@@ -3,19 +3,13 @@ tag file an earlier run on its node left, and the door log says it went, so the
 next caller prints only what he tagged himself, under his own name. Runs that a
 BBS starts on one node at once (its mistake) still leave every entry whole."""
 
-import time
-
 import pytest
 
-from conftest import BINARY, Door, crlf, door_log, drop_file_lines, logged_texts, pump, \
-    set_drop_file_lines, tag_head, tagged_entry
+from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, SELECTION, TAG_PROMPT, crlf, door_log,
+                      drop_file_lines, logged_texts, set_drop_file_lines, tag_head, tagged_entry)
+from harness import BINARY, Door, wait_all
 
-MENU_TITLE = "Quintaro Main Selection Menu"
-MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
 PRINTER_TITLE = "Quintaro Printer Selection Menu"
-SELECTION = "Please Enter Selection: "
-ENTRY_PROMPT = "Press < T > To Tag For Printer < M > For More Or < Q > To Quit!"
-AFTER_TAG = "Press < M > For More Products Or < Q > To Return to Main Menu"
 NOT_FOUND = "The File To Print Was Not Found!  Did You Tag Some Information?"
 REMOVED = "Tag file of an earlier run removed: Quintar1.TXT"
 CLOCK = "2026-03-14T09:00:00*10"
@@ -30,7 +24,7 @@ def tag(door, word):
     door.key("3")
     door.wait_for(SELECTION, row=20)
     door.key(word + "\r")
-    door.wait_for(ENTRY_PROMPT)
+    door.wait_for(TAG_PROMPT)
     door.key("t\r")
     door.wait_for(AFTER_TAG, row=10)
     door.key("q")
@@ -113,21 +107,6 @@ def run_on_node_1(folder, n):
     return door
 
 
-def wait_all(doors, text, row=None, timeout=20):
-    """Reads every door's console until each shows the text."""
-    deadline = time.monotonic() + timeout
-    while True:
-        missing = [d for d in doors
-                   if not (d.console.find(text) and
-                           (row is None or d.console.find(text)[0] == row))]
-        if not missing:
-            return
-        if time.monotonic() > deadline:
-            pytest.fail("%r not shown within %ss\n%s" % (text, timeout,
-                                                         missing[0].console.dump()))
-        pump([d.console for d in doors], 0.05)
-
-
 def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(store_dir):
     if not BINARY.exists():
         pytest.fail("%s is not built" % BINARY)
@@ -143,7 +122,7 @@ def test_runs_started_on_a_node_while_others_tag_there_leave_every_entry_whole(s
             wait_all(taggers, SELECTION, row=20)
             for door in taggers:
                 door.key("modem\r")
-            wait_all(taggers, ENTRY_PROMPT)
+            wait_all(taggers, TAG_PROMPT)
             # The taggers' appends and the new runs' starts in among each other.
             starters = []
             for n, door in enumerate(taggers):

@@ -8,15 +8,13 @@ import os
 import re
 import shutil
 import socket
-import time
 
 import pexpect
 import pytest
 
-from conftest import BINARY, REPO, WAIT, Screen, pump, readme_section
-from test_bbs_lines import GOODBYE, MENU_TITLE, XtermScreen
+from conftest import BANNER, GOODBYE, MENU_PROMPT, MENU_TITLE
+from harness import BINARY, REPO, Door, XtermScreen, readme_section
 
-BANNER = "\u2591\u2591\u2588\u2591\u2591\u2591\u2588\u2591\u2588\u2580\u2580\u2580"
 README_PORT = 2323
 
 
@@ -37,22 +35,13 @@ def port_taken(port):
     return False
 
 
-def wait_for(screens, screen, text):
-    deadline = time.monotonic() + WAIT
-    while screen.find(text) is None:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            pytest.fail("%r not shown\n%s" % (text, screen.dump()))
-        pump(screens, min(left, 0.1))
-
-
 def shipped_store(tmp_path):
     store = tmp_path / "store"
     shutil.copytree(REPO / "data", store)
     return store
 
 
-def door_environment(tmp_path):
+def tryout_environment(tmp_path):
     environment = {k: v for k, v in os.environ.items()
                    if k not in ("DOOR_CONSOLE", "DOOR_COM1", "DOOR_COM2", "DOOR_CLOCK")}
     environment.update({"TERM": "xterm-256color",
@@ -77,43 +66,36 @@ def test_readme_tryout_on_the_shipped_files(tmp_path):
     else:
         port = README_PORT
     store = shipped_store(tmp_path)
-    environment = door_environment(tmp_path)
-    console = Screen("console", "utf-8")
-    caller = XtermScreen("caller", "utf-8", answers=True)  # a UTF-8 terminal on its pty
-    door = pexpect.spawn("/bin/sh", ["-c", door_command], cwd=str(store), env=environment,
-                         dimensions=(25, 80))
+    environment = tryout_environment(tmp_path)
+    door = Door(store)
     telnet = None
     try:
-        console.fd = door.child_fd
-        wait_for([console], console, "Waiting for a caller on 127.0.0.1:%d" % port)
+        door.start(command=["/bin/sh", "-c", door_command], environment=environment)
+        door.wait_for("Waiting for a caller on 127.0.0.1:%d" % port)
         telnet = pexpect.spawn("/bin/sh", ["-c", caller_command], cwd=str(tmp_path),
                                env=dict(environment, TERM="xterm"), dimensions=(25, 80))
+        caller = XtermScreen("caller", "utf-8", answers=True)  # a UTF-8 terminal on its pty
+        door.caller = caller
         caller.fd = telnet.child_fd
-        screens = [console, caller]
-        wait_for(screens, caller, BANNER)
-        wait_for(screens, caller, MENU_TITLE)
-        wait_for(screens, console, MENU_TITLE)
-        deadline = time.monotonic() + 0.5
-        while time.monotonic() < deadline:
-            pump(screens, 0.1)
-        os.write(caller.fd, b"7")
-        wait_for(screens, caller, GOODBYE)
-        deadline = time.monotonic() + WAIT
-        while not console.closed and time.monotonic() < deadline:
-            pump(screens, 0.1)
-        door.wait()
-        assert door.exitstatus == 0, console.dump()
+        door.wait_for(BANNER, screen=caller)
+        door.wait_for(MENU_TITLE, screen=caller)
+        door.wait_for(MENU_TITLE)
+        door.wait_for(MENU_PROMPT, screen=caller)
+        door.types(b"7")
+        door.wait_for(GOODBYE, screen=caller)
+        assert door.wait_exit() == 0, door.console.dump()
         assert "\ufffd" not in caller.text() and "\u251c" not in caller.text(), caller.dump()
         # telnet's own last line is in the terminal's colours, not the door's last.
-        wait_for(screens, caller, "Connection closed by foreign host.")
+        door.wait_for("Connection closed by foreign host.", screen=caller)
         row, column = caller.find("Connection closed by foreign host.")
         for offset in range(len("Connection closed")):
             cell = caller.cell(row, column + offset)
             assert (cell.fg, cell.bg, cell.bold) == ("default", "default", False), caller.dump()
     finally:
-        for child in (telnet, door):
-            if child is not None:
-                child.close(force=True)
+        door.caller = None  # the descriptor is telnet's, closed with it
+        if telnet is not None:
+            telnet.close(force=True)
+        door.stop()
 
 
 def test_tryout_on_an_address_in_use_says_so_and_ends(tmp_path):
@@ -125,19 +107,14 @@ def test_tryout_on_an_address_in_use_says_so_and_ends(tmp_path):
         taken.listen(1)
         port = taken.getsockname()[1]
         door_command = door_command.replace(str(README_PORT), str(port))
-        console = Screen("console", "utf-8")
-        door = pexpect.spawn("/bin/sh", ["-c", door_command], cwd=str(shipped_store(tmp_path)),
-                             env=door_environment(tmp_path), dimensions=(25, 80))
+        door = Door(shipped_store(tmp_path))
         try:
-            console.fd = door.child_fd
-            wait_for([console], console, "Error -1  opening comm port")
-            deadline = time.monotonic() + WAIT
-            while not console.closed and time.monotonic() < deadline:
-                pump([console], 0.1)
-            door.wait()
-            assert door.exitstatus == 1, console.dump()
-            shown = "".join(console.screen.display)  # the reason wraps at column 80
+            door.start(command=["/bin/sh", "-c", door_command],
+                       environment=tryout_environment(tmp_path))
+            door.wait_for("Error -1  opening comm port")
+            assert door.wait_exit() == 1, door.console.dump()
+            shown = "".join(door.console.screen.display)  # the reason wraps at column 80
             assert "cannot listen on 127.0.0.1:%d: Address already in use" % port in shown, \
-                console.dump()
+                door.console.dump()
         finally:
-            door.close(force=True)
+            door.stop()
