@@ -409,7 +409,7 @@ TEST_F(KeywordSearchTest, RunsTaggingIntoOneFileAtOnceWriteOneHeadAndWholeEntrie
   for (size_t at = 0; at < all.size(); at += entrySize) {
     char run = all[at + 8];
     std::vector<std::string> entry = {"<<< Run " + std::string(1, run)};
-    for (int n = 0; n < 16; ++n) entry.push_back(std::string(70, static_cast<char>('a' + run - '0')));
+    for (int n = 0; n < 16; ++n) entry.emplace_back(70, static_cast<char>('a' + run - '0'));
     EXPECT_EQ(all.substr(at, entrySize), TagFileBytes({entry}, false)) << "entry at " << at;
     ++perRun[run];
   }

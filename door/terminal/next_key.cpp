@@ -20,8 +20,10 @@ std::string TakeRemoteKey() {
   if (count <= 0) return "";
   std::string character;
   ReadRemoteChar(character);
-  if (character == "\x7f") character = "\b";
-  return character;
+  if (character.empty()) return "";
+  // One character at most; DEL is the caller's Backspace.
+  const char key = character[0] == '\x7f' ? '\b' : character[0];
+  return std::string(1, key);
 }
 
 KeyPress NextKey(double deadline, const std::function<void()>& beforeEachLook) {
