@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -284,11 +285,12 @@ TEST(HostLinePty, EachKeysAnswerReachesTheCallerAndTheNextKeyIsRead) {
   }
 }
 
-// A listing goes on while the caller types: the key (the blank that stops it)
-// reaches the UART while the output is still coming, not after it.
-TEST(HostLinePty, AKeyTypedDuringALongOutputArrivesWhileItStreams) {
-  AttachedPty a;
-  ASSERT_TRUE(a.line);
+// The caller reads the start of a listing, types a blank and reads on, while
+// sendSome sends digits (counting them in sent) until the blank reaches the
+// UART: the key arrives while the output streams, and every byte sent arrives
+// in order.
+void ExpectAKeyMidListingArrivesWhileItStreams(AttachedPty& a,
+                                               const std::function<void(size_t& sent)>& sendSome) {
   std::atomic<bool> keySeen{false};
   std::string got;
   std::thread caller([&] {
@@ -305,16 +307,24 @@ TEST(HostLinePty, AKeyTypedDuringALongOutputArrivesWhileItStreams) {
   });
   size_t sent = 0;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (a.uart.Received().empty() && std::chrono::steady_clock::now() < deadline) {
-    InterruptsOff off;
-    if (a.line->Send(static_cast<uint8_t>('0' + sent % 10))) ++sent;
-  }
+  while (a.uart.Received().empty() && std::chrono::steady_clock::now() < deadline) sendSome(sent);
   keySeen = true;
   caller.join();
   EXPECT_EQ(a.uart.Received(), " ");
   EXPECT_GT(sent, 1000u);
   for (size_t i = 0; i < got.size(); ++i)
     ASSERT_EQ(got[i], static_cast<char>('0' + i % 10)) << "byte " << i;
+}
+
+// A listing goes on while the caller types: the key (the blank that stops it)
+// reaches the UART while the output is still coming, not after it.
+TEST(HostLinePty, AKeyTypedDuringALongOutputArrivesWhileItStreams) {
+  AttachedPty a;
+  ASSERT_TRUE(a.line);
+  ExpectAKeyMidListingArrivesWhileItStreams(a, [&](size_t& sent) {
+    InterruptsOff off;
+    if (a.line->Send(static_cast<uint8_t>('0' + sent % 10))) ++sent;
+  });
 }
 
 // The task's wait as the platform's is: the halt (lent the line when it may
@@ -416,36 +426,14 @@ TEST(HostLinePtyLent, AKeyTypedMidListingArrivesWhileItStreams) {
   AttachedPty a;
   ASSERT_TRUE(a.line);
   ASSERT_TRUE(WaitUntilLent(*a.line));
-  std::atomic<bool> keySeen{false};
-  std::string got;
-  std::thread caller([&] {
-    got = ReadFor(a.pty.master, 1000);
-    WriteAll(a.pty.master, " ");
-    while (!keySeen) {
-      pollfd in = {a.pty.master, POLLIN, 0};
-      if (poll(&in, 1, 1000) <= 0) break;
-      char chunk[4096];
-      const ssize_t n = read(a.pty.master, chunk, sizeof chunk);
-      if (n <= 0) break;
-      got.append(chunk, static_cast<size_t>(n));
-    }
-  });
-  size_t sent = 0;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (a.uart.Received().empty() && std::chrono::steady_clock::now() < deadline) {
+  ExpectAKeyMidListingArrivesWhileItStreams(a, [&](size_t& sent) {
     {
       InterruptsOff off;
       for (int i = 0; i < 100; ++i)
         if (a.line->Send(static_cast<uint8_t>('0' + sent % 10))) ++sent;
     }
     if (sent % 4000 < 100) TaskWait(*a.line, 0);  // the listing waits for room now and then
-  }
-  keySeen = true;
-  caller.join();
-  EXPECT_EQ(a.uart.Received(), " ");
-  EXPECT_GT(sent, 1000u);
-  for (size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(got[i], static_cast<char>('0' + i % 10)) << "byte " << i;
+  });
 }
 
 // The caller hangs up while the task's wait has the line: the wait sees it,
