@@ -1,9 +1,7 @@
 """A catalogue file that is not the shipped one, and the sysop's keys and the
 keyboard time-out at the key prompt of that screen."""
 
-import time
-
-from conftest import GOODBYE, drop_file_lines
+from conftest import GOODBYE, door_log, drop_file_lines
 
 ALTERED = "Some One Has Altered The Data File!  Restore From Archive To Continue!"
 F4 = b"\x1bOS"
@@ -60,9 +58,10 @@ def test_keyboard_time_out_ends_the_run(door):
     alter_quick_list(door.workdir)
     door.start(clock="09:00:00*60")  # five minutes of door time in five seconds
     door.wait_for("Press Any Key To Continue!")
-    started = time.monotonic()
     door.wait_for("Sorry, but your keyboard time has expired!", timeout=15)
-    assert time.monotonic() - started >= 3
+    # Five minutes on the door's clock after the prompt's start at 09:00, not sooner.
+    clocks = [clock for _, clock, _, text in door_log(door.workdir) if "Keyboard time-out" in text]
+    assert len(clocks) == 1 and clocks[0] >= "09:05:00", door_log(door.workdir)
     door.wait_for(GOODBYE)
     assert door.wait_exit() == 0
     lines = drop_file_lines(door.workdir)

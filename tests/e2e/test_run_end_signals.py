@@ -44,7 +44,6 @@ def test_a_door_log_that_is_a_hard_link_to_the_drop_file_is_refused(handed_over)
     run = handed_over
     drop_file = run.workdir / "DOOR.SYS"
     name_com1(run.workdir)
-    original = drop_file.read_bytes()
     (run.workdir / DOOR_LOG).hardlink_to(drop_file)
     run.caller_pty()
     run.start_handed_over("stdio", clock=CLOCK)
