@@ -9,7 +9,7 @@ void LineFilters::SetUtf8(bool on) {
   letters_ = Utf8LetterInput{};
 }
 
-size_t LineFilters::Output(uint8_t byte, uint8_t* out) const {
+size_t LineFilters::Convert(uint8_t byte, uint8_t* out) const {
   uint8_t glyph[3];
   const size_t length = options_.utf8 ? Utf8FromCp437(byte, glyph) : (glyph[0] = byte, 1);
   if (!options_.telnet) {

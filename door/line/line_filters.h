@@ -39,7 +39,16 @@ class LineFilters {
   void DropSequenceTail(const SequenceTail& tail) { tail_ = tail; }
   // The session's opening negotiation (empty without telnet).
   std::string Offer();
-  size_t Output(uint8_t byte, uint8_t* out) const;
+  // One byte from the UART as the caller's bytes (at most kMaxOutput). Most
+  // bytes pass every filter as they are (ASCII, and any byte on a line without
+  // UTF-8 or telnet): those are carried without a call.
+  size_t Output(uint8_t byte, uint8_t* out) const {
+    if ((byte < 0x80 || !options_.utf8) && (byte != telnet::Iac || !options_.telnet)) {
+      out[0] = byte;
+      return 1;
+    }
+    return Convert(byte, out);
+  }
   // Bytes read from the descriptor: the caller's keys into data, telnet answers
   // into replies.
   void Input(const uint8_t* bytes, size_t size, std::string& data, std::string& replies);
@@ -51,6 +60,8 @@ class LineFilters {
   void ReleaseHeld(std::string& data) { letters_.Release(data); }
 
  private:
+  // UTF-8, then 0xFF doubled.
+  size_t Convert(uint8_t byte, uint8_t* out) const;
   // Telnet out, then UTF-8 back to CP437.
   void Decode(const uint8_t* bytes, size_t size, std::string& data, std::string& replies);
 
