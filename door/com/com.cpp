@@ -16,6 +16,8 @@
 #include "door/machine/pc_hardware.h"
 #include "door/machine/tick_source.h"
 
+using com_detail::CheckOpenPort;
+
 // Setting up a port: pointing its rings at the driver's two areas, and the open
 // sequence. Every check comes before the first register write, so a refused
 // open leaves the UART, the interrupt controller and the vectors untouched. The
@@ -172,13 +174,6 @@ void ComOpen(int16_t& port, int16_t& speed, int16_t& parity, int16_t& stopBits,
 
 namespace {
 
-// 0 or the error code of an operation that needs the port open.
-int16_t CheckOpenPort(int16_t port) {
-  if (!ComPortValid(port)) return ComBadPort;
-  if (!ComState().ports[port - 1].open) return ComNotOpen;
-  return 0;
-}
-
 // Stores the text after the ring's last byte; the count that lets the pass see
 // it is raised by the caller, under the same hold as the pass.
 void QueueText(PortState& port, uint8_t* area, const std::string& text) {
@@ -238,55 +233,11 @@ void ComRead(int16_t& port, std::string& buffer, int16_t& count, int16_t& status
   status = 0;
 }
 
-void ComModemStatus(int16_t& port, int16_t& b7, int16_t& b6, int16_t& b5, int16_t& b4,
-                    int16_t& b3, int16_t& b2, int16_t& b1, int16_t& b0, int16_t& status) {
-  if (int16_t error = CheckOpenPort(port)) {
-    status = -error;
-    return;
-  }
-  const uint8_t snapshot = ComState().ports[port - 1].modemStatus;
-  b7 = (snapshot >> 7) & 1;
-  b6 = (snapshot >> 6) & 1;
-  b5 = (snapshot >> 5) & 1;
-  b4 = (snapshot >> 4) & 1;
-  b3 = (snapshot >> 3) & 1;
-  b2 = (snapshot >> 2) & 1;
-  b1 = (snapshot >> 1) & 1;
-  b0 = snapshot & 1;
-  status = 0;
-}
-
-void ComRxCount(int16_t& port, int16_t& count, int16_t& status) {
-  if (int16_t error = CheckOpenPort(port)) {
-    status = -error;
-    return;
-  }
-  count = static_cast<int16_t>(ComState().ports[port - 1].receiveCount.load());
-  status = 0;
-}
-
-void ComTxStatus(int16_t& port, int16_t& sent, int16_t& pending, int16_t& status) {
-  if (int16_t error = CheckOpenPort(port)) {
-    status = -error;
-    return;
-  }
-  ComDriverState& state = ComState();
-  PortState& ring = state.ports[port - 1];
-  // With the ring empty and no pass under way nothing can change the counts:
-  // only this thread queues bytes, and a pass sends only what is queued. The
-  // count is read first: a pass that emptied the ring set serviceBusy before.
-  if (ring.transmitCount == 0 && !state.serviceBusy) {
-    sent = static_cast<int16_t>(ring.sent.load());
-    ring.sent = 0;
-    pending = 0;
-    status = 0;
-    return;
-  }
+void com_detail::TxStatusLocked(PortState& ring, int16_t& sent, int16_t& pending) {
   InterruptsOff off;
   sent = static_cast<int16_t>(ring.sent.load());
   ring.sent = 0;
   pending = static_cast<int16_t>(ring.transmitCount.load());
-  status = 0;
 }
 
 // Closing a port: its interrupt line masked, the UART's registers and the

@@ -3,13 +3,13 @@
 
 #include <new>
 
-namespace {
+namespace com_state_detail {
 
 ComDriverState driverState;
 
-}  // namespace
+}  // namespace com_state_detail
 
-ComDriverState& ComState() { return driverState; }
+using com_state_detail::driverState;
 
 void ComDriverReset() {
   driverState.~ComDriverState();

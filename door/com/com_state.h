@@ -91,7 +91,12 @@ struct ComDriverState {
   Shared<bool> endOfInterruptOwed{false};
 };
 
-ComDriverState& ComState();
+namespace com_state_detail {
+extern ComDriverState driverState;
+}  // namespace com_state_detail
+
+// Read for every character sent (the carrier, the queue), so inline.
+inline ComDriverState& ComState() { return com_state_detail::driverState; }
 // Back to the state at program load (all zero), for tests that start afresh.
 void ComDriverReset();
 
