@@ -18,7 +18,17 @@
 #include "door/dos/console_backend.h"
 #include "door/machine/machine_wake.h"
 
+namespace console_detail {
+
+bool gone = false;
+bool endRequested = false;
+
+}  // namespace console_detail
+
 namespace {
+
+using console_detail::endRequested;
+using console_detail::gone;
 
 constexpr auto RedrawInterval = std::chrono::milliseconds(50);
 constexpr const char* TerminalDevice = "/dev/tty";
@@ -28,9 +38,15 @@ std::unique_ptr<ConsoleBackend>& Backend() {
   return backend;
 }
 
+// The backend's Headless(), kept beside it: every character drawn asks.
+bool headless = true;
+
+void SetBackend(std::unique_ptr<ConsoleBackend> backend) {
+  headless = backend->Headless();
+  Backend() = std::move(backend);
+}
+
 std::chrono::steady_clock::time_point lastDraw;
-bool gone = false;
-bool endRequested = false;
 
 // The callers' lines as the program's start read them.
 LineSetting callerLines[2];
@@ -133,7 +149,7 @@ void ConsoleStart(const ConsoleSetting& setting, const LineSetting& com1, const 
   choiceError = setting.error;
   const bool tty = setting.choice == ConsoleChoice::Tty;
   if (setting.choice == ConsoleChoice::None || !choiceError.empty()) {
-    Backend() = MakeHeadlessConsole();
+    SetBackend(MakeHeadlessConsole());
     return;
   }
   std::string device = TerminalDevice;
@@ -141,7 +157,7 @@ void ConsoleStart(const ConsoleSetting& setting, const LineSetting& com1, const 
     std::string why;
     device = tty ? StandardTerminal(why) : "";
     if (device.empty()) {
-      Backend() = MakeHeadlessConsole();
+      SetBackend(MakeHeadlessConsole());
       if (tty) Backend()->ReportFailure("Local console not available: " + why);
       return;
     }
@@ -149,18 +165,18 @@ void ConsoleStart(const ConsoleSetting& setting, const LineSetting& com1, const 
   std::string error;
   std::unique_ptr<ConsoleBackend> curses = MakeCursesConsole(device, error);
   if (!curses) {
-    Backend() = MakeHeadlessConsole();
+    SetBackend(MakeHeadlessConsole());
     if (tty) Backend()->ReportFailure("Local console not available: " + error);
     return;
   }
-  Backend() = std::move(curses);
+  SetBackend(std::move(curses));
   ConsoleRefresh();
 }
 
 void ConsoleStop() {
   ConsoleRefresh();  // the last screen is the one left visible
   Backend()->Stop();
-  Backend() = MakeHeadlessConsole();
+  SetBackend(MakeHeadlessConsole());
 }
 
 void ConsoleRefresh() {
@@ -169,7 +185,7 @@ void ConsoleRefresh() {
 }
 
 void ConsoleOutputHappened() {
-  if (Backend()->Headless()) return;
+  if (headless) return;
   if (std::chrono::steady_clock::now() - lastDraw >= RedrawInterval) ConsoleRefresh();
 }
 
@@ -190,15 +206,11 @@ std::string ConsoleReadKey() {
     // spin, since a hung-up terminal is always ready.
     gone = true;
     Backend()->Stop();
-    Backend() = MakeHeadlessConsole();
+    SetBackend(MakeHeadlessConsole());
     RaiseMachineWake();  // news for the loop that reads: it looks again before it sleeps
   }
   return key;
 }
-
-bool ConsoleGone() { return gone; }
-
-bool ConsoleEndRequested() { return endRequested; }
 
 void ConsoleBell() {
   if (Backend()->Headless()) return;

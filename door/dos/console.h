@@ -31,12 +31,20 @@ std::string ConsoleReadKey();
 void ConsoleBell();
 // The sysop's terminal went away (hung up, or at end of file) while the door ran:
 // the door goes on head-less from then on.
-bool ConsoleGone();
+inline bool ConsoleGone();
 // A key (Ctrl-C as well) was pressed while the terminal was too small to show
 // the screen and said so: the sysop ends the door.
-bool ConsoleEndRequested();
+inline bool ConsoleEndRequested();
 // From a crash signal: put the host terminal back with async-signal-safe calls.
 void ConsoleRestoreAfterCrash();
 // A start-up failure the caller has written on the screen: the screen is shown at
 // once, and the text goes to standard error as well when head-less.
 void ConsoleReportFailure(const std::string& text);
+
+// The two flags above are asked before and after every character sent.
+namespace console_detail {
+extern bool gone;
+extern bool endRequested;
+}  // namespace console_detail
+inline bool ConsoleGone() { return console_detail::gone; }
+inline bool ConsoleEndRequested() { return console_detail::endRequested; }

@@ -90,6 +90,4 @@ void DosKernelTerminate(int exitCode) {
 
 void SetProgramEndHook(ProgramEndHook hook) { EndHook() = hook ? hook : EndProcess; }
 
-bool HangupSignalled() { return HangupSignalCaught(); }
-
 int TerminationSignalled() { return TerminationSignalCaught(); }

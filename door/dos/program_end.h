@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "door/dos/door_settings.h"
+#include "door/dos/signals.h"
 
 // Starts the clock, the console, the printer and the serial lines as the
 // settings say, and installs the DOS kernel on vectors 20h/21h and the signal
@@ -26,7 +27,7 @@ using ProgramEndHook = std::function<void(int exitCode)>;
 void SetProgramEndHook(ProgramEndHook hook);
 
 // Set by the signal handlers; the kit's carrier check treats it as a lost carrier.
-bool HangupSignalled();
+inline bool HangupSignalled() { return HangupSignalCaught(); }
 // The termination signal (SIGTERM, SIGINT) that came first, 0 for none or a
 // hang-up: the run ends the same way, but the log says which it was.
 int TerminationSignalled();

@@ -16,9 +16,15 @@
 #include "door/line/host_line_termios.h"
 #include "door/machine/machine_wake.h"
 
-namespace {
+namespace signals_detail {
 
 volatile sig_atomic_t hangup = 0;
+
+}  // namespace signals_detail
+
+namespace {
+
+using signals_detail::hangup;
 // The first of them that came: whether the BBS hung up or told the door to end.
 volatile sig_atomic_t firstSignal = 0;
 
@@ -84,8 +90,6 @@ void InstallSignalHandlers() {
   sigset_t held = HangupSignalSet();
   pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
-
-bool HangupSignalCaught() { return hangup != 0; }
 
 int TerminationSignalCaught() {
   return firstSignal == SIGTERM || firstSignal == SIGINT ? firstSignal : 0;

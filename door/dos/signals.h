@@ -3,6 +3,8 @@
 // before the program dies, with or without a console.
 #pragma once
 
+#include <csignal>
+
 // The first step of main: hang-up and termination are held (blocked), so a signal that comes before the handlers stand waits for them
 // instead of killing the door by its default action. SIGPIPE and SIGXFSZ are
 // ignored from here on, so a closed line or a file-size limit is a failed write.
@@ -11,7 +13,11 @@ void HoldSignalsUntilHandled();
 // is delivered now and ends the run through the door exit.
 void InstallSignalHandlers();
 // A hang-up or termination signal came since the start (or ForgetHangupSignal).
-bool HangupSignalCaught();
+// Asked before and after every character sent, so inline.
+namespace signals_detail {
+extern volatile std::sig_atomic_t hangup;
+}  // namespace signals_detail
+inline bool HangupSignalCaught() { return signals_detail::hangup != 0; }
 // The number of the termination signal (SIGTERM, SIGINT) when one came first,
 // 0 when none came or a hang-up (SIGHUP) came before it.
 int TerminationSignalCaught();

@@ -304,7 +304,7 @@ void Uart::WriteLocked(int offset, uint8_t value, Effects& effects) {
 }
 
 // The enabled conditions, each as its IER bit, give the highest-priority one.
-uint8_t Uart::IdentifyNow() const {
+inline uint8_t Uart::IdentifyNow() const {
   const unsigned conditions = (lineErrors_ ? EnableLineStatus : 0) |
                               (holdingCount_ > 0 ? EnableReceived : 0) |
                               (thrInterrupt_ ? EnableTransmitterEmpty : 0) |

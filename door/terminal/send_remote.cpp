@@ -9,7 +9,6 @@
 
 #include "door/com/com.h"
 #include "door/dos/wait.h"
-#include "door/com/com.h"
 #include "door/terminal/door_info.h"
 #include "door/terminal/output.h"
 #include "door/terminal/output_wait.h"
@@ -37,32 +36,37 @@ void WaitForRoom(int16_t port) {
   }
 }
 
+// Hands one piece (at most PieceSize bytes) to the driver; false when the
+// run ended while the caller took nothing, and the rest is not sent.
+bool SendPiece(int16_t port, const std::string& piece) {
+  for (;;) {
+    WaitForRoom(port);
+    if (OutputDropped()) return false;
+    int16_t status = 0;
+    NoteOutputQueued();
+    ComWrite(port, piece, status);
+    // Full only if the ring is smaller than this driver's; wait and retry.
+    if (status != -ComTransmitFull) return true;
+    int16_t sent = 0, pending = 0;
+    ComTxStatus(port, sent, pending, status);
+    NoteTransmit(sent, pending);
+    OutputWaitPass(true);
+    RequireCarrier();
+  }
+}
+
 }  // namespace
 
 void SendRemote(const std::string& text) {
   if (DoorInfo.BaudRate == 1) return;
   RequireCarrier();
   int16_t port = static_cast<int16_t>(DoorInfo.ComPortNumber);
-  for (std::size_t at = 0; at < text.size(); at += PieceSize) {
-    // Most texts are one piece: sent as they are, without a copy.
-    std::string part;
-    if (text.size() > PieceSize) part = text.substr(at, PieceSize);
-    const std::string& piece = text.size() > PieceSize ? part : text;
-    for (;;) {
-      WaitForRoom(port);
-      // The run ended while the caller took nothing: the rest is not sent.
-      if (OutputDropped()) return;
-      int16_t status = 0;
-      NoteOutputQueued();
-      ComWrite(port, piece, status);
-      // Full only if the ring is smaller than this driver's; wait and retry.
-      if (status != -ComTransmitFull) break;
-      int16_t sent = 0, pending = 0;
-      ComTxStatus(port, sent, pending, status);
-      NoteTransmit(sent, pending);
-      OutputWaitPass(true);
-      RequireCarrier();
-    }
+  // Most texts are one piece (a listing's are one character): sent as they are.
+  if (text.size() <= PieceSize) {
+    if (!text.empty() && !SendPiece(port, text)) return;
+  } else {
+    for (std::size_t at = 0; at < text.size(); at += PieceSize)
+      if (!SendPiece(port, text.substr(at, PieceSize))) return;
   }
   WaitOutputDrained();
 }
