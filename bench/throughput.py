@@ -15,6 +15,9 @@ The same stream with the sysop's console up (a pty the bench reads but does not
 draw), and CALLERS doors (20) listing a quarter of the size at once, each to
 its own pty caller: all their bytes over the wall time from the first start to
 the last end, and the cores they used then; beside it as many cats at once.
+--threads adds the head-less stream's CPU and wake-ups per MB for each of the
+door's threads in the order of their ids (the task's is the process's), from
+their own schedstat.
 
 Redraws: the main menu drawn again after the listing's closing prompt, and the
 bar moved at the menu (+ and -): each redraw's bytes and the door's write()
@@ -44,8 +47,23 @@ def long_help(size):
     return (shipped * (size // len(shipped) + 1))[:size]
 
 
-def door_stream(help_bytes, speed=115200, console=False):
-    """The listing's bytes, first-to-last-byte seconds and the door's CPU seconds."""
+def thread_stats(pid):
+    """{thread id: (CPU nanoseconds, times run)} from each thread's schedstat."""
+    stats = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as stat:
+                fields = stat.read().split()
+                stats[int(task)] = (int(fields[0]), int(fields[2]))
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return stats
+
+
+def door_stream(help_bytes, speed=115200, console=False, threads=None):
+    """The listing's bytes, first-to-last-byte seconds and the door's CPU seconds;
+    threads (a list), when given, gets {thread id: (CPU ns, times run)} over the
+    listing."""
     work = benchlib.make_store(remote_speed=speed, help_bytes=help_bytes)
     door = benchlib.Door(work, console=console, caller=True, clock=CLOCK)
     door.draw_console = False
@@ -53,11 +71,17 @@ def door_stream(help_bytes, speed=115200, console=False):
         at_paging_question(door)
         start_mark = len(door.caller_bytes)
         cpu_before, _ = door.schedstat()
+        threads_before = thread_stats(door.pid)
         door.type_caller(b"C")
         first = door.wait_until(lambda: len(door.caller_bytes) > start_mark, what="the listing")
         last = door.wait_until(door.caller_will_get(b"ANY KEY", start_mark),
                                timeout=900, what="end of the listing")
         cpu_after, _ = door.schedstat()
+        if threads is not None:
+            after = thread_stats(door.pid)
+            threads.append({tid: (cpu - threads_before.get(tid, (0, 0))[0],
+                                  runs - threads_before.get(tid, (0, 0))[1])
+                            for tid, (cpu, runs) in after.items()})
         end_mark = door.caller_bytes.find(b"ANY KEY", start_mark)
         listing = bytes(door.caller_bytes[start_mark:end_mark])
         door.pump(0.1)
@@ -235,17 +259,35 @@ def redraws(count):
     return statistics.median(sizes), statistics.median(writes)
 
 
-def figures(size=2 * MEGABYTE, runs=3, callers=20):
+def thread_rows(per_run, megabytes):
+    """Per thread, in the order of their ids (the task first): the medians over
+    the runs of CPU seconds and wake-ups per MB."""
+    rows = []
+    for place in range(min(len(run) for run in per_run)):
+        picked = [run[sorted(run)[place]] for run in per_run]
+        name = "task" if place == 0 else "thread %d (by id)" % place
+        rows.append(("stream, head-less: %s CPU" % name, "CPU-s per MB",
+                     statistics.median(p[0] / 1e9 / mb for p, mb in zip(picked, megabytes)),
+                     None, ""))
+        rows.append(("stream, head-less: %s wake-ups" % name, "per MB",
+                     statistics.median(p[1] / mb for p, mb in zip(picked, megabytes)), None, ""))
+    return rows
+
+
+def figures(size=2 * MEGABYTE, runs=3, callers=20, threads=False):
     help_bytes = long_help(size)
     door_runs, cat_runs, console_runs, menus = [], [], [], []
+    per_thread, thread_megabytes = [], []
     listing = b""
     for _ in range(runs):
-        listing, seconds, cpu, menu = door_stream(help_bytes)
+        listing, seconds, cpu, menu = door_stream(help_bytes,
+                                                  threads=per_thread if threads else None)
         menus.append(menu)
         if not intact(listing, help_bytes):
             raise SystemExit("the listing did not arrive whole and in order (%d bytes)"
                              % len(listing))
         megabytes = len(listing) / MEGABYTE
+        thread_megabytes.append(megabytes)
         door_runs.append((megabytes / seconds, cpu / megabytes))
         cat_seconds, cat_cpu = cat_stream(listing)
         cat_runs.append((megabytes / cat_seconds, cat_cpu / megabytes))
@@ -258,7 +300,7 @@ def figures(size=2 * MEGABYTE, runs=3, callers=20):
     many_size = size // 4
     many = many_streams(long_help(many_size), callers)
     cats = many_cats(listing[:many_size], callers)
-    return [
+    return (thread_rows(per_thread, thread_megabytes) if threads else []) + [
         ("stream to a pty caller (%.1f MB help, continuous)" % (size / MEGABYTE), "MB/s",
          med(door_runs, 0), med(cat_runs, 0), "cat of the same bytes"),
         ("stream to a pty caller: CPU", "CPU-s per MB", med(door_runs, 1), med(cat_runs, 1),
@@ -283,9 +325,11 @@ def main():
     parser.add_argument("--size", type=int, default=2 * MEGABYTE, help="help file bytes")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--callers", type=int, default=20, help="doors listing at once")
+    parser.add_argument("--threads", action="store_true",
+                        help="the head-less stream's CPU and wake-ups per thread too")
     args = parser.parse_args()
     benchlib.check_program()
-    benchlib.print_table(figures(args.size, args.runs, args.callers))
+    benchlib.print_table(figures(args.size, args.runs, args.callers, args.threads))
 
 
 if __name__ == "__main__":
