@@ -1,7 +1,9 @@
 // The UART register traffic of a write: which registers the service pass reads
 // and writes, in which order, for texts sent to a transmitter that empties at
 // once. Recorded on the bus between the driver and a UART, over a line that
-// takes bytes at once and over one paced like a serial device.
+// takes bytes at once and over one paced like a serial device. On the first,
+// the bytes after the first go as one run of THR writes, which the UART
+// stands for as that many steps of the pass.
 #include <string>
 #include <utility>
 
@@ -30,6 +32,12 @@ class RecordingPort : public PortDevice {
     static const char* const names[8] = {"THR", "IER>", "FCR", "LCR>", "MCR>", "LSR>", "MSR>", "SCR>"};
     Note(names[offset]);
     uart_->WriteRegister(offset, value);
+  }
+  // A run of THR writes the UART took at once, noted as "THR*n".
+  size_t WriteRun(int offset, const uint8_t* bytes, size_t count) override {
+    const size_t written = uart_->WriteRun(offset, bytes, count);
+    if (written > 0) Note(("THR*" + std::to_string(written)).c_str());
+    return written;
   }
   std::string Take() { return std::exchange(log_, std::string()); }
 
@@ -65,24 +73,26 @@ TEST_P(ComRegisterPassTest, EachByteIsModemLineThenHoldingRegisterThenIdentifica
   SetUpAndOpen();
   struct Case {
     std::string text;
-    const char* registers;
+    const char* paced;
+    const char* atOnce;
   };
   const Case cases[] = {
-      {"A", "MSR LSR THR IIR MSR LSR IIR"},
-      {"AB", "MSR LSR THR IIR MSR LSR THR IIR MSR LSR IIR"},
-      {"xyz", "MSR LSR THR IIR MSR LSR THR IIR MSR LSR THR IIR MSR LSR IIR"},
+      {"A", "MSR LSR THR IIR MSR LSR IIR", "MSR LSR THR IIR MSR LSR IIR"},
+      {"AB", "MSR LSR THR IIR MSR LSR THR IIR MSR LSR IIR", "MSR LSR THR*2 IIR MSR LSR IIR"},
+      {"xyz", "MSR LSR THR IIR MSR LSR THR IIR MSR LSR THR IIR MSR LSR IIR",
+       "MSR LSR THR*3 IIR MSR LSR IIR"},
   };
   for (const Case& c : cases) {
     recorder.Take();
     EXPECT_EQ(Write(c.text), 0);
-    EXPECT_EQ(recorder.Take(), c.registers) << c.text;
+    EXPECT_EQ(recorder.Take(), GetParam() ? c.atOnce : c.paced) << c.text;
     EXPECT_EQ(used.TakeSent(), c.text);
     EXPECT_EQ(Pending(), 0);
   }
 }
 
 // A key that came while the task wrote is taken in the same pass, after the
-// byte sent beside it.
+// byte sent beside it; the rest of a longer text follows as on a quiet line.
 TEST_P(ComRegisterPassTest, KeyWaitingDuringAWriteIsReadInTheSamePass) {
   SetUpAndOpen();
   used.HoldInterrupts(true);
@@ -91,17 +101,29 @@ TEST_P(ComRegisterPassTest, KeyWaitingDuringAWriteIsReadInTheSamePass) {
   ASSERT_EQ(ReadAll(), "k");
   recorder.Take();
 
-  used.HoldInterrupts(true);
-  used.Type("q");
-  {
-    InterruptsOff off;  // the key lands in the UART while the task holds interrupts
-    used.HoldInterrupts(false);
-    recorder.Take();
-    EXPECT_EQ(Write("A"), 0);
+  struct Case {
+    std::string text;
+    const char* paced;
+    const char* atOnce;
+  };
+  const Case cases[] = {
+      {"A", "MSR LSR THR RBR IIR MSR LSR IIR", "MSR LSR THR RBR IIR MSR LSR IIR"},
+      {"ABC", "MSR LSR THR RBR IIR MSR LSR THR IIR MSR LSR THR IIR MSR LSR IIR",
+       "MSR LSR THR RBR IIR MSR LSR THR*2 IIR MSR LSR IIR"},
+  };
+  for (const Case& c : cases) {
+    used.HoldInterrupts(true);
+    used.Type("q");
+    {
+      InterruptsOff off;  // the key lands in the UART while the task holds interrupts
+      used.HoldInterrupts(false);
+      recorder.Take();
+      EXPECT_EQ(Write(c.text), 0);
+    }
+    EXPECT_EQ(recorder.Take(), GetParam() ? c.atOnce : c.paced) << c.text;
+    EXPECT_EQ(used.TakeSent(), c.text);
+    EXPECT_EQ(ReadAll(), "q");
   }
-  EXPECT_EQ(recorder.Take(), "MSR LSR THR RBR IIR MSR LSR IIR");
-  EXPECT_EQ(used.TakeSent(), "A");
-  EXPECT_EQ(ReadAll(), "q");
 }
 
 }  // namespace

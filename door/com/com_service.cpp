@@ -1,9 +1,11 @@
 // The service pass and the interrupt sources that run it: the port's own
 // interrupt and the timer tick's watchdog. A pass moves at most one byte each
-// way per step and loops only while the UART reports another pending
-// interrupt. The service-busy flag with its port index keeps a pass from being
+// way per step (or a run out, where the UART stands for that many steps at
+// once) and loops only while the UART reports another pending interrupt. The service-busy flag with its port index keeps a pass from being
 // entered twice for the same port.
 #include "door/com/com_service.h"
+
+#include <algorithm>
 
 #include "door/com/com_state.h"
 #include "door/machine/interrupts.h"
@@ -22,6 +24,30 @@ void SendOneByte(PortState& port, uint8_t* area) {
   --port.transmitCount;
   OutPort(port.base, byte);
   ++port.sent;
+}
+
+// With THR empty and more than one byte queued, the bytes up to the ring's
+// wrap are offered to the UART as one run; where it takes them (a line that
+// takes bytes at once, nothing else pending) the ring moves on by as many
+// bytes as it stood for, and the registers read as after that many steps.
+// Otherwise one byte goes, as in every step.
+void SendBytes(PortState& port, uint8_t* area) {
+  const uint16_t count = port.transmitCount;
+  if (count > 1) {
+    const uint16_t toWrap =
+        static_cast<uint16_t>(port.transmitStart + RingAreaSize - port.transmitRead);
+    const size_t written =
+        OutPortRun(port.base, area + port.transmitRead, std::min<uint16_t>(count, toWrap));
+    if (written > 0) {
+      port.transmitRead = static_cast<uint16_t>(
+          port.transmitStart + ((port.transmitRead - port.transmitStart + written) &
+                                (RingAreaSize - 1)));
+      port.transmitCount = static_cast<uint16_t>(count - written);
+      port.sent = static_cast<uint16_t>(port.sent + written);
+      return;
+    }
+  }
+  SendOneByte(port, area);
 }
 
 // One byte from the UART to the receive ring, dropped when it is full.
@@ -74,7 +100,7 @@ void ServicePort(int index) {
     port.modemStatus = InPort(port.msrPort);
     uint8_t lineStatus = InPort(port.lsrPort);
     port.lineStatus = lineStatus;
-    if ((lineStatus & LsrHoldingEmpty) && port.transmitCount > 0) SendOneByte(port, state.area);
+    if ((lineStatus & LsrHoldingEmpty) && port.transmitCount > 0) SendBytes(port, state.area);
     if (lineStatus & LsrDataReady) ReceiveOneByte(port, state.area);
   } while (!(InPort(port.iirPort) & IirNoInterrupt));
   state.serviceBusy = 0;

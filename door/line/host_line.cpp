@@ -11,6 +11,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -181,6 +182,48 @@ bool HostLine::Send(uint8_t byte) {
     taken = engine_.Send(carried, count, wake, now);
   }
   Post(wake);
+  return taken;
+}
+
+size_t HostLine::SendRun(const uint8_t* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const size_t part = std::min(count - done, kRunBytes);
+    const size_t taken = SendPart(bytes + done, part);
+    done += taken;
+    if (taken < part) break;
+  }
+  return done;
+}
+
+// The part's bytes through the filters, then one engine call for all of them.
+// A part that does not fit goes byte by byte after all, so the bytes that fit
+// are taken and the first that does not is refused as a byte alone would be.
+size_t HostLine::SendPart(const uint8_t* bytes, size_t count) {
+  uint8_t carried[kRunBytes * LineFilters::kMaxOutput];
+  size_t ends[kRunBytes];
+  size_t size = 0;
+  for (size_t i = 0; i < count; ++i) {
+    size += filters_.Output(bytes[i], carried + size);
+    ends[i] = size;
+  }
+  LineEngine::Wake wakes[2] = {LineEngine::Wake::None, LineEngine::Wake::None};
+  size_t taken = count;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = engine_.TimesSends() ? Clock::now() : Clock::time_point{};
+    if (!engine_.Send(carried, size, wakes[0], now)) {
+      for (taken = 0; taken < count; ++taken) {
+        const size_t from = taken == 0 ? 0 : ends[taken - 1];
+        LineEngine::Wake wake;
+        const bool fits = engine_.Send(carried + from, ends[taken] - from, wake, now);
+        if (wake != LineEngine::Wake::None) wakes[1] = wake;
+        if (!fits) break;
+      }
+    }
+  }
+  Post(wakes[0]);
+  if (wakes[1] != wakes[0]) Post(wakes[1]);
   return taken;
 }
 

@@ -76,6 +76,7 @@ class HostLine : public SerialLine {
 
   void Attach(UartLineEvents* uart) override;
   bool Send(uint8_t byte) override;
+  size_t SendRun(const uint8_t* bytes, size_t count) override;
   void Configure(uint16_t divisor, uint8_t lineControl) override;
   void SetModemOutputs(uint8_t mcr) override;
   uint8_t ModemInputs() override;
@@ -123,6 +124,9 @@ class HostLine : public SerialLine {
   // Without mutex_: what an outcome tells the UART.
   void Report(const LineEngine::Outcome& outcome);
   void Post(LineEngine::Wake wake);
+  // The most bytes of a run from the UART handed to the engine in one call.
+  static constexpr size_t kRunBytes = 256;
+  size_t SendPart(const uint8_t* bytes, size_t count);
   void DrainWake();
 
   HostLineEnds ends_;

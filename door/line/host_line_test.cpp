@@ -533,6 +533,67 @@ TEST(HostLineSocket, FullOutputRefusesUntilThePeerReads) {
   EXPECT_TRUE(line->Send('z'));
 }
 
+size_t SendRun(SerialLine& line, const std::string& bytes) {
+  return line.SendRun(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A run from the UART meets the filters as its bytes one by one would, also
+// across the line's parts of a run.
+TEST(HostLineSocket, ARunIsFilteredAsItsBytesOneByOne) {
+  struct Row {
+    const char* name;
+    std::string setting;
+    std::string run;
+    std::string carried;
+  };
+  const std::string many(1000, 'r');
+  const Row rows[] = {
+      {"UTF-8", ",raw,utf8", "\xDC\xDB\x1B[2J\xFF", "\xE2\x96\x84\xE2\x96\x88\x1B[2J\xC2\xA0"},
+      {"telnet: 0xFF doubled", ",telnet", "a\xFF" "b", "a\xFF\xFF" "b"},
+      {"longer than a part", ",telnet", many + "\xFF", many + "\xFF\xFF"},
+  };
+  for (const Row& row : rows) {
+    SocketPair sockets;
+    RecordingUart uart;
+    auto line = Open(sockets.Setting(row.setting));
+    ASSERT_TRUE(line);
+    line->Attach(&uart);
+    if (row.setting == ",telnet") ReadFor(sockets.peer(), 6);  // the offer
+    EXPECT_EQ(SendRun(*line, row.run), row.run.size()) << row.name;
+    EXPECT_EQ(ReadFor(sockets.peer(), row.carried.size()), row.carried) << row.name;
+  }
+}
+
+// A run that does not fit is taken up to its first byte that does not; that
+// byte is refused as a byte alone is (the UART hears when there is room), and
+// nothing of it or after it reaches the peer. Before Attach no I/O thread
+// drains the line, so its room is the ring's own.
+TEST(HostLineSocket, ARunThatFillsTheLineIsTakenUpToTheFirstRefusedByte) {
+  SocketPair sockets;
+  RecordingUart uart;
+  auto line = Open(sockets.Setting(",raw"));
+  ASSERT_TRUE(line);
+  auto pattern = [](size_t from, size_t size) {
+    std::string bytes;
+    for (size_t i = from; i < from + size; ++i) bytes += static_cast<char>('a' + i % 26);
+    return bytes;
+  };
+  const size_t ring = 65536;
+  std::string accepted = pattern(0, ring - 100);
+  ASSERT_EQ(SendRun(*line, accepted), accepted.size());
+  EXPECT_EQ(SendRun(*line, pattern(accepted.size(), 1000)), 100u);
+  accepted += pattern(accepted.size(), 100);
+  EXPECT_EQ(SendRun(*line, pattern(accepted.size(), 2)), 0u);
+
+  const int readyBefore = uart.ReadyCount();
+  line->Attach(&uart);
+  EXPECT_EQ(ReadFor(sockets.peer(), accepted.size()), accepted);
+  ASSERT_TRUE(uart.WaitForReadyAfter(readyBefore));
+  const std::string rest = pattern(accepted.size(), 10);
+  EXPECT_EQ(SendRun(*line, rest), rest.size());
+  EXPECT_EQ(ReadFor(sockets.peer(), rest.size()), rest);
+}
+
 TEST(HostLineSocket, ClosingTheLineStillDeliversWhatWasAccepted) {
   SocketPair sockets;
   RecordingUart uart;

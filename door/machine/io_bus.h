@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "door/machine/pc_hardware.h"
@@ -18,6 +19,16 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual uint8_t ReadRegister(int offset) = 0;
   virtual void WriteRegister(int offset, uint8_t value) = 0;
+  // The bytes written to one register in a row, where the device can tell that
+  // the reads a driver makes between them would show nothing new: how many of
+  // the writes it stands for (from the first on), 0 when the driver is to make
+  // them one by one.
+  virtual size_t WriteRun(int offset, const uint8_t* bytes, size_t count) {
+    (void)offset;
+    (void)bytes;
+    (void)count;
+    return 0;
+  }
 };
 
 // Puts a device at base, a multiple of eight below 400h (nullptr takes whatever
@@ -53,4 +64,14 @@ inline void OutPort(uint16_t port, uint8_t value) {
     if (PortDevice* device = DeviceAt(port))
       return device->WriteRegister(port % DeviceRegisters, value);
   OutPortUndecoded(port, value);
+}
+
+// A run of writes to one port, as PortDevice::WriteRun: 0 where no device
+// takes it.
+inline size_t OutPortRun(uint16_t port, const uint8_t* bytes, size_t count) {
+  using namespace io_bus_detail;
+  if (port != PicCommandPort && port != PicMaskPort)
+    if (PortDevice* device = DeviceAt(port))
+      return device->WriteRun(port % DeviceRegisters, bytes, count);
+  return 0;
 }

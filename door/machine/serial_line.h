@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // What a line tells its UART. Each call may raise the UART's interrupt.
@@ -29,6 +30,13 @@ class SerialLine {
   // The UART's transmitter shifts a byte out. False when the line cannot take it
   // now (the UART keeps the byte and waits for LineTransmitterReady).
   virtual bool Send(uint8_t byte) = 0;
+  // A run of bytes shifted out one after the other: how many the line took,
+  // in order, up to the first it refuses (which it treats as a refused Send).
+  virtual size_t SendRun(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      if (!Send(bytes[i])) return i;
+    return count;
+  }
   // Speed and framing as programmed: divisor latch and line-control register.
   virtual void Configure(uint16_t divisor, uint8_t lineControl) = 0;
   // Modem outputs as the MCR (DTR 01h, RTS 02h, OUT2 08h).

@@ -173,6 +173,36 @@ inline void Uart::WriteHeld(int offset, uint8_t value) {
   WriteGeneral(offset, value);
 }
 
+// Byte by byte, a pass would read IIR (the byte before's THR-empty
+// acknowledged), MSR and LSR between the writes, and write on only while IIR
+// showed that condition: so a run needs what the short way needs, and the
+// THR-empty interrupt enabled. Nothing else can change meanwhile: a line event
+// needs the interrupt lock that the pass holds, and pins that move during the
+// run show at the pass's next MSR read, as if they had moved after it.
+size_t Uart::WriteRun(int offset, const uint8_t* bytes, size_t count) {
+  if (offset != DataRegister || count < 2 || !InterruptsHeldHere() || !atOnce_ ||
+      (lcr_ & LcrDlab) || !(ier_ & EnableTransmitterEmpty) || thrFull_ || sending_ ||
+      interruptLine_ || Identify() != IdentNone || LineInputs() != modemInputs_)
+    return 0;
+  thrRewritten_ = readyDuringSend_ = false;
+  sending_ = true;
+  const size_t taken = line_->SendRun(bytes, count);
+  sending_ = false;
+  NoteDeviceActivity();
+  if (taken == count) {
+    thrInterrupt_ = true;
+    Reidentify();
+    SettleInterruptLine();
+    return count;
+  }
+  // The first refused byte is held in THR, the one before's THR-empty
+  // acknowledged: as the writes one by one leave it.
+  thrByte_ = bytes[taken];
+  thrFull_ = true;
+  if (readyDuringSend_) Transmit();
+  return taken + 1;
+}
+
 void Uart::WriteGeneral(int offset, uint8_t value) {
   Effects effects;
   WriteLocked(offset, value, effects);

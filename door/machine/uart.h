@@ -42,6 +42,12 @@ class Uart : public PortDevice, public UartLineEvents {
 
   uint8_t ReadRegister(int offset) override;
   void WriteRegister(int offset, uint8_t value) override;
+  // THR written count times by a service pass on a line that takes bytes at
+  // once, while each write's outcome is fixed: the run goes to the line in one
+  // call, and the registers read as after the writes one by one with the
+  // pass's reads between them (the last byte's THR-empty pending, or a refused
+  // byte held in THR).
+  size_t WriteRun(int offset, const uint8_t* bytes, size_t count) override;
 
   void LineReceived(uint8_t byte) override;
   void LineTransmitterReady() override;

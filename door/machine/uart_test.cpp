@@ -5,6 +5,7 @@
 // takes bytes at once (the UART's short way for a THR write): the registers
 // must read the same.
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/machine/interrupts.h"
 #include "door/machine/io_bus.h"
 #include "door/machine/low_memory.h"
 #include "door/machine/uart.h"
@@ -30,8 +32,10 @@ class FakeLine : public SerialLine {
   bool TakesBytesAtOnce() const override { return atOnce; }
   void Attach(UartLineEvents* uart) override { events = uart; }
   bool Send(uint8_t byte) override {
-    if (refusing) return false;
+    if (refusing || room == 0) return false;
+    if (room > 0) --room;
     sent.push_back(static_cast<char>(byte));
+    if (static_cast<int>(sent.size()) == keyAfter) events->LineReceived('k');
     return true;
   }
   void Configure(uint16_t newDivisor, uint8_t newLineControl) override {
@@ -45,6 +49,8 @@ class FakeLine : public SerialLine {
   const bool atOnce;
   UartLineEvents* events = nullptr;
   bool refusing = false;
+  int room = -1;       // bytes it takes before it refuses (-1: all)
+  int keyAfter = -1;   // a key reported from inside Send after that many bytes
   std::string sent;
   int configures = 0;
   uint16_t divisor = 0;
@@ -309,6 +315,107 @@ TEST_P(UartTest, SwitchingTheReceiverOffReleasesALineWaitingForRoom) {
     caller.join();
     EXPECT_EQ(serviced.ReadRegister(Lsr) & 0x02, 0x02) << "the line kept waiting after the switch-off";
     ClearRequest();
+  }
+}
+
+// The driver's service pass over a text, with interrupts off as the pass has
+// them: MSR, LSR, a THR write while THR is empty and bytes are left (a run
+// where asRun and the UART takes one), RBR while data is ready, until IIR shows
+// nothing. The THR writes made (a run counts as the writes it stands for), and
+// the keys read.
+struct PassResult {
+  size_t written = 0;
+  std::string keys;
+  size_t runs = 0;  // THR runs the UART took
+};
+
+PassResult ServiceText(Uart& uart, const std::string& text, bool asRun) {
+  PassResult result;
+  InterruptsOff off;
+  do {
+    uart.ReadRegister(Msr);
+    const uint8_t lsr = uart.ReadRegister(Lsr);
+    if ((lsr & 0x20) && result.written < text.size()) {
+      const auto* rest = reinterpret_cast<const uint8_t*>(text.data()) + result.written;
+      const size_t left = text.size() - result.written;
+      const size_t run = asRun ? uart.WriteRun(Rbr, rest, left) : 0;
+      if (run > 0) {
+        result.written += run;
+        ++result.runs;
+      } else {
+        uart.WriteRegister(Rbr, rest[0]);
+        ++result.written;
+      }
+    }
+    if (lsr & 0x01) result.keys.push_back(static_cast<char>(uart.ReadRegister(Rbr)));
+  } while (!(uart.ReadRegister(Iir) & 0x01));
+  return result;
+}
+
+// What the driver could read afterwards, in order (the IIR read acknowledges a
+// THR-empty condition), whether the interrupt request stands, and IIR once a
+// key has come and been read (a condition left unacknowledged shows there).
+std::string RegisterView(Uart& uart) {
+  char view[80];
+  const int lsr = uart.ReadRegister(Lsr), msr = uart.ReadRegister(Msr);
+  const int iir = uart.ReadRegister(Iir), iirAgain = uart.ReadRegister(Iir);
+  const bool request = RequestRaised();
+  uart.LineReceived('z');
+  uart.ReadRegister(Rbr);
+  std::snprintf(view, sizeof view, "LSR %02X MSR %02X IIR %02X %02X request %d, after a key %02X",
+                lsr, msr, iir, iirAgain, request ? 1 : 0, uart.ReadRegister(Iir));
+  return view;
+}
+
+// A run of THR writes handed to the line at once leaves the line, the ring's
+// count and every register as the writes one by one with the pass's reads
+// between them; where the outcome is not fixed the UART takes no run.
+TEST_P(UartTest, ARunOfThrWritesReadsAsTheWritesOneByOne) {
+  struct Row {
+    const char* name;
+    std::string text;
+    uint8_t ier;
+    int room;      // the line's room (-1: all)
+    int keyAfter;  // a key reported by the line during its Send of that byte
+    bool keyFirst; // a key waits in the UART before the pass
+    bool run;      // a run is taken on a line that takes bytes at once
+  };
+  const Row rows[] = {
+      {"taken whole", "abcdef", 0x0F, -1, -1, false, true},
+      {"refused in the middle", "abcdef", 0x0F, 2, -1, false, true},
+      {"refused at its first byte", "abc", 0x0F, 0, -1, false, true},
+      {"a key reported in the middle", "abcdef", 0x0F, -1, 3, false, true},
+      {"a key waiting before it: the rest a run once it is read", "abc", 0x0F, -1, -1, true, true},
+      {"THR-empty interrupt off: one byte per pass", "abc", 0x0D, -1, -1, false, false},
+  };
+  for (const Row& row : rows) {
+    std::string views[2], sent[2], afterReady[2];
+    PassResult passes[2];
+    for (int asRun = 0; asRun < 2; ++asRun) {
+      FakeLine fake{GetParam()};
+      Uart tested{&fake, TestIrq};
+      fake.Attach(&tested);
+      tested.WriteRegister(Mcr, McrOut2);
+      tested.WriteRegister(Ier, row.ier);
+      tested.ReadRegister(Iir);  // the THR-empty condition of enabling it, acknowledged
+      if (row.keyFirst) tested.LineReceived('k');
+      ClearRequest();
+      fake.room = row.room;
+      fake.keyAfter = row.keyAfter;
+      passes[asRun] = ServiceText(tested, row.text, asRun == 1);
+      sent[asRun] = fake.sent;
+      views[asRun] = RegisterView(tested);
+      fake.room = -1;
+      tested.LineTransmitterReady();  // a byte held in THR goes now
+      afterReady[asRun] = fake.sent + " / " + RegisterView(tested);
+      ClearRequest();
+    }
+    EXPECT_EQ(passes[1].written, passes[0].written) << row.name;
+    EXPECT_EQ(passes[1].keys, passes[0].keys) << row.name;
+    EXPECT_EQ(sent[1], sent[0]) << row.name;
+    EXPECT_EQ(views[1], views[0]) << row.name;
+    EXPECT_EQ(afterReady[1], afterReady[0]) << row.name;
+    EXPECT_EQ(passes[1].runs, GetParam() && row.run ? 1u : 0u) << row.name;
   }
 }
 
