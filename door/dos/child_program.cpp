@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 extern char** environ;
 
@@ -187,4 +188,25 @@ int ChildProgram::Stop() {
 std::string ChildEndText(int status) {
   if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
   return "ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+PipeSignalHeld::PipeSignalHeld() {
+  sigset_t pipeOnly;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  sigpending(&pending_);
+  pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous_);
+}
+
+PipeSignalHeld::~PipeSignalHeld() {
+  sigset_t now;
+  sigpending(&now);
+  if (sigismember(&now, SIGPIPE) && !sigismember(&pending_, SIGPIPE)) {
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    timespec none{0, 0};
+    sigtimedwait(&pipeOnly, nullptr, &none);  // the one our write raised
+  }
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }

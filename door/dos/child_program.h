@@ -3,6 +3,7 @@
 // given, and ended with its whole process group so nothing is left behind.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -67,6 +68,19 @@ class ChildProgram {
   int input_ = -1, output_ = -1, errorOutput_ = -1;
   int status_ = 0;
   bool reaped_ = false;
+};
+
+// While it stands, a write to a child that stopped reading gives EPIPE, and
+// does not end the door with SIGPIPE.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld();
+  ~PipeSignalHeld();
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  sigset_t previous_, pending_;
 };
 
 // "ended with status N" or "ended by signal N" for waitpid's status.

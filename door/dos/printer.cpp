@@ -47,33 +47,6 @@ bool PrintToPath(const std::string& path, const std::string& bytes, std::string&
   return true;
 }
 
-// A command that stops reading must give EPIPE here, not end the door with SIGPIPE.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    sigpending(&pending_);
-    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous_);
-  }
-  ~PipeSignalHeld() {
-    sigset_t now;
-    sigpending(&now);
-    if (sigismember(&now, SIGPIPE) && !sigismember(&pending_, SIGPIPE)) {
-      sigset_t pipeOnly;
-      sigemptyset(&pipeOnly);
-      sigaddset(&pipeOnly, SIGPIPE);
-      timespec none{0, 0};
-      sigtimedwait(&pipeOnly, nullptr, &none);  // the one our write raised
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-
- private:
-  sigset_t previous_, pending_;
-};
-
 std::string FirstLineOf(int fd) {
   std::string text;
   lseek(fd, 0, SEEK_SET);
