@@ -230,8 +230,9 @@ SendFileOutcome SendFileWithProgram(const std::vector<std::string>& command,
   transfer.name = Printable(command[0], 60);
   std::vector<std::string> words = command;
   words.push_back(path);
-  // What the kit sent before goes out as the line is now, before it turns binary.
-  WaitOutputDrained();
+  // What the kit sent before meets the line's filters as they are now: the
+  // driver's ring is emptied (or the run's limits end it) before binary.
+  FinishOutput();
   if (!transfer.child.Start(command[0], words, ChildProgram::Pipe(), ChildProgram::Pipe(),
                             ChildProgram::Pipe(), true)) {
     outcome.reason = transfer.name + ": " + SystemReason();
