@@ -6,6 +6,7 @@
 #include "door/terminal/send_file_with_program.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <poll.h>
@@ -273,8 +274,11 @@ TEST_F(SendFileTest, ALostCarrierStopsTheProgramAndEndsTheRunThroughTheExit) {
   EndsTheRunWithTheProgramGone([] {}, [this] { line.SetCarrier(false); }, "Carrier Dropped...");
 }
 
+// To the task, as the program's other threads block the signal.
 TEST_F(SendFileTest, AHangupSignalStopsTheProgramAndEndsTheRunThroughTheExit) {
-  EndsTheRunWithTheProgramGone([] {}, [] { raise(SIGHUP); }, "Carrier Dropped...");
+  const pthread_t task = pthread_self();
+  EndsTheRunWithTheProgramGone([] {}, [task] { pthread_kill(task, SIGHUP); },
+                               "Carrier Dropped...");
 }
 
 // The key comes a second into the transfer (the program has long started by
