@@ -204,6 +204,23 @@ class SendFileTest : public KitTest {
     ExpectEndedThroughTheExitWithTheProgramGone(code);
     EXPECT_TRUE(ScreenContains(shown)) << ScreenText();
   }
+  // A host line on COM1 as a drop file hands one over.
+  void OpenCallersLine(const std::string& value, bool socket) {
+    const LineSetting setting = ReadLineSetting(value, "test line");
+    ASSERT_EQ(setting.error, "");
+    StartDropFileLine(1, setting, socket, "test line");
+    ASSERT_EQ(SerialPlatformError(1), "");
+    DoorInfo.BaudRate = 115200;
+    DoorInfo.ComPortName = "COM1:";
+    DoorInfo.ComPortNumber = 1;
+    DoorInfo.DataBits = 8;
+    OpenComPort();
+  }
+  void CloseCallersLine() {
+    int16_t port = 1, status = 0;
+    ComClose(port, status);
+    RemoveComPort(1);
+  }
   std::thread watcher_;
 };
 
@@ -303,6 +320,29 @@ TEST_F(SendFileTest, TheKeyboardTimeOutStopsTheProgramAndEndsTheRunThroughTheExi
   EndsTheRunWithTheProgramGone([] { ClockSet("12:00:00*400"); }, [] {}, KeyboardExpiredText);
 }
 
+// A caller who takes nothing: once the line and the driver are full, the
+// program's pipe is not read, so the program waits on it (here it never gets
+// to the end of its 50 MB) until the sysop's send-back stops it.
+TEST_F(SendFileTest, AProgramWaitsOnItsPipeWhileTheCallerTakesNothing) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+  OpenCallersLine(ptsname(master), false);
+  SetRunEndHandler(&RecordingExit);
+  KeyboardPushAt(ClockAbsoluteSeconds() + 1, std::string("\0\x42", 2));
+  const int code = RunUntilEnd([] {
+    SendFileWithProgram({"sh", "-c", "echo $$ > PID; head -c 50000000 /dev/zero; echo > DONE"},
+                        "TAGS.TXT");
+  });
+  watchedPid = WaitForPidFile("PID");
+  CloseCallersLine();
+  close(master);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(exitsRun.load(), 1);
+  EXPECT_GT(watchedPid.load(), 0);
+  EXPECT_FALSE(Runs(watchedPid.load()));
+  EXPECT_FALSE(std::filesystem::exists("DONE"));
+}
+
 // sz sends to rz over a pty, the caller's line in UTF-8 (which binary must
 // turn off), and over a telnet socket to a client that keeps to NVT until
 // binary is agreed: the file arrives byte for byte.
@@ -313,23 +353,6 @@ class SendFileWithSzTest : public SendFileTest {
     if (system("command -v sz >/dev/null 2>&1 && command -v rz >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "sz and rz (lrzsz) are not installed: the transfer with the real "
                       "programs is not tested";
-  }
-  // The caller's line on COM1 as a drop file hands one over.
-  void OpenCallersLine(const std::string& value, bool socket) {
-    const LineSetting setting = ReadLineSetting(value, "test line");
-    ASSERT_EQ(setting.error, "");
-    StartDropFileLine(1, setting, socket, "test line");
-    ASSERT_EQ(SerialPlatformError(1), "");
-    DoorInfo.BaudRate = 115200;
-    DoorInfo.ComPortName = "COM1:";
-    DoorInfo.ComPortNumber = 1;
-    DoorInfo.DataBits = 8;
-    OpenComPort();
-  }
-  void CloseCallersLine() {
-    int16_t port = 1, status = 0;
-    ComClose(port, status);
-    RemoveComPort(1);
   }
   void ExpectReceived(const SendFileOutcome& outcome, int rzStatus, const std::string& bytes) {
     EXPECT_EQ(outcome.end, SendFileEnd::Sent) << outcome.reason;
