@@ -22,9 +22,9 @@ struct SendFileOutcome {
 // log, line by line, without control bytes. The local console shows the
 // progress and nothing of the transfer's bytes. The sysop's keys act, the
 // keyboard time-out counts from the caller's last byte or the last he took,
-// and the time limit
-// holds: a key or a limit that ends the run, and a lost carrier, stop the
-// program (and what it started) before the run ends as it always does.
+// and the time limit holds: a key or a limit that ends the run, and a lost
+// carrier, stop the program (and what it started) before the run ends as it
+// always does.
 // Returns when the program has ended: Sent when it ended with status 0;
 // NotStarted when it could not start, or for a local caller.
 SendFileOutcome SendFileWithProgram(const std::vector<std::string>& command,
