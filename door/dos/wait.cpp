@@ -39,10 +39,19 @@ struct Lent {
   int count = 0;
 };
 
-// Polls the wake event, the keys and the lent descriptors; true when one of
-// them was ready.
-bool PollEvents(int timeoutMs, bool keys, Lent& lent) {
-  pollfd fds[2 + kLentMost];
+// Descriptors of the waiting loop's own (a child program's pipes).
+struct Extra {
+  pollfd* fds = nullptr;
+  int count = 0;
+};
+constexpr int kExtraMost = 8;
+// A frozen clock gives a child's pipes this much real time before it moves on.
+constexpr int kFrozenPipeWaitMs = 50;
+
+// Polls the wake event, the keys, the lent descriptors and the extra ones;
+// true when one of them was ready.
+bool PollEvents(int timeoutMs, bool keys, Lent& lent, Extra extra = {}) {
+  pollfd fds[2 + kLentMost + kExtraMost];
   int count = 0;
   int wakeFd = MachineWakeFd();
   if (wakeFd >= 0) fds[count++] = {wakeFd, POLLIN, 0};
@@ -50,9 +59,13 @@ bool PollEvents(int timeoutMs, bool keys, Lent& lent) {
   if (keyFd >= 0) fds[count++] = {keyFd, POLLIN, 0};
   const int lentAt = count;
   for (int i = 0; i < lent.count; ++i) fds[count++] = lent.fds[i];
+  const int extraAt = count;
+  for (int i = 0; i < extra.count && i < kExtraMost; ++i) fds[count++] = extra.fds[i];
   int ready = poll(fds, count, timeoutMs);
   if (ready < 0) return errno == EINTR;  // a signal: look again
   for (int i = 0; i < lent.count; ++i) lent.fds[i].revents = fds[lentAt + i].revents;
+  for (int i = 0; i < extra.count && i < kExtraMost; ++i)
+    extra.fds[i].revents = ready > 0 ? fds[extraAt + i].revents : 0;
   if (ready == 0) return false;
   if (wakeFd >= 0 && fds[0].revents) ClearMachineWake();
   return true;
@@ -60,10 +73,16 @@ bool PollEvents(int timeoutMs, bool keys, Lent& lent) {
 
 // The wait proper, between the halt and the wake; the lent descriptors' revents
 // are left in lent.
-void WaitHalted(double absoluteDeadline, bool keys, bool queued, Lent& lent) {
+void WaitHalted(double absoluteDeadline, bool keys, bool queued, Lent& lent, Extra extra) {
   ConsoleRefresh();
   if (queued && KeyboardKeyWaiting()) return;
   double moment = NextMoment(absoluteDeadline, keys);
+  if (ClockIsFrozen() && extra.count > 0) {
+    // A pipe that has news is progress, not a loop that wakes itself.
+    PollEvents(kFrozenPipeWaitMs, keys, lent, extra);
+    for (int i = 0; i < extra.count; ++i)
+      if (extra.fds[i].revents) return;
+  }
   if (ClockIsFrozen()) {
     // A wake returns at once, but only once at one moment: a loop whose own
     // polling raises the wake again (a modem-status read does) must still see
@@ -77,18 +96,19 @@ void WaitHalted(double absoluteDeadline, bool keys, bool queued, Lent& lent) {
     if (moment > now) ClockAdvance(moment - now);
     return;
   }
-  PollEvents(TimeoutMilliseconds(moment), keys, lent);
+  PollEvents(TimeoutMilliseconds(moment), keys, lent, extra);
 }
 
 // keys: the console's key descriptor wakes the wait (and timed keys end it);
 // queued: a key already waiting returns at once. Output the lines have
 // gathered goes at the halt, before the door sleeps; a line lent to the wait
 // has its keys read at the wake, before the wait returns.
-void Wait(double absoluteDeadline, bool keys, bool queued) {
+void Wait(double absoluteDeadline, bool keys, bool queued, Extra extra = {}) {
   Lent lent;
   lent.count = MachineHalting(lent.fds, kLentMost);
   for (int i = 0; i < lent.count; ++i) lent.fds[i].revents = 0;
-  WaitHalted(absoluteDeadline, keys, queued, lent);
+  for (int i = 0; i < extra.count; ++i) extra.fds[i].revents = 0;
+  WaitHalted(absoluteDeadline, keys, queued, lent, extra);
   MachineWoke(lent.fds, lent.count);
 }
 
@@ -99,3 +119,7 @@ void WaitForEvent(double absoluteDeadline) { Wait(absoluteDeadline, true, true);
 void WaitForLineEvent(double absoluteDeadline) { Wait(absoluteDeadline, false, false); }
 
 void WaitForOutputEvent(double absoluteDeadline) { Wait(absoluteDeadline, true, false); }
+
+void WaitForOutputEventOr(double absoluteDeadline, pollfd* extra, int count) {
+  Wait(absoluteDeadline, true, false, Extra{extra, count < kExtraMost ? count : kExtraMost});
+}

@@ -2,6 +2,8 @@
 // (a byte, a drained transmitter, a carrier change) or a clock deadline.
 #pragma once
 
+#include <poll.h>
+
 // Blocks until something can have changed, or the door clock reaches the
 // absolute door second deadline (ClockAbsoluteSeconds); redraws the console first.
 // A deadline <= 0 means no deadline.
@@ -19,3 +21,8 @@ void WaitForLineEvent(double absoluteDeadline);
 // newly typed at the console (the sysop's keys act on a stalled run), but not
 // for keys already queued, which stay for the next input.
 void WaitForOutputEvent(double absoluteDeadline);
+
+// WaitForOutputEvent that also ends when one of the loop's own descriptors is
+// ready (a child program's pipes, at most 8), their revents set. With a frozen
+// test clock the descriptors get a moment of real time before the clock moves.
+void WaitForOutputEventOr(double absoluteDeadline, pollfd* extra, int count);

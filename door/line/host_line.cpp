@@ -125,6 +125,28 @@ void HostLine::SetUtf8(bool on) {
   filters_.SetUtf8(on);
 }
 
+// What the letter filter held was the caller's before the switch: it goes to
+// the UART as it is, and nothing stays held.
+void HostLine::SetBinary(bool on) {
+  std::lock_guard<std::mutex> reading(readMutex_);
+  std::string released, negotiation;
+  {
+    InterruptsOff off;
+    negotiation = filters_.SetBinary(on, released);
+  }
+  heldUntil_.reset();
+  Deliver(released, negotiation);
+  if (negotiation.empty()) return;
+  // The task, not the I/O thread, queued the negotiation: the thread is woken
+  // to write it.
+  LineEngine::Wake wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake = AskLineWork();
+  }
+  Post(wake);
+}
+
 void HostLine::DropSequenceTail(const SequenceTail& tail) {
   std::lock_guard<std::mutex> reading(readMutex_);
   filters_.DropSequenceTail(tail);

@@ -97,6 +97,10 @@ class HostLine : public SerialLine {
   void SetUtf8(bool on);
   // The rest of the charset answer in progress is not keys (see SequenceTail).
   void DropSequenceTail(const SequenceTail& tail);
+  // Bytes carried as they are both ways, or the line's settings again
+  // (LineFilters::SetBinary); the telnet negotiation goes out ahead of what
+  // is sent after. Call without the interrupt lock held.
+  void SetBinary(bool on);
 
  private:
   void StartThread();

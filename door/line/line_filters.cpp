@@ -9,9 +9,20 @@ void LineFilters::SetUtf8(bool on) {
   letters_ = Utf8LetterInput{};
 }
 
+std::string LineFilters::SetBinary(bool on, std::string& released) {
+  if (on == binary_) return std::string();
+  letters_.Release(released);
+  utf8_ = Utf8Input{};
+  letters_ = Utf8LetterInput{};
+  binary_ = on;
+  if (!options_.telnet) return std::string();
+  return on ? telnet_.BeginBinary() : telnet_.EndBinary();
+}
+
 size_t LineFilters::Convert(uint8_t byte, uint8_t* out) const {
   uint8_t glyph[3];
-  const size_t length = options_.utf8 ? Utf8FromCp437(byte, glyph) : (glyph[0] = byte, 1);
+  const size_t length =
+      options_.utf8 && !binary_ ? Utf8FromCp437(byte, glyph) : (glyph[0] = byte, 1);
   if (!options_.telnet) {
     for (size_t i = 0; i < length; ++i) out[i] = glyph[i];
     return length;
@@ -26,7 +37,7 @@ void LineFilters::Input(const uint8_t* bytes, size_t size, std::string& data,
                         std::string& replies) {
   const size_t before = data.size();
   Decode(bytes, size, data, replies);
-  if (!tail_.Inside()) return;
+  if (binary_ || !tail_.Inside()) return;
   size_t kept = before;
   for (size_t at = before; at < data.size(); ++at)
     if (!tail_.Inside() || !tail_.Take(static_cast<uint8_t>(data[at]))) data[kept++] = data[at];
@@ -41,7 +52,9 @@ void LineFilters::Decode(const uint8_t* bytes, size_t size, std::string& data,
   } else {
     keys_.assign(reinterpret_cast<const char*>(bytes), size);
   }
-  if (options_.utf8) {
+  if (binary_) {
+    data += keys_;
+  } else if (options_.utf8) {
     for (char key : keys_) utf8_.Take(static_cast<uint8_t>(key), data);
   } else {
     for (char key : keys_) letters_.Take(static_cast<uint8_t>(key), data);

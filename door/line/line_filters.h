@@ -34,6 +34,13 @@ class LineFilters {
   bool Telnet() const { return options_.telnet; }
   // The caller's terminal was found to draw UTF-8 (or not) after the line opened.
   void SetUtf8(bool on);
+  // Binary: the bytes go as they are both ways (a file transfer), with no UTF-8
+  // conversion, no letter held and no probe's tail dropped; on a telnet line
+  // 0xFF is still doubled and the caller's commands still taken out. Off again,
+  // the line's own settings stand. What the filters held goes into released as
+  // the bytes it is; the result is the telnet negotiation to send.
+  std::string SetBinary(bool on, std::string& released);
+  bool Binary() const { return binary_; }
   // The rest of a sequence the charset probe saw begun is dropped from the
   // keys that follow, up to its end.
   void DropSequenceTail(const SequenceTail& tail) { tail_ = tail; }
@@ -55,7 +62,7 @@ class LineFilters {
   // Bytes wait after the last Input for the next (on a CP437 line only, see
   // kHoldTime; on a UTF-8 line a cut sequence waits for the next byte whenever
   // it comes, as nothing there counts byte for byte).
-  bool Holding() const { return !options_.utf8 && letters_.Holding(); }
+  bool Holding() const { return !binary_ && !options_.utf8 && letters_.Holding(); }
   // What waits is given up into data as the bytes it is: its time ran out.
   void ReleaseHeld(std::string& data) { letters_.Release(data); }
 
@@ -66,6 +73,7 @@ class LineFilters {
   void Decode(const uint8_t* bytes, size_t size, std::string& data, std::string& replies);
 
   LineOptions options_;
+  bool binary_ = false;
   TelnetInput telnet_;
   Utf8Input utf8_;
   Utf8LetterInput letters_;

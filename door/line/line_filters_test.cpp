@@ -268,3 +268,123 @@ TEST(LineSetting, ReadsTheKindOfLineAndWhyASettingCannotBeUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  return bytes;
+}
+
+std::string Doubled(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) out += c == '\xFF' ? std::string("\xFF\xFF") : std::string(1, c);
+  return out;
+}
+
+// A file transfer's bytes on every kind of line: as they are both ways, a CR's
+// NUL or LF kept, a UTF-8 letter not taken as one; telnet still doubles 0xFF
+// and takes the caller's commands out. Off again, the line is as before.
+TEST(LineBinary, CarriesEveryByteAsItIsAndGivesTheSettingsBack) {
+  const std::string bytes = AllBytes() + std::string("\r\0\r\n\xC3\xA9\xC3", 7);
+  for (const LineOptions& options : {LineOptions{}, kTelnet, kUtf8, kBoth}) {
+    const std::string trace = std::string(options.telnet ? "telnet" : "raw") +
+                              (options.utf8 ? ",utf8" : "");
+    LineFilters filters(options);
+    std::string released;
+    filters.SetBinary(true, released);
+    EXPECT_TRUE(filters.Binary());
+    std::string out;
+    for (char c : bytes) {
+      uint8_t carried[LineFilters::kMaxOutput];
+      out.append(reinterpret_cast<const char*>(carried),
+                 filters.Output(static_cast<uint8_t>(c), carried));
+    }
+    EXPECT_EQ(out, options.telnet ? Doubled(bytes) : bytes) << trace;
+    // In pieces, as reads cut it; on telnet a NOP and a window size in between.
+    std::string input = options.telnet ? Doubled(bytes) : bytes;
+    if (options.telnet)
+      input.insert(100, std::string("\xFF\xF1\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0", 11));
+    std::string keys, replies;
+    for (size_t at = 0; at < input.size(); at += 7) {
+      const std::string part = input.substr(at, 7);
+      filters.Input(reinterpret_cast<const uint8_t*>(part.data()), part.size(), keys, replies);
+    }
+    EXPECT_EQ(keys, bytes) << trace;
+    EXPECT_FALSE(filters.Holding()) << trace;
+    released.clear();
+    filters.SetBinary(false, released);
+    EXPECT_FALSE(filters.Binary());
+    uint8_t carried[LineFilters::kMaxOutput];
+    EXPECT_EQ(filters.Output(0xDB, carried), options.utf8 ? 3u : 1u) << trace;
+    keys.clear();
+    const std::string letter = "\xC3\xA9";
+    filters.Input(reinterpret_cast<const uint8_t*>(letter.data()), 2, keys, replies);
+    EXPECT_EQ(keys, "\x82") << trace;  // é as CP437 again
+  }
+}
+
+TEST(LineBinary, WhatTheLetterFilterHeldIsReleasedAtTheSwitch) {
+  LineFilters filters;
+  std::string keys, replies, released;
+  const std::string lead = "\xC3";
+  filters.Input(reinterpret_cast<const uint8_t*>(lead.data()), 1, keys, replies);
+  ASSERT_TRUE(filters.Holding());
+  filters.SetBinary(true, released);
+  EXPECT_EQ(released, "\xC3");
+  EXPECT_FALSE(filters.Holding());
+}
+
+// Binary transmission is asked for both ways for the transfer and given back
+// after, only where the door asked for it; the peer's answers to the asks are
+// not answered again.
+TEST(LineBinary, TelnetAsksForBinaryBothWaysAndGivesBackOnlyWhatItAsked) {
+  struct Case {
+    std::string before;          // the peer's asks before the transfer
+    std::string beforeReplies;   // the door's answers to them
+    std::string asked;           // the door's asks at the transfer
+    std::string answers;         // the peer's answers to those
+    std::string answerReplies;   // the door's replies to the answers
+    std::string given;           // what the door gives back at the end
+  };
+  const std::string iac = "\xFF";
+  const std::string willBin = iac + "\xFB" + std::string(1, '\0');
+  const std::string wontBin = iac + "\xFC" + std::string(1, '\0');
+  const std::string doBin = iac + "\xFD" + std::string(1, '\0');
+  const std::string dontBin = iac + "\xFE" + std::string(1, '\0');
+  const Case cases[] = {
+      {"", "", willBin + doBin, doBin + willBin, "", wontBin + dontBin},
+      // a client that refuses both: nothing to give back
+      {"", "", willBin + doBin, dontBin + wontBin, "", ""},
+      // a client in binary already: nothing asked, nothing taken from it
+      {doBin + willBin, willBin + doBin, "", "", "", ""},
+      // one side binary already: only the other asked and given back
+      {willBin, doBin, willBin, doBin, "", wontBin},
+  };
+  for (const Case& c : cases) {
+    LineFilters filters(kTelnet);
+    std::string keys, replies, released;
+    filters.Input(reinterpret_cast<const uint8_t*>(c.before.data()), c.before.size(), keys,
+                  replies);
+    EXPECT_EQ(replies, c.beforeReplies);
+    EXPECT_EQ(filters.SetBinary(true, released), c.asked);
+    replies.clear();
+    filters.Input(reinterpret_cast<const uint8_t*>(c.answers.data()), c.answers.size(), keys,
+                  replies);
+    EXPECT_EQ(replies, c.answerReplies);
+    EXPECT_EQ(filters.SetBinary(false, released), c.given);
+    // The peer's acknowledgements of the end get no answer either.
+    replies.clear();
+    std::string acks;
+    if (c.given.find(wontBin) != std::string::npos) acks += dontBin;
+    if (c.given.find(dontBin) != std::string::npos) acks += wontBin;
+    filters.Input(reinterpret_cast<const uint8_t*>(acks.data()), acks.size(), keys, replies);
+    EXPECT_EQ(replies, "");
+    EXPECT_EQ(keys, "");
+  }
+  std::string released;
+  EXPECT_EQ(LineFilters(kUtf8).SetBinary(true, released), "");
+}
+
+}  // namespace

@@ -25,9 +25,11 @@ std::string lineErrors[2];
 // The lines the platform opened, told when the program ends; the machine is
 // told of each, for the task's halts.
 std::vector<SerialLine*> lines;
+SerialLine* portLines[2] = {};
 
 void InstallLine(int port, std::unique_ptr<SerialLine> line) {
   lines.push_back(line.get());
+  portLines[port - 1] = line.get();
   AddHaltingLine(line.get());
   InstallComPort(port, line.release());
 }
@@ -102,6 +104,11 @@ bool SerialPortBringsCaller(int port) {
   if (port != 1 && port != 2) return false;
   const LineKind kind = settings[port - 1].kind;
   return kind == LineKind::Listener || kind == LineKind::Connection;
+}
+
+void SetPortBinary(int port, bool on) {
+  if (port != 1 && port != 2) return;
+  if (auto* host = dynamic_cast<HostLine*>(portLines[port - 1])) host->SetBinary(on);
 }
 
 std::string SerialPlatformError(int port) {

@@ -31,6 +31,11 @@ void NoDropFileLine(int port, const std::string& reason);
 // ("listen:", "connect:"), whether or not it could: the call is on that port
 // whatever a drop file says, and a line that failed is the start's failure.
 bool SerialPortBringsCaller(int port);
+// A file transfer's length: port 1 or 2's host line carries the bytes as they
+// are both ways (no charset conversion, no letter held; on a telnet line 0xFF
+// still doubled, the caller's commands taken out, binary transmission asked
+// for); off puts the line's settings back. A port without a host line: nothing.
+void SetPortBinary(int port, bool on);
 // Why port 1 or 2 has no line ("" when it has one), to show beside the driver's
 // "Error -1 opening comm port".
 std::string SerialPlatformError(int port);

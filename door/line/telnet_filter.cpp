@@ -25,8 +25,48 @@ std::string TelnetInput::Offer() {
   return offer;
 }
 
+// Taken as on when asked, as Offer does: the peer's agreement needs no answer,
+// and its refusal turns the side off again without one (it answers our ask).
+std::string TelnetInput::BeginBinary() {
+  std::string asked;
+  askedOurs_ = awaitOurs_ = !ours_[Binary];
+  askedTheirs_ = awaitTheirs_ = !theirs_[Binary];
+  if (askedOurs_) {
+    ours_[Binary] = true;
+    Reply(asked, Will, Binary);
+  }
+  if (askedTheirs_) {
+    theirs_[Binary] = true;
+    Reply(asked, Do, Binary);
+  }
+  return asked;
+}
+
+std::string TelnetInput::EndBinary() {
+  std::string given;
+  if (askedOurs_ && ours_[Binary]) {
+    ours_[Binary] = false;
+    Reply(given, Wont, Binary);
+  }
+  if (askedTheirs_ && theirs_[Binary]) {
+    theirs_[Binary] = false;
+    Reply(given, Dont, Binary);
+  }
+  askedOurs_ = askedTheirs_ = awaitOurs_ = awaitTheirs_ = false;
+  return given;
+}
+
 // Answers only a change of state, so two sides never answer each other forever.
 void TelnetInput::Negotiate(uint8_t command, uint8_t option, std::string& replies) {
+  if (option == Binary) {
+    bool& awaited = command == Do || command == Dont ? awaitOurs_ : awaitTheirs_;
+    const bool answer = awaited;
+    awaited = false;
+    if (answer && (command == Dont || command == Wont)) {
+      (command == Dont ? ours_ : theirs_)[Binary] = false;
+      return;
+    }
+  }
   switch (command) {
     case Do:
       if (ours_[option]) return;

@@ -26,6 +26,12 @@ class TelnetInput {
   // Takes one byte off the line: a data byte goes to data, an answer the peer
   // must get goes to replies (to be sent as they are, not escaped again).
   void Take(uint8_t byte, std::string& data, std::string& replies);
+  // Binary transmission both ways for a file transfer: asks for each side that
+  // is not binary yet (WILL and DO TRANSMIT-BINARY), so that a client in NVT
+  // mode neither drops the NUL after a CR nor adds one; EndBinary gives back
+  // only what BeginBinary asked for. Each returns what to send.
+  std::string BeginBinary();
+  std::string EndBinary();
 
  private:
   enum class State { Data, Command, Option, Sub, SubCommand };
@@ -36,6 +42,8 @@ class TelnetInput {
   std::array<bool, 256> ours_{};     // options the door has on
   std::array<bool, 256> theirs_{};   // options the peer has on
   std::array<bool, 256> refused_{};  // options already refused once
+  bool askedOurs_ = false, askedTheirs_ = false;  // binary asked for by BeginBinary
+  bool awaitOurs_ = false, awaitTheirs_ = false;  // and the peer's answer not in yet
 };
 
 // One byte for the caller as the line carries it: 0xFF becomes IAC IAC.

@@ -26,11 +26,15 @@ const char* const DoorSettingsHelp =
     "  --clock               a test clock: [YYYY-MM-DDT]HH:MM:SS[*N] (DOOR_CLOCK)\n"
     "  --lock-wait           how long a store file another node has locked is\n"
     "                        waited for, in milliseconds (default 500; more on NFS)\n"
-    "                        (DOOR_LOCK_WAIT)\n";
+    "                        (DOOR_LOCK_WAIT)\n"
+    "  --download            the program that sends a caller the entries he tagged,\n"
+    "                        with its words, the file's path added last (sz, from\n"
+    "                        lrzsz, for ZMODEM); not set: no download is offered\n"
+    "                        (DOOR_DOWNLOAD)\n";
 
 namespace {
 
-enum class Setting { Com1, Com2, Console, Printer, Clock, LockWait };
+enum class Setting { Com1, Com2, Console, Printer, Clock, LockWait, Download };
 
 struct SettingName {
   Setting setting;
@@ -42,6 +46,7 @@ constexpr SettingName SettingNames[] = {
     {Setting::Com1, "--com1", "DOOR_COM1"},       {Setting::Com2, "--com2", "DOOR_COM2"},
     {Setting::Console, "--console", "DOOR_CONSOLE"}, {Setting::Printer, "--lpt1", "DOOR_LPT1"},
     {Setting::Clock, "--clock", "DOOR_CLOCK"},       {Setting::LockWait, "--lock-wait", "DOOR_LOCK_WAIT"},
+    {Setting::Download, "--download", "DOOR_DOWNLOAD"},
 };
 constexpr size_t SettingCount = sizeof SettingNames / sizeof SettingNames[0];
 
@@ -97,6 +102,13 @@ bool TakeSetting(const SettingName& name, const std::string& value, bool option,
       settings.lockWait = ReadLockWaitSetting(value, source);
       if (option && !settings.lockWait.error.empty()) {
         error = settings.lockWait.error;
+        return false;
+      }
+      return true;
+    case Setting::Download:
+      settings.download = ReadDownloadSetting(value, source);
+      if (option && !settings.download.error.empty()) {
+        error = settings.download.error;
         return false;
       }
       return true;

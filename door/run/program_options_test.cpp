@@ -117,6 +117,7 @@ TEST(ProgramOptions, SettingsComeFromOptionsOrTheEnvironmentAndAnOptionWins) {
     double clockSpeed;
     bool lockWaitGiven;
     int lockWait;
+    std::vector<std::string> download = {};
   };
   const Case cases[] = {
       {{"NODE1.CFG"}, {}, 1, LineKind::None, "", "", false, false, LineKind::None,
@@ -126,15 +127,17 @@ TEST(ProgramOptions, SettingsComeFromOptionsOrTheEnvironmentAndAnOptionWins) {
        ConsoleChoice::None, "", false, 1, false, 0},
       {{"NODE1.CFG"},
        {{"DOOR_COM1", "fd:5,utf8"}, {"DOOR_CONSOLE", "tty"}, {"DOOR_LPT1", "|lpr"},
-        {"DOOR_CLOCK", "09:00:00*20"}, {"DOOR_COM2", "/dev/ttyS1"}, {"DOOR_LOCK_WAIT", "95000"}},
+        {"DOOR_CLOCK", "09:00:00*20"}, {"DOOR_COM2", "/dev/ttyS1"}, {"DOOR_LOCK_WAIT", "95000"},
+        {"DOOR_DOWNLOAD", " sz  -b "}},
        1, LineKind::Descriptor, "fd:5", "DOOR_COM1=fd:5,utf8", true, false, LineKind::Path,
-       ConsoleChoice::Tty, "|lpr", true, 20, true, 95000},
+       ConsoleChoice::Tty, "|lpr", true, 20, true, 95000, {"sz", "-b"}},
       {{"--com1=connect:2323", "--lpt1=LPT1.OUT", "--clock=10:00:00*3", "--com2", "listen:2324",
-        "--lock-wait=0", "NODE1.CFG"},
+        "--lock-wait=0", "--download", "/opt/lrzsz/sz --escape", "NODE1.CFG"},
        {{"DOOR_COM1", "stdio"}, {"DOOR_LPT1", "|lp"}, {"DOOR_CLOCK", "09:00:00"},
-        {"DOOR_CONSOLE", "none"}, {"DOOR_LOCK_WAIT", "95000"}},
-       7, LineKind::Connection, "connect:2323", "--com1 connect:2323", false, false,
-       LineKind::Listener, ConsoleChoice::None, "LPT1.OUT", true, 3, true, 0},
+        {"DOOR_CONSOLE", "none"}, {"DOOR_LOCK_WAIT", "95000"}, {"DOOR_DOWNLOAD", "sz"}},
+       9, LineKind::Connection, "connect:2323", "--com1 connect:2323", false, false,
+       LineKind::Listener, ConsoleChoice::None, "LPT1.OUT", true, 3, true, 0,
+       {"/opt/lrzsz/sz", "--escape"}},
       {{"--lock-wait", "600000", "NODE1.CFG"}, {{"DOOR_LOCK_WAIT", "x"}}, 3, LineKind::None, "",
        "", false, false, LineKind::None, ConsoleChoice::Default, "", false, 1, true, 600000},
       // An empty variable is one not set; the last of an option given twice wins.
@@ -165,6 +168,8 @@ TEST(ProgramOptions, SettingsComeFromOptionsOrTheEnvironmentAndAnOptionWins) {
     EXPECT_EQ(s.lockWait.given, c.lockWaitGiven) << trace;
     EXPECT_EQ(s.lockWait.milliseconds, c.lockWait) << trace;
     EXPECT_EQ(s.lockWait.error, "") << trace;
+    EXPECT_EQ(s.download.command, c.download) << trace;
+    EXPECT_EQ(s.download.error, "") << trace;
   }
   EXPECT_EQ(Start({"--com1", "fd:7"}, {}).settings.com1.descriptor, 7);
 }
@@ -177,7 +182,8 @@ TEST(ProgramOptions, AnUnreadableSettingFromTheEnvironmentGoesDownWithItsReason)
                                                 {"DOOR_COM2", "fd:x"},
                                                 {"DOOR_CONSOLE", "both"},
                                                 {"DOOR_CLOCK", "noon"},
-                                                {"DOOR_LOCK_WAIT", "90s"}});
+                                                {"DOOR_LOCK_WAIT", "90s"},
+                                                {"DOOR_DOWNLOAD", "sz\t-b"}});
   ASSERT_TRUE(started.goesOn);
   const DoorSettings& s = started.settings;
   EXPECT_EQ(s.com1.kind, LineKind::Stdio);
@@ -188,6 +194,10 @@ TEST(ProgramOptions, AnUnreadableSettingFromTheEnvironmentGoesDownWithItsReason)
   EXPECT_FALSE(s.clock.valid);
   EXPECT_FALSE(s.lockWait.given);
   EXPECT_EQ(s.lockWait.error, "DOOR_LOCK_WAIT=90s: it must be milliseconds from 0 to 600000");
+  EXPECT_TRUE(s.download.command.empty());
+  EXPECT_EQ(s.download.error, "DOOR_DOWNLOAD=sz^I-b: a control byte is not a program's word");
+  EXPECT_EQ(Start({}, {{"DOOR_DOWNLOAD", "  "}}).settings.download.error,
+            "DOOR_DOWNLOAD=  : no program named");
 }
 
 TEST(ProgramOptions, AnUnknownOptionOrAValueThatCannotBeReadIsRefusedWithTheUsage) {
@@ -216,6 +226,9 @@ TEST(ProgramOptions, AnUnknownOptionOrAValueThatCannotBeReadIsRefusedWithTheUsag
       {{"--lock-wait", "99999999999"},
        "--lock-wait 99999999999: it must be milliseconds from 0 to 600000"},
       {{"--lock-wait=+5"}, "--lock-wait +5: it must be milliseconds from 0 to 600000"},
+      {{"--download"}, "option --download needs a value"},
+      {{"--download", "  "}, "--download   : no program named"},
+      {{"--download=sz\x1b[2J"}, "--download sz^[[2J: a control byte is not a program's word"},
       {{"--com1", "stdio,\x1b[2J"},
        "--com1 stdio,^[[2J: unknown line setting \"^[[2J\" (telnet, raw, utf8 or auto)"},
   };

@@ -9,6 +9,8 @@ RunEndHandler installed = nullptr;
 
 void SetRunEndHandler(RunEndHandler handler) { installed = handler; }
 
+RunEndHandler InstalledRunEndHandler() { return installed; }
+
 void EndDoorRun() {
   if (installed) installed();  // the run's exit ends the program itself
   DosTerminate(0);
