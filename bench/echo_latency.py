@@ -6,7 +6,11 @@ The door runs head-less with the caller on a raw pty. The caller picks item 4
 numbered line prompts, one key at a time, each time waiting for the echo of
 that key before the next. Beside it, cat echoes on a raw pty of its own, and
 the two are timed in turn, key by key in the same loop, so both see the same
-load on the machine. The message is not saved (Q at the end).
+load on the machine. Typed 0.2 s apart, each of the two keys comes after its
+own 0.2 s of quiet: cat's key timed right after the door's would find the
+CPUs and the pty's kernel worker that the door's key had just woken still
+awake, and measure a warm round trip against the door's cold one. The message
+is not saved (Q at the end).
 
 Wake-ups per key: the times each thread was run (schedstat) over a line's
 keys, divided by the keys, for the door and for cat; --threads prints the
@@ -93,8 +97,8 @@ class Wakes:
 
 def echoes(keys, pause=0.0, wakes=None):
     """(door round trips, cat round trips), taken in turn; pause seconds of
-    quiet before each key (a caller typing, not a paste). wakes (a Wakes) is
-    given the wake-ups of the keys."""
+    quiet before each key, the door's and cat's (a caller typing, not a
+    paste). wakes (a Wakes) is given the wake-ups of the keys."""
     keys = min(keys, LINE * LINES)
     work = benchlib.make_store(remote_speed=38400)
     door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
@@ -118,6 +122,8 @@ def echoes(keys, pause=0.0, wakes=None):
                 if pause:
                     door.pump(pause)
                 door_times.append(round_trip(door.caller_master, door.caller_bytes))
+                if pause:
+                    door.pump(pause)
                 cat_times.append(cat.round_trip())
             if wakes is not None:
                 wakes.add(count, door_before, thread_runs(door.pid), cat.runs() - cat_before)
@@ -141,7 +147,7 @@ def echoes(keys, pause=0.0, wakes=None):
     return door_times, cat_times
 
 
-PAUSE = 0.2  # seconds between keys for the typing rows: longer than two ticks
+PAUSE = 0.2  # seconds of quiet before each key of the typing rows: longer than two ticks
 
 
 def wake_rows(wakes, what, threads):
@@ -190,7 +196,11 @@ def main():
     parser.add_argument("--threads", action="store_true", help="wake-ups per thread too")
     args = parser.parse_args()
     benchlib.check_program()
-    benchlib.print_table(figures(args.keys, args.paused_keys, args.threads))
+    before = " ".join(open("/proc/loadavg").read().split()[:3])
+    rows = figures(args.keys, args.paused_keys, args.threads)
+    after = " ".join(open("/proc/loadavg").read().split()[:3])
+    benchlib.print_table(rows, note="program %s; load average %s before, %s after"
+                         % (benchlib.PROGRAM, before, after))
 
 
 if __name__ == "__main__":
