@@ -25,6 +25,10 @@ import time
 import benchlib
 
 CLOCK = "10:00:00*20"  # shortens the welcome and the message screen's pauses
+# Keys typed at a caller's pace run on the real clock's pace: the prompt looks
+# at the clock once each door minute, which at 20 times the pace comes every
+# 3 s, a wake-up for every 7 or 8 keys 0.4 s apart that no caller would see.
+TYPING_CLOCK = "10:00:00"
 KEY = b"X"
 LINE = 70  # keys per message line (the prompt takes 75)
 LINES = 15  # the message's most lines
@@ -95,13 +99,13 @@ class Wakes:
         return sum(self.door.values()) / max(1, self.keys), self.cat / max(1, self.keys)
 
 
-def echoes(keys, pause=0.0, wakes=None):
+def echoes(keys, pause=0.0, wakes=None, clock=CLOCK):
     """(door round trips, cat round trips), taken in turn; pause seconds of
     quiet before each key, the door's and cat's (a caller typing, not a
     paste). wakes (a Wakes) is given the wake-ups of the keys."""
     keys = min(keys, LINE * LINES)
     work = benchlib.make_store(remote_speed=38400)
-    door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
+    door = benchlib.Door(work, console=False, caller=True, clock=clock)
     cat = CatEcho()
     door_times, cat_times = [], []
     try:
@@ -175,7 +179,7 @@ def figures(keys=400, paused_keys=40, threads=False):
     if paused_keys:
         # Keys 0.2 s apart: the door's tick has gone to sleep before each one.
         wakes = Wakes()
-        door, cat = echoes(paused_keys, pause=PAUSE, wakes=wakes)
+        door, cat = echoes(paused_keys, pause=PAUSE, wakes=wakes, clock=TYPING_CLOCK)
         rows += [
             ("key to echo, keys 0.2 s apart: median", "us",
              statistics.median(door) * us, statistics.median(cat) * us,
