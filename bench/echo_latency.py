@@ -6,7 +6,11 @@ The door runs head-less with the caller on a raw pty. The caller picks item 4
 numbered line prompts, one key at a time, each time waiting for the echo of
 that key before the next. Beside it, cat echoes on a raw pty of its own, and
 the two are timed in turn, key by key in the same loop, so both see the same
-load on the machine. The message is not saved (Q at the end).
+load on the machine. Typed 0.2 s apart, each of the two keys comes after its
+own 0.2 s of quiet: cat's key timed right after the door's would find the
+CPUs and the pty's kernel worker that the door's key had just woken still
+awake, and measure a warm round trip against the door's cold one. The message
+is not saved (Q at the end).
 
 Wake-ups per key: the times each thread was run (schedstat) over a line's
 keys, divided by the keys, for the door and for cat; --threads prints the
@@ -21,6 +25,10 @@ import time
 import benchlib
 
 CLOCK = "10:00:00*20"  # shortens the welcome and the message screen's pauses
+# Keys typed at a caller's pace run on the real clock's pace: the prompt looks
+# at the clock once each door minute, which at 20 times the pace comes every
+# 3 s, a wake-up for every 7 or 8 keys 0.4 s apart that no caller would see.
+TYPING_CLOCK = "10:00:00"
 KEY = b"X"
 LINE = 70  # keys per message line (the prompt takes 75)
 LINES = 15  # the message's most lines
@@ -91,13 +99,13 @@ class Wakes:
         return sum(self.door.values()) / max(1, self.keys), self.cat / max(1, self.keys)
 
 
-def echoes(keys, pause=0.0, wakes=None):
+def echoes(keys, pause=0.0, wakes=None, clock=CLOCK):
     """(door round trips, cat round trips), taken in turn; pause seconds of
-    quiet before each key (a caller typing, not a paste). wakes (a Wakes) is
-    given the wake-ups of the keys."""
+    quiet before each key, the door's and cat's (a caller typing, not a
+    paste). wakes (a Wakes) is given the wake-ups of the keys."""
     keys = min(keys, LINE * LINES)
     work = benchlib.make_store(remote_speed=38400)
-    door = benchlib.Door(work, console=False, caller=True, clock=CLOCK)
+    door = benchlib.Door(work, console=False, caller=True, clock=clock)
     cat = CatEcho()
     door_times, cat_times = [], []
     try:
@@ -118,6 +126,8 @@ def echoes(keys, pause=0.0, wakes=None):
                 if pause:
                     door.pump(pause)
                 door_times.append(round_trip(door.caller_master, door.caller_bytes))
+                if pause:
+                    door.pump(pause)
                 cat_times.append(cat.round_trip())
             if wakes is not None:
                 wakes.add(count, door_before, thread_runs(door.pid), cat.runs() - cat_before)
@@ -141,7 +151,7 @@ def echoes(keys, pause=0.0, wakes=None):
     return door_times, cat_times
 
 
-PAUSE = 0.2  # seconds between keys for the typing rows: longer than two ticks
+PAUSE = 0.2  # seconds of quiet before each key of the typing rows: longer than two ticks
 
 
 def wake_rows(wakes, what, threads):
@@ -169,7 +179,7 @@ def figures(keys=400, paused_keys=40, threads=False):
     if paused_keys:
         # Keys 0.2 s apart: the door's tick has gone to sleep before each one.
         wakes = Wakes()
-        door, cat = echoes(paused_keys, pause=PAUSE, wakes=wakes)
+        door, cat = echoes(paused_keys, pause=PAUSE, wakes=wakes, clock=TYPING_CLOCK)
         rows += [
             ("key to echo, keys 0.2 s apart: median", "us",
              statistics.median(door) * us, statistics.median(cat) * us,
@@ -190,7 +200,11 @@ def main():
     parser.add_argument("--threads", action="store_true", help="wake-ups per thread too")
     args = parser.parse_args()
     benchlib.check_program()
-    benchlib.print_table(figures(args.keys, args.paused_keys, args.threads))
+    before = " ".join(open("/proc/loadavg").read().split()[:3])
+    rows = figures(args.keys, args.paused_keys, args.threads)
+    after = " ".join(open("/proc/loadavg").read().split()[:3])
+    benchlib.print_table(rows, note="program %s; load average %s before, %s after"
+                         % (benchlib.PROGRAM, before, after))
 
 
 if __name__ == "__main__":

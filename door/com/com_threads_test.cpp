@@ -104,7 +104,43 @@ class TickClockTest : public ComThreadsTest {
     return done();
   }
 
+  // Period by period until the source sleeps on the quiet line.
+  void TickUntilAsleep() {
+    while (!TickSourceAsleep() && periods < 10) {
+      MoveClock(1);
+      ASSERT_TRUE(WaitFor([&] { return ticksSeen == periods || TickSourceAsleep(); }));
+    }
+    ASSERT_TRUE(TickSourceAsleep());
+  }
+
+  // What the door's task does between the end of a wait and the next, on a
+  // thread of its own; waits: it halts to wait again at the end.
+  template <typename Work>
+  static void AsTaskRun(bool waits, Work work) {
+    std::thread task([&] {
+      MachineWoke(nullptr, 0);
+      work();
+      if (waits) {
+        pollfd lent[2];
+        MachineHalting(lent, 2);
+      }
+    });
+    task.join();
+  }
+
   static inline std::atomic<std::chrono::steady_clock::time_point> clockNow{};
+};
+
+// Hears the machine's ticks as a line does (a lent line gives its lease back
+// after two ticks of a task that runs without waiting).
+struct TickHearingLine : SerialLine {
+  void Attach(UartLineEvents*) override {}
+  bool Send(uint8_t) override { return true; }
+  void Configure(uint16_t, uint8_t) override {}
+  void SetModemOutputs(uint8_t) override {}
+  uint8_t ModemInputs() override { return 0; }
+  void Ticked() override { ++ticks; }
+  std::atomic<int> ticks{0};
 };
 
 TEST_F(TickClockTest, TicksWhileAPortIsOpenAndStopsAfterTheLastClose) {
@@ -159,6 +195,69 @@ TEST_F(TickClockTest, SleepsOnAQuietLineAndCatchesUpAtTheNextChange) {
   int16_t port = 1, status = 99;
   ComClose(port, status);
   EXPECT_EQ(ticksSeen, periods) << "no tick beyond those due";
+}
+
+// The door's round: a key arrives while the source sleeps, and the task reads
+// it, echoes it and waits again. The source sleeps on (unless the task took a
+// tick's length for it), and the ticks it slept through are all delivered at
+// the next change from elsewhere, as after any sleep.
+TEST_F(TickClockTest, TicksSleptThroughStayOwedAcrossAKeyTheTaskAnswers) {
+  SetUpAndOpen();
+  TickUntilAsleep();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    MoveClock(7);
+    std::string echoed;
+    bool withinATick = false;
+    AsTaskRun(true, [&] {
+      const auto start = std::chrono::steady_clock::now();
+      line.Type("k");
+      echoed = ReadAll();
+      Write(echoed);
+      withinATick = std::chrono::steady_clock::now() - start < TickPeriod;
+    });
+    EXPECT_EQ(echoed, "k");
+    EXPECT_EQ(line.TakeSent(), "k");
+    if (withinATick) {
+      EXPECT_TRUE(TickSourceAsleep()) << "a key answered within a tick";
+    }
+    EXPECT_LT(ticksSeen, periods);
+  }
+  line.Type("j");  // the caller's next key, read by another thread
+  ASSERT_TRUE(WaitFor([] { return !TickSourceAsleep(); }));
+  MoveClock(1);
+  ASSERT_TRUE(WaitFor([&] { return ticksSeen == periods; })) << ticksSeen << " of " << periods;
+  EXPECT_EQ(ReadAll(), "j");
+  int16_t port = 1, status = 99;
+  ComClose(port, status);
+  EXPECT_EQ(ticksSeen, periods) << "no tick beyond those due";
+}
+
+// A task that changes a device and runs on without waiting is woken for by
+// the source's timer a tick later, and ticked from then on: the ticks due are
+// delivered, the watchdog sees a carrier drop whose interrupt never came, and
+// the lines hear the ticks of the running task.
+TEST_F(TickClockTest, ATaskThatRunsOnWithoutWaitingIsTickedAndWatched) {
+  SetUpAndOpen();
+  TickHearingLine hearing;
+  AddHaltingLine(&hearing);
+  TickUntilAsleep();
+  MoveClock(5);
+  line.HoldInterrupts(true);
+  AsTaskRun(false, [&] { line.SetCarrier(false); });  // and the task runs on
+  EXPECT_EQ(Carrier(), 1) << "no tick has run the watchdog yet";
+  ASSERT_TRUE(WaitFor([] { return !TickSourceAsleep(); })) << "the timer wakes the source";
+  const int heard = hearing.ticks;
+  MoveClock(1);
+  ASSERT_TRUE(WaitFor([&] { return ticksSeen == periods; })) << ticksSeen << " of " << periods;
+  EXPECT_TRUE(WaitFor([] { return Carrier() == 0; })) << "the watchdog's pass";
+  MoveClock(1);
+  ASSERT_TRUE(WaitFor([&] { return ticksSeen == periods; }));
+  EXPECT_GE(hearing.ticks - heard, 2) << "the lines hear the running task's ticks";
+  line.HoldInterrupts(false);
+  RemoveHaltingLine(&hearing);
+  int16_t port = 1, status = 99;
+  ComClose(port, status);
 }
 
 TEST_F(ComThreadsTest, SwitchedOffSourceNeverStarts) {

@@ -112,12 +112,6 @@ bool ParseSetting(const std::string& text, double& moment, double& speed) {
   return true;
 }
 
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
-
 }  // namespace
 
 bool ClockSet(const std::string& setting) {
@@ -174,10 +168,17 @@ double ClockSeconds() {
   return second >= SecondsPerDay ? 0 : second;
 }
 
+// Asked before every look for a key (the status rows follow the minute), so
+// made without a formatter.
 std::string ClockTimeText() {
-  int second = static_cast<int>(ClockSeconds());
-  return TwoDigits(second / 3600) + ":" + TwoDigits(second / 60 % 60) + ":" +
-         TwoDigits(second % 60);
+  const int second = static_cast<int>(ClockSeconds());  // 0 to 86399
+  const int parts[] = {second / 3600, second / 60 % 60, second % 60};
+  std::string text = "00:00:00";
+  for (int i = 0; i < 3; ++i) {
+    text[3 * i] = static_cast<char>('0' + parts[i] / 10);
+    text[3 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+  }
+  return text;
 }
 
 std::string ClockDateText() {

@@ -12,13 +12,28 @@
 // byte in or out, a modem line) wakes it at once, so the watchdog is never
 // further behind a change than while ticking.
 //
+// Except one the task makes while it runs between two waits (the key it read
+// from a lent line, its echo): what the task changes it handles itself, and
+// most often it waits again at once. Such a change arms the sleeping thread's
+// timer (a timerfd) for a tick's length instead of waking it, and the task's
+// next wait disarms it: a key answered within a tick costs the thread nothing,
+// and its ticks stay owed to the next change that wakes it. A task that runs
+// on for a tick without waiting (a listing, a search) is woken for by the
+// timer, and from then on is ticked, watched and given back the lines' leases
+// as after any change. The thread sleeps on that timer, which every other
+// wake fires at once.
+//
 // Its state is on the heap and never freed, and the thread is never joined at
 // exit: the process may end while a tick is being delivered.
 #include "door/machine/tick_source.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -45,12 +60,25 @@ struct TickSource {
   std::thread thread;
   TickClockNow clock = nullptr;  // a test's clock; nullptr: the steady clock
   Clock::time_point changedAt;   // when the change that woke a sleeping source came
+  // The running generation's timer, which its thread sleeps on for want of
+  // work (-1: none could be made; it sleeps on the variable, and every change
+  // wakes it). The thread closes its own as it leaves.
+  int timer = -1;
+  Clock::time_point armedAt;  // when the task's change that armed the timer came
 };
 
 // Set (sequentially ordered) while the thread sleeps for want of work; a
 // device change that sees it clears it under the mutex and notifies. Read at
 // every device change, so it is a plain global rather than behind Source().
 constinit std::atomic<bool> tickAsleep{false};
+
+// Set (under the mutex) while the timer of the sleeping thread is armed by a
+// change of the running task; read without it by the task's later changes.
+constinit std::atomic<bool> tickArmed{false};
+
+// On the task's thread: it runs between the end of one wait and the halt
+// before the next.
+constinit thread_local bool taskRuns = false;
 
 TickSource& Source() {
   static TickSource* source = new TickSource;
@@ -80,12 +108,47 @@ bool Deliver(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned ge
   return source.generation == generation;
 }
 
+void SetTimer(int timer, std::chrono::nanoseconds after) {
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(after.count() / 1000000000);
+  spec.it_value.tv_nsec = static_cast<long>(after.count() % 1000000000);
+  timerfd_settime(timer, 0, &spec, nullptr);
+}
+
+// Wakes the sleeping thread now; under the mutex.
+void WakeNow(TickSource& source) {
+  tickArmed.store(false);
+  if (source.timer >= 0) SetTimer(source.timer, std::chrono::nanoseconds(1));
+  source.wake.notify_all();
+}
+
+// Waits on the timer until a wake (tickAsleep cleared, or the generation
+// ended), or until the timer the task armed fires while it still runs.
+void SleepOnTimer(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned generation) {
+  const int timer = source.timer;
+  for (;;) {
+    lock.unlock();
+    uint64_t expirations = 0;
+    const ssize_t got = read(timer, &expirations, sizeof expirations);
+    lock.lock();
+    if (!tickAsleep.load() || source.generation != generation) return;
+    if (got > 0 && tickArmed.load()) {  // the task ran on a tick past its change
+      tickArmed.store(false);
+      source.changedAt = source.armedAt;
+      return;
+    }
+    // A signal, or the task disarmed the timer after it fired: asleep still.
+  }
+}
+
 // Sleeps until a device changes (or the generation ends); false when it ended.
 // The ticks owed are counted to the change, not to when this thread runs again.
 bool SleepUntilWork(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned generation) {
   tickAsleep.store(true);
   if (TakeTickActivity())
     source.changedAt = Now(source);
+  else if (source.timer >= 0)
+    SleepOnTimer(source, lock, generation);
   else
     source.wake.wait(lock, [&] { return !tickAsleep.load() || source.generation != generation; });
   tickAsleep.store(false);
@@ -93,7 +156,7 @@ bool SleepUntilWork(TickSource& source, std::unique_lock<std::mutex>& lock, unsi
 }
 
 // started: the time of the start, as if a tick had been due then.
-void TickLoop(unsigned generation, Clock::time_point started) {
+void RunTicks(unsigned generation, Clock::time_point started) {
   TickSource& source = Source();
   std::unique_lock<std::mutex> lock(source.mutex);
   auto last = started;  // when the last tick was due
@@ -121,13 +184,24 @@ void TickLoop(unsigned generation, Clock::time_point started) {
   }
 }
 
+void TickLoop(unsigned generation, Clock::time_point started, int timer) {
+  RunTicks(generation, started);
+  if (timer >= 0) close(timer);
+}
+
+// Under the mutex: the generation's thread is to leave.
+void EndGeneration(TickSource& source) {
+  source.running = false;
+  ++source.generation;
+  WakeNow(source);
+  source.timer = -1;  // the thread closes it
+}
+
 // Ends the running generation. The thread is joined unless this thread could be
 // the one it waits for (it holds the interrupt lock, or it is the tick thread).
 void StopLocked(TickSource& source, std::unique_lock<std::mutex>& lock) {
   if (!source.running) return;
-  source.running = false;
-  ++source.generation;
-  source.wake.notify_all();
+  EndGeneration(source);
   std::thread thread = std::move(source.thread);
   lock.unlock();
   if (InterruptsHeldHere() || thread.get_id() == std::this_thread::get_id())
@@ -141,9 +215,7 @@ void StopAtExit() {
   TickSource& source = Source();
   std::lock_guard<std::mutex> lock(source.mutex);
   if (!source.running) return;
-  source.running = false;
-  ++source.generation;
-  source.wake.notify_all();
+  EndGeneration(source);
   source.thread.detach();
 }
 
@@ -167,7 +239,9 @@ void StartTickSource() {
   }
   SetDeviceChangeWaker(WakeSleepingTick);
   source.running = true;
-  source.thread = std::thread(TickLoop, ++source.generation, Now(source));
+  tickArmed.store(false);
+  source.timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  source.thread = std::thread(TickLoop, ++source.generation, Now(source), source.timer);
 }
 
 void StopTickSource() {
@@ -186,11 +260,32 @@ void RunTimerTick() { DeliverHardwareInterrupt(TimerTickVector); }
 
 void WakeSleepingTick() {
   if (!tickAsleep.load()) return;
+  if (taskRuns && tickArmed.load()) return;  // armed by an earlier change of this run
   TickSource& source = Source();
   std::lock_guard<std::mutex> lock(source.mutex);
-  if (tickAsleep.load()) source.changedAt = Now(source);
+  if (!tickAsleep.load()) return;
+  if (taskRuns && source.timer >= 0) {
+    if (tickArmed.load()) return;
+    tickArmed.store(true);
+    source.armedAt = Now(source);
+    SetTimer(source.timer, TickPeriod);
+    return;
+  }
+  source.changedAt = Now(source);
   tickAsleep.store(false);
-  source.wake.notify_all();
+  WakeNow(source);
+}
+
+void TickSourceTaskRuns() { taskRuns = true; }
+
+void TickSourceTaskWaits() {
+  taskRuns = false;
+  if (!tickArmed.load()) return;
+  TickSource& source = Source();
+  std::lock_guard<std::mutex> lock(source.mutex);
+  if (!tickArmed.load()) return;  // it fired, or another change woke the thread
+  tickArmed.store(false);
+  SetTimer(source.timer, std::chrono::nanoseconds(0));
 }
 
 bool TickSourceAsleep() { return tickAsleep.load(); }

@@ -15,7 +15,14 @@ bool TickSourceRunning();
 
 // A device changed: a source asleep for want of work wakes. The source
 // registers it with the machine (SetDeviceChangeWaker) as it starts.
+// A change the task makes while it runs (after TickSourceTaskRuns) does not
+// wake it at once: it arms the source's timer for a tick's length, which the
+// task's next wait (TickSourceTaskWaits) disarms.
 void WakeSleepingTick();
+// The machine tells the source when the task's wait ends (it runs) and when
+// it halts to wait again, on the task's thread.
+void TickSourceTaskRuns();
+void TickSourceTaskWaits();
 // True while the running source sleeps for want of work.
 bool TickSourceAsleep();
 // Tests: one timer tick (vector 1Ch) at once, as the 18.2 Hz source would.

@@ -15,9 +15,8 @@
 std::string TakeRemoteKey() {
   // The caller's next key waits until he takes the output sent him.
   if (CallerHoldsOutput()) return "";
-  int count = 0;
-  RemoteCharCount(count);
-  if (count <= 0) return "";
+  // The read returns nothing when nothing waits, and drops a line end's tail
+  // itself: a count first would only ask the carrier and the ring again.
   std::string character;
   ReadRemoteChar(character);
   if (character.empty()) return "";

@@ -50,6 +50,29 @@ TEST_F(NextKeyTest, TheCallersDelComesAsBackspace) {
   EXPECT_EQ(TakeRemoteKey(), "");  // nothing waits
 }
 
+// A telnet caller's Enter (CR LF, CR NUL) is one key, its tail dropped also
+// when it comes after the CR was taken.
+TEST_F(NextKeyTest, TheCallersEnterIsOneKey) {
+  struct Case {
+    const char* name;
+    std::string first, later;
+  };
+  const Case cases[] = {
+      {"CR LF", "\r\n", ""},
+      {"CR NUL", std::string("\r\0", 2), ""},
+      {"LF after the CR was taken", "\r", "\n"},
+  };
+  StartRemoteRun();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    line.Type(c.first);
+    EXPECT_EQ(TakeRemoteKey(), "\r");
+    line.Type(c.later + "z");
+    EXPECT_EQ(TakeRemoteKey(), "z");
+    EXPECT_EQ(TakeRemoteKey(), "");
+  }
+}
+
 TEST_F(NextKeyTest, WithNothingTypedItLooksEachClockMinuteAndGivesUpAtTheDeadline) {
   StartLocalRun();
   const double start = ClockAbsoluteSeconds();  // noon
