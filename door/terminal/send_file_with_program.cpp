@@ -7,8 +7,10 @@
 #include "door/terminal/send_file_with_program.h"
 
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -211,6 +213,126 @@ void EndRunWhenDue(Transfer& transfer, double lastCallerByte) {
   }
 }
 
+
+// One pass moves what can move each way; the wait is for whichever side can
+// move next.
+struct Relay {
+  Relay(Transfer& transfer, SendFileOutcome& outcome)
+      : transfer(transfer), outcome(outcome), lastCallerByte(ClockAbsoluteSeconds()) {}
+
+  // True once the program has ended and all it said has left the driver's
+  // ring (the line's filters meet each byte there, and must still be binary).
+  bool Pass() {
+    EndRunWhenDue(transfer, lastCallerByte);
+    FromCaller();
+    ToCaller();
+    TakeErrorOutput();
+    if (!ended && transfer.child.Ended(status)) ended = true;
+    const double now = ClockAbsoluteSeconds();
+    if (progress.Due(now)) progress.Draw(outcome, now);
+    LookAtDriver();
+    return ended && outputEnded && toCaller.empty() && (pending == 0 || driverStatus != 0);
+  }
+
+  void Wait() {
+    pollfd fds[4];
+    int count = 0;
+    ChildProgram& child = transfer.child;
+    if (!toChild.empty() && child.Input() >= 0) fds[count++] = {child.Input(), POLLOUT, 0};
+    if (!outputEnded && toCaller.empty() && HasRoom()) fds[count++] = {child.Output(), POLLIN, 0};
+    if (!errorEnded) fds[count++] = {child.ErrorOutput(), POLLIN, 0};
+    if (!ended && child.EndFd() >= 0) fds[count++] = {child.EndFd(), POLLIN, 0};
+    double deadline = std::min(NextClockMinute(), lastCallerByte + KeyboardTimeoutSeconds);
+    if (progress.Next() > 0) deadline = std::min(deadline, progress.Next());
+    // Without a descriptor for the program's end, its end is looked for.
+    if (!ended && outputEnded && child.EndFd() < 0)
+      deadline = std::min(deadline, ClockAbsoluteSeconds() + 0.05);
+    WaitForOutputEventOr(deadline, fds, count);
+  }
+
+  // The caller's bytes, while the program takes them.
+  void FromCaller() {
+    int16_t port = transfer.port, waiting = 0, status16 = 0;
+    if (toChild.empty() && transfer.child.Input() >= 0) {
+      ComRxCount(port, waiting, status16);
+      if (waiting > 0) {
+        toChild.assign(static_cast<size_t>(waiting), '\0');
+        int16_t moved = 0;
+        ComRead(port, toChild, moved, status16);
+        toChild.resize(static_cast<size_t>(moved));
+        outcome.bytesFromCaller += toChild.size();
+        lastCallerByte = ClockAbsoluteSeconds();
+        progress.Changed();
+      }
+    }
+    if (toChild.empty() || transfer.child.Input() < 0) return;
+    PipeSignalHeld held;
+    const ssize_t put = write(transfer.child.Input(), toChild.data(), toChild.size());
+    if (put > 0) {
+      toChild.erase(0, static_cast<size_t>(put));
+    } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
+      transfer.child.CloseInput();  // it takes no more: what the caller sends is dropped
+      toChild.clear();
+    }
+  }
+
+  // The program's bytes, while the driver has room for them.
+  void ToCaller() {
+    LookAtDriver();
+    if (toCaller.empty() && !outputEnded && HasRoom()) {
+      char chunk[ReadChunk];
+      const size_t room = PieceSize - static_cast<size_t>(pending);
+      const ssize_t got = read(transfer.child.Output(), chunk, std::min(sizeof chunk, room));
+      if (got > 0) {
+        toCaller.assign(chunk, static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        outputEnded = true;
+        transfer.child.CloseOutput();
+      }
+    }
+    if (toCaller.empty()) return;
+    int16_t port = transfer.port, written = 0;
+    NoteOutputQueued();
+    ComWrite(port, toCaller, written);
+    if (written != 0) return;
+    outcome.bytesToCaller += toCaller.size();
+    toCaller.clear();
+    progress.Changed();
+  }
+
+  void TakeErrorOutput() {
+    if (errorEnded) return;
+    char chunk[1024];
+    const ssize_t got = read(transfer.child.ErrorOutput(), chunk, sizeof chunk);
+    if (got > 0) {
+      transfer.TakeErrorOutput(chunk, static_cast<size_t>(got));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      errorEnded = true;
+      transfer.EndErrorLine();
+      transfer.child.CloseErrorOutput();
+    }
+  }
+
+  // A read of the program's output fits the driver's ring (a read of nothing
+  // would look like the output's end).
+  bool HasRoom() const { return pending >= 0 && static_cast<size_t>(pending) < PieceSize; }
+
+  void LookAtDriver() {
+    int16_t port = transfer.port, sent = 0;
+    ComTxStatus(port, sent, pending, driverStatus);
+    NoteTransmit(sent, pending);
+  }
+
+  Transfer& transfer;
+  SendFileOutcome& outcome;
+  Progress progress;
+  double lastCallerByte;
+  std::string toChild, toCaller;  // read, not yet written on
+  bool outputEnded = false, errorEnded = false, ended = false;
+  int status = 0;
+  int16_t pending = 0, driverStatus = 0;  // the driver's send ring at the last look
+};
+
 }  // namespace
 
 SendFileOutcome SendFileWithProgram(const std::vector<std::string>& command,
@@ -230,8 +352,9 @@ SendFileOutcome SendFileWithProgram(const std::vector<std::string>& command,
   transfer.name = Printable(command[0], 60);
   std::vector<std::string> words = command;
   words.push_back(path);
-  // What the kit sent before goes out as the line is now, before it turns binary.
-  WaitOutputDrained();
+  // What the kit sent before meets the line's filters as they are now: the
+  // driver's ring is emptied (or the run's limits end it) before binary.
+  FinishOutput();
   if (!transfer.child.Start(command[0], words, ChildProgram::Pipe(), ChildProgram::Pipe(),
                             ChildProgram::Pipe(), true)) {
     outcome.reason = transfer.name + ": " + SystemReason();
@@ -240,105 +363,10 @@ SendFileOutcome SendFileWithProgram(const std::vector<std::string>& command,
   TransferScope scope(transfer);
   SetPortBinary(transfer.port, true);
   transfer.binary = true;
-  Progress progress;
-
-  std::string toChild, toCaller;  // read, not yet written on
-  bool outputEnded = false, errorEnded = false;
-  int status = 0;
-  bool ended = false;
-  double lastCallerByte = ClockAbsoluteSeconds();
-  for (;;) {
-    EndRunWhenDue(transfer, lastCallerByte);
-    const int16_t port = transfer.port;
-    // The caller's bytes, while the program takes them.
-    if (toChild.empty() && transfer.child.Input() >= 0) {
-      int16_t waiting = 0, status16 = 0;
-      ComRxCount(transfer.port, waiting, status16);
-      if (waiting > 0) {
-        std::string bytes(static_cast<size_t>(waiting), '\0');
-        int16_t moved = 0;
-        int16_t p = port;
-        ComRead(p, bytes, moved, status16);
-        bytes.resize(static_cast<size_t>(moved));
-        toChild = bytes;
-        outcome.bytesFromCaller += bytes.size();
-        lastCallerByte = ClockAbsoluteSeconds();
-        progress.Changed();
-      }
-    }
-    if (!toChild.empty() && transfer.child.Input() >= 0) {
-      PipeSignalHeld held;
-      const ssize_t put = write(transfer.child.Input(), toChild.data(), toChild.size());
-      if (put > 0) {
-        toChild.erase(0, static_cast<size_t>(put));
-      } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
-        transfer.child.CloseInput();  // it takes no more: what the caller sends is dropped
-        toChild.clear();
-      }
-    }
-    // The program's bytes, while the driver has room for them.
-    int16_t sent = 0, pending = 0, txStatus = 0;
-    int16_t p = port;
-    ComTxStatus(p, sent, pending, txStatus);
-    NoteTransmit(sent, pending);
-    if (toCaller.empty() && !outputEnded && pending < PendingLimit) {
-      char chunk[ReadChunk];
-      const ssize_t got = read(transfer.child.Output(), chunk,
-                               std::min(sizeof chunk, PieceSize - static_cast<size_t>(pending)));
-      if (got > 0) {
-        toCaller.assign(chunk, static_cast<size_t>(got));
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        outputEnded = true;
-        transfer.child.CloseOutput();
-      }
-    }
-    if (!toCaller.empty()) {
-      int16_t writeStatus = 0;
-      NoteOutputQueued();
-      ComWrite(p, toCaller, writeStatus);
-      if (writeStatus == 0) {
-        outcome.bytesToCaller += toCaller.size();
-        toCaller.clear();
-        progress.Changed();
-      }
-    }
-    if (!errorEnded) {
-      char chunk[1024];
-      const ssize_t got = read(transfer.child.ErrorOutput(), chunk, sizeof chunk);
-      if (got > 0) {
-        transfer.TakeErrorOutput(chunk, static_cast<size_t>(got));
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        errorEnded = true;
-        transfer.EndErrorLine();
-        transfer.child.CloseErrorOutput();
-      }
-    }
-    if (!ended && transfer.child.Ended(status)) ended = true;
-    const double now = ClockAbsoluteSeconds();
-    if (progress.Due(now)) progress.Draw(outcome, now);
-    // Done: the program ended, all it said has left the driver's ring (the
-    // line's filters meet each byte there, and must still be binary).
-    ComTxStatus(p, sent, pending, txStatus);
-    NoteTransmit(sent, pending);
-    if (ended && outputEnded && toCaller.empty() && (pending == 0 || txStatus != 0)) break;
-
-    // Wait for whichever side can move next.
-    pollfd fds[4];
-    int count = 0;
-    if (!toChild.empty() && transfer.child.Input() >= 0)
-      fds[count++] = {transfer.child.Input(), POLLOUT, 0};
-    if (!outputEnded && toCaller.empty() && pending < PendingLimit)
-      fds[count++] = {transfer.child.Output(), POLLIN, 0};
-    if (!errorEnded) fds[count++] = {transfer.child.ErrorOutput(), POLLIN, 0};
-    if (!ended && transfer.child.EndFd() >= 0) fds[count++] = {transfer.child.EndFd(), POLLIN, 0};
-    double deadline = std::min(NextClockMinute(), lastCallerByte + KeyboardTimeoutSeconds);
-    if (progress.Next() > 0) deadline = std::min(deadline, progress.Next());
-    // Without a descriptor for the program's end, its end is looked for.
-    if (!ended && outputEnded && transfer.child.EndFd() < 0)
-      deadline = std::min(deadline, now + 0.05);
-    WaitForOutputEventOr(deadline, fds, count);
-  }
-  progress.Finish(outcome);
+  Relay relay(transfer, outcome);
+  while (!relay.Pass()) relay.Wait();
+  const int status = relay.status;
+  relay.progress.Finish(outcome);
   transfer.GiveLineBack();
   // What the caller sent after the program's end (a receiver's last "OO") is
   // the transfer's, not keys for the door.

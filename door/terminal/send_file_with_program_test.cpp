@@ -6,13 +6,17 @@
 #include "door/terminal/send_file_with_program.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -63,6 +67,87 @@ pid_t WaitForPidFile(const std::string& name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return -1;
+}
+
+// The caller's telnet client with rz behind it, as an RFC 854 client is: until
+// the door sends binary it takes a CR's NUL out, and until it may send binary
+// itself it sends a CR as CR NUL; it agrees to binary both ways when asked,
+// and doubles 0xFF. Runs until rz ends; rz's status.
+int TelnetClientWithRz(int socket, const std::string& folder) {
+  ChildProgram rz;
+  if (!rz.Start("sh", {"sh", "-c", "cd " + folder + " && exec rz -q"}, ChildProgram::Pipe(),
+                ChildProgram::Pipe(), ChildProgram::Null(), true))
+    return -1;
+  bool doorBinary = false, ourBinary = false, afterCr = false;
+  enum { Data, Command, Option } state = Data;
+  uint8_t command = 0;
+  std::string toRz, toDoor;
+  bool rzOutputEnded = false;
+  while (!rzOutputEnded || !toDoor.empty()) {
+    pollfd fds[3] = {{socket, static_cast<short>(POLLIN | (toDoor.empty() ? 0 : POLLOUT)), 0},
+                     {rz.Output(), static_cast<short>(rzOutputEnded ? 0 : POLLIN), 0},
+                     {rz.Input(), static_cast<short>(toRz.empty() ? 0 : POLLOUT), 0}};
+    if (poll(fds, rz.Input() >= 0 ? 3 : 2, 20000) <= 0) break;
+    char chunk[4096];
+    if (fds[0].revents & POLLIN) {
+      const ssize_t got = read(socket, chunk, sizeof chunk);
+      if (got <= 0) break;
+      for (ssize_t i = 0; i < got; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(chunk[i]);
+        if (state == Command) {
+          if (byte == 255) toRz += '\xFF';  // a doubled 0xFF is one data byte
+          state = byte >= 251 && byte != 255 ? Option : Data;
+          command = byte;
+          continue;
+        }
+        if (state == Option) {
+          state = Data;
+          if (byte == 0 && command == 251 && !doorBinary) {  // WILL BINARY
+            doorBinary = true;
+            toDoor += "\xFF\xFD" + std::string(1, '\0');
+          } else if (byte == 0 && command == 253 && !ourBinary) {  // DO BINARY
+            ourBinary = true;
+            toDoor += "\xFF\xFB" + std::string(1, '\0');
+          } else if (byte == 0 && command == 252) {
+            doorBinary = false;
+          } else if (byte == 0 && command == 254) {
+            ourBinary = false;
+          }
+          continue;
+        }
+        if (byte == 255) {
+          state = Command;
+          continue;
+        }
+        const bool dropped = !doorBinary && afterCr && byte == 0;
+        afterCr = byte == '\r';
+        if (!dropped) toRz += static_cast<char>(byte);
+      }
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      const ssize_t got = read(rz.Output(), chunk, sizeof chunk);
+      if (got <= 0) {
+        rzOutputEnded = true;
+      } else {
+        for (ssize_t i = 0; i < got; ++i) {
+          toDoor += chunk[i];
+          if (chunk[i] == '\xFF') toDoor += '\xFF';
+          if (chunk[i] == '\r' && !ourBinary) toDoor += '\0';
+        }
+      }
+    }
+    if (!toRz.empty() && rz.Input() >= 0) {
+      PipeSignalHeld held;
+      const ssize_t put = write(rz.Input(), toRz.data(), toRz.size());
+      if (put > 0) toRz.erase(0, static_cast<size_t>(put));
+      if (put < 0 && errno != EAGAIN) rz.CloseInput();
+    }
+    if (!toDoor.empty()) {
+      const ssize_t put = send(socket, toDoor.data(), toDoor.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (put > 0) toDoor.erase(0, static_cast<size_t>(put));
+    }
+  }
+  return rz.Wait();
 }
 
 // The run's exit as the run layer installs one: when it runs, is the transfer
@@ -118,6 +203,23 @@ class SendFileTest : public KitTest {
     const int code = RunUntilEnd([] { SendFileWithProgram(Sleeper(), "TAGS.TXT"); });
     ExpectEndedThroughTheExitWithTheProgramGone(code);
     EXPECT_TRUE(ScreenContains(shown)) << ScreenText();
+  }
+  // A host line on COM1 as a drop file hands one over.
+  void OpenCallersLine(const std::string& value, bool socket) {
+    const LineSetting setting = ReadLineSetting(value, "test line");
+    ASSERT_EQ(setting.error, "");
+    StartDropFileLine(1, setting, socket, "test line");
+    ASSERT_EQ(SerialPlatformError(1), "");
+    DoorInfo.BaudRate = 115200;
+    DoorInfo.ComPortName = "COM1:";
+    DoorInfo.ComPortNumber = 1;
+    DoorInfo.DataBits = 8;
+    OpenComPort();
+  }
+  void CloseCallersLine() {
+    int16_t port = 1, status = 0;
+    ComClose(port, status);
+    RemoveComPort(1);
   }
   std::thread watcher_;
 };
@@ -189,8 +291,11 @@ TEST_F(SendFileTest, ALostCarrierStopsTheProgramAndEndsTheRunThroughTheExit) {
   EndsTheRunWithTheProgramGone([] {}, [this] { line.SetCarrier(false); }, "Carrier Dropped...");
 }
 
+// To the task, as the program's other threads block the signal.
 TEST_F(SendFileTest, AHangupSignalStopsTheProgramAndEndsTheRunThroughTheExit) {
-  EndsTheRunWithTheProgramGone([] {}, [] { raise(SIGHUP); }, "Carrier Dropped...");
+  const pthread_t task = pthread_self();
+  EndsTheRunWithTheProgramGone([] {}, [task] { pthread_kill(task, SIGHUP); },
+                               "Carrier Dropped...");
 }
 
 // The key comes a second into the transfer (the program has long started by
@@ -215,25 +320,53 @@ TEST_F(SendFileTest, TheKeyboardTimeOutStopsTheProgramAndEndsTheRunThroughTheExi
   EndsTheRunWithTheProgramGone([] { ClockSet("12:00:00*400"); }, [] {}, KeyboardExpiredText);
 }
 
-// sz sends to rz over a pty, the caller's line in UTF-8 (which binary must
-// turn off): the file arrives byte for byte.
-TEST_F(SendFileTest, SzSendsTheFileToRzOverAPtyByteForByte) {
-  if (system("command -v sz >/dev/null 2>&1 && command -v rz >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "sz and rz (lrzsz) are not installed: the transfer with the real programs "
-                    "is not tested";
+// A caller who takes nothing: once the line and the driver are full, the
+// program's pipe is not read, so the program waits on it (here it never gets
+// to the end of its 50 MB) until the sysop's send-back stops it.
+TEST_F(SendFileTest, AProgramWaitsOnItsPipeWhileTheCallerTakesNothing) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
-  const std::string slave = ptsname(master);
-  const LineSetting setting = ReadLineSetting(slave + ",utf8", "test pty");
-  ASSERT_EQ(setting.error, "");
-  StartDropFileLine(1, setting, false, "test pty");
-  ASSERT_EQ(SerialPlatformError(1), "");
-  DoorInfo.BaudRate = 115200;
-  DoorInfo.ComPortName = "COM1:";
-  DoorInfo.ComPortNumber = 1;
-  DoorInfo.DataBits = 8;
-  OpenComPort();
+  OpenCallersLine(ptsname(master), false);
+  SetRunEndHandler(&RecordingExit);
+  KeyboardPushAt(ClockAbsoluteSeconds() + 1, std::string("\0\x42", 2));
+  const int code = RunUntilEnd([] {
+    SendFileWithProgram({"sh", "-c", "echo $$ > PID; head -c 50000000 /dev/zero; echo > DONE"},
+                        "TAGS.TXT");
+  });
+  watchedPid = WaitForPidFile("PID");
+  CloseCallersLine();
+  close(master);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(exitsRun.load(), 1);
+  EXPECT_GT(watchedPid.load(), 0);
+  EXPECT_FALSE(Runs(watchedPid.load()));
+  EXPECT_FALSE(std::filesystem::exists("DONE"));
+}
 
+// sz sends to rz over a pty, the caller's line in UTF-8 (which binary must
+// turn off), and over a telnet socket to a client that keeps to NVT until
+// binary is agreed: the file arrives byte for byte.
+class SendFileWithSzTest : public SendFileTest {
+ protected:
+  void SetUp() override {
+    SendFileTest::SetUp();
+    if (system("command -v sz >/dev/null 2>&1 && command -v rz >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "sz and rz (lrzsz) are not installed: the transfer with the real "
+                      "programs is not tested";
+  }
+  void ExpectReceived(const SendFileOutcome& outcome, int rzStatus, const std::string& bytes) {
+    EXPECT_EQ(outcome.end, SendFileEnd::Sent) << outcome.reason;
+    EXPECT_EQ(ChildEndText(rzStatus), "ended with status 0");
+    EXPECT_GE(outcome.bytesToCaller, bytes.size());
+    EXPECT_GT(outcome.bytesFromCaller, 0u);
+    EXPECT_TRUE(ReadTestFile("received/TAGS.TXT") == bytes) << "the received file differs";
+  }
+};
+
+TEST_F(SendFileWithSzTest, RzReceivesTheFileOverAPtyByteForByte) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+  OpenCallersLine(std::string(ptsname(master)) + ",utf8", false);
   const std::string bytes = TransferBytes(200000);
   WriteTestFile("TAGS.TXT", bytes);
   std::filesystem::create_directory("received");
@@ -243,15 +376,25 @@ TEST_F(SendFileTest, SzSendsTheFileToRzOverAPtyByteForByte) {
                        ChildProgram::Null(), false));
   const SendFileOutcome outcome = SendFileWithProgram({"sz"}, "TAGS.TXT");
   const int rzStatus = rz.Wait();
-  int16_t port = 1, status = 0;
-  ComClose(port, status);
-  RemoveComPort(1);
+  CloseCallersLine();
   close(master);
-  EXPECT_EQ(outcome.end, SendFileEnd::Sent) << outcome.reason;
-  EXPECT_EQ(ChildEndText(rzStatus), "ended with status 0");
-  EXPECT_GE(outcome.bytesToCaller, bytes.size());
-  EXPECT_GT(outcome.bytesFromCaller, 0u);
-  EXPECT_TRUE(ReadTestFile("received/TAGS.TXT") == bytes) << "the received file differs";
+  ExpectReceived(outcome, rzStatus, bytes);
+}
+
+TEST_F(SendFileWithSzTest, RzReceivesTheFileOverTelnetByteForByte) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  OpenCallersLine("fd:" + std::to_string(fds[0]) + ",telnet,utf8", true);
+  const std::string bytes = TransferBytes(200000);
+  WriteTestFile("TAGS.TXT", bytes);
+  std::filesystem::create_directory("received");
+  int rzStatus = -1;
+  std::thread client([&] { rzStatus = TelnetClientWithRz(fds[1], "received"); });
+  const SendFileOutcome outcome = SendFileWithProgram({"sz"}, "TAGS.TXT");
+  client.join();
+  CloseCallersLine();
+  close(fds[1]);
+  ExpectReceived(outcome, rzStatus, bytes);
 }
 
 }  // namespace
