@@ -321,6 +321,9 @@ struct Relay {
     int16_t port = transfer.port, sent = 0;
     ComTxStatus(port, sent, pending, driverStatus);
     NoteTransmit(sent, pending);
+    // A receiver that streams answers nothing until the file's end: bytes
+    // the caller takes count as his sign of life too.
+    if (sent > 0) lastCallerByte = ClockAbsoluteSeconds();
   }
 
   Transfer& transfer;

@@ -21,9 +21,10 @@ struct SendFileOutcome {
 // line, binary for the transfer's length; its error output goes to the door
 // log, line by line, without control bytes. The local console shows the
 // progress and nothing of the transfer's bytes. The sysop's keys act, the
-// keyboard time-out counts from the caller's last byte, and the time limit
-// holds: a key or a limit that ends the run, and a lost carrier, stop the
-// program (and what it started) before the run ends as it always does.
+// keyboard time-out counts from the caller's last byte or the last he took,
+// and the time limit holds: a key or a limit that ends the run, and a lost
+// carrier, stop the program (and what it started) before the run ends as it
+// always does.
 // Returns when the program has ended: Sent when it ended with status 0;
 // NotStarted when it could not start, or for a local caller.
 SendFileOutcome SendFileWithProgram(const std::vector<std::string>& command,

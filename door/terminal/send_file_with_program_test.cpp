@@ -320,6 +320,22 @@ TEST_F(SendFileTest, TheKeyboardTimeOutStopsTheProgramAndEndsTheRunThroughTheExi
   EndsTheRunWithTheProgramGone([] { ClockSet("12:00:00*400"); }, [] {}, KeyboardExpiredText);
 }
 
+// A receiver answers nothing while the file streams to it: the bytes he
+// takes keep him from the keyboard time-out (two seconds of sending here are
+// more than thirteen minutes of door time).
+TEST_F(SendFileTest, ACallerWhoTakesTheFileWithoutAWordIsNotTimedOut) {
+  StartRemoteRun();
+  SetRunEndHandler(&RecordingExit);
+  ClockSet("12:00:00*400");
+  const std::string script =
+      "i=0; while [ $i -lt 20 ]; do head -c 1000 /dev/zero; sleep 0.1; i=$((i+1)); done";
+  const SendFileOutcome outcome = SendFileWithProgram({"sh", "-c", script}, "TAGS.TXT");
+  EXPECT_EQ(outcome.end, SendFileEnd::Sent) << outcome.reason;
+  EXPECT_EQ(outcome.bytesToCaller, 20000u);
+  EXPECT_EQ(exitsRun.load(), 0);
+  EXPECT_FALSE(ScreenContains(KeyboardExpiredText)) << ScreenText();
+}
+
 // A caller who takes nothing: once the line and the driver are full, the
 // program's pipe is not read, so the program waits on it (here it never gets
 // to the end of its 50 MB) until the sysop's send-back stops it.
