@@ -65,12 +65,14 @@ class Door:
     line (or none). Bytes from both are kept as they come. The caller's line is
     a raw pty named as DOOR_COM1 ("pty"), a pair of pipes on the door's standard
     input and output ("stdio", DOOR_COM1=stdio, head-less only), or a socket
-    pair whose door end is descriptor 3 ("socket", DOOR_COM1=fd:3)."""
+    pair whose door end is descriptor 3 ("socket", DOOR_COM1=fd:3). settings:
+    more of the door's settings (DOOR_DOWNLOAD, say)."""
 
-    def __init__(self, work, console=True, caller=False, clock=None, line="pty"):
+    def __init__(self, work, console=True, caller=False, clock=None, line="pty", settings=None):
         self.work = Path(work)
         env = {k: v for k, v in os.environ.items() if not k.startswith("DOOR_")}
         env["TERM"] = "xterm"
+        env.update(settings or {})
         self.caller_master = self.caller_slave = None
         self.caller_write = None  # where the caller types, when not caller_master
         self.child_fds = {}  # descriptor in the door -> ours to give it

@@ -35,5 +35,5 @@ int main(int argc, char** argv) {
   PcPlatformStart(settings);
   // The words after the options, as the words after the program's name.
   SetDoorCommandLine(argc - firstWord + 1, argv + firstWord - 1);
-  StoreMain();
+  StoreMain(settings.download);
 }

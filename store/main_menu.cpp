@@ -38,7 +38,7 @@ const StoreFunction MainMenuFunctions[8] = {
     QuickList,       // 2
     KeywordSearch,  // 3
     EnterMessage,  // 4
-    PrintMenu,  // 5
+    nullptr,    // 5, the printer menu, run with the download setting
     ShowHelp,   // 6
     QuitStore,  // 7
 };
@@ -61,10 +61,14 @@ void ShowMenuHead() {
   NewLines(1);
 }
 
-void RunChoice(int choice) {
+void RunChoice(int choice, const DownloadSetting& download) {
   // A number outside the menu runs the first item.
   if (choice < 1 || choice > 7) choice = 1;
-  if (MainMenuFunctions[choice] != nullptr) MainMenuFunctions[choice]();
+  if (choice == 5) {
+    PrintMenu(download);
+  } else if (MainMenuFunctions[choice] != nullptr) {
+    MainMenuFunctions[choice]();
+  }
 }
 
 }  // namespace
@@ -79,13 +83,13 @@ int ChooseFromMainMenu() {
   return choice;
 }
 
-int MainMenuOnce() {
+int MainMenuOnce(const DownloadSetting& download) {
   const int choice = ChooseFromMainMenu();
   NewLines(9);
-  RunChoice(choice);
+  RunChoice(choice, download);
   return choice;
 }
 
-void MainMenu() {
-  for (;;) MainMenuOnce();
+void MainMenu(const DownloadSetting& download) {
+  for (;;) MainMenuOnce(download);
 }

@@ -48,7 +48,7 @@ TEST_F(MainMenuTest, NameWithLeadingBlanksIsCentredWithoutThem) {
 TEST_F(MainMenuTest, ShowsSevenItemsUnderTheTitleInBlue) {
   // No key: the menu stands until the keyboard time-out ends the run, since
   // every item now runs a function that draws its own screen.
-  EXPECT_NE(RunUntilEnd(MainMenuOnce), KitReturned);
+  EXPECT_NE(RunUntilEnd([] { MainMenuOnce(); }), KitReturned);
   EXPECT_EQ(ScreenRowTrimmed(4), SeparatorLine);
   EXPECT_EQ(FindOnScreen("Quintaro Main Selection Menu").first, 6);
   for (int slot = 1; slot <= 7; ++slot) {
@@ -104,7 +104,7 @@ TEST_F(MainMenuTest, ChoiceByNumberOrBarRunsItsFunctionOrReturnsToTheMenu) {
 void ExpectQuitAfterKeys(MainMenuTest& test, const std::vector<std::string>& keys) {
   for (const std::string& key : keys) KeyboardPush(key);
   int ends = test.Ends();
-  EXPECT_NE(test.Run(MainMenu), KitReturned);
+  EXPECT_NE(test.Run([] { MainMenu({}); }), KitReturned);
   EXPECT_EQ(test.Ends(), ends + 1);
   // The quit cleared the menu before the door exit; a time-out leaves it standing.
   EXPECT_FALSE(test.Says("Quintaro Main Selection Menu"));
@@ -172,7 +172,7 @@ TEST_F(MainMenuTest, AfterAChatTheWholeMenuScreenComesBack) {
 TEST_F(MainMenuTest, MenuComesBackAfterAStoreFunctionReturns) {
   KeyboardPush("2");  // no quick-list file here: reported, then back to the menu
   KeyboardPush("7");
-  EXPECT_NE(RunUntilEnd(MainMenu), KitReturned);
+  EXPECT_NE(RunUntilEnd([] { MainMenu({}); }), KitReturned);
   // The 7 was read by the menu shown again, whose quit cleared it.
   EXPECT_FALSE(ScreenContains("Quintaro Main Selection Menu"));
   EXPECT_EQ(KeyboardRead(), "");
@@ -193,7 +193,7 @@ TEST_F(MainMenuTest, ItemsOneAndTwoRunTheProductBrowserAndTheQuickList) {
   };
   for (const Case& c : cases) {
     KeyboardPush(c.keys);
-    EXPECT_EQ(RunUntilEnd(MainMenuOnce), KitReturned) << c.keys;
+    EXPECT_EQ(RunUntilEnd([] { MainMenuOnce(); }), KitReturned) << c.keys;
     EXPECT_TRUE(ScreenContains(c.shown)) << c.keys << "\n" << ScreenText();
     EXPECT_FALSE(ScreenContains("Quintaro Main Selection Menu")) << c.keys;
   }

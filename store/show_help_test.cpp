@@ -84,7 +84,7 @@ TEST_F(ShowHelpTest, MainMenuItemSixShowsTheHelp) {
   BuildSeparatorLine();
   KeyboardPush("6");
   AnswerLocally("\r");
-  ASSERT_EQ(RunUntilEnd(MainMenuOnce), KitReturned);
+  ASSERT_EQ(RunUntilEnd([] { MainMenuOnce(); }), KitReturned);
   EXPECT_EQ(ScreenRowTrimmed(1), HelpLine(1));
   EXPECT_EQ(ScreenRowTrimmed(3), HelpLine(3));
   EXPECT_FALSE(ScreenContains("Quintaro Main Selection Menu"));

@@ -1,5 +1,6 @@
-// Start of the store: the kit reads the configuration and the drop file, the
-// store sets its own fields of the door record, clears the node's tag file of an
+// Start of the store: the kit reads the configuration and the drop file (a
+// download setting the environment gave unusable is logged then, once the log
+// knows the node), the store sets its own fields of the door record, clears the node's tag file of an
 // earlier run, proves the catalogue is the one shipped, greets the caller once
 // and runs the main menu until the caller quits.
 #include "store/store_main.h"
@@ -7,6 +8,7 @@
 #include "door/run/configuration_file.h"
 #include "door/run/door_start.h"
 #include "door/terminal/door_info.h"
+#include "door/terminal/door_log.h"
 #include "door/terminal/output.h"
 #include "store/catalog_check.h"
 #include "store/main_menu.h"
@@ -33,8 +35,9 @@ void SetExitLines() {
 
 }  // namespace
 
-void StoreMain() {
+void StoreMain(const DownloadSetting& download) {
   DoorStart();
+  if (!download.error.empty()) LogDoorEvent(download.error + "; no download is offered");
   SetStoreFields();
   ClearScreen();
   CloseConfigurationFile();
@@ -43,5 +46,5 @@ void StoreMain() {
   BuildSeparatorLine();
   CheckCatalogFiles();
   ShowWelcome(5);
-  MainMenu();
+  MainMenu(download);
 }

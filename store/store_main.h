@@ -2,4 +2,7 @@
 // check, the welcome screen and the main menu.
 #pragma once
 
-[[noreturn]] void StoreMain();
+#include "door/dos/download_setting.h"
+
+// download: the transfer program the printer menu may offer (none: no download).
+[[noreturn]] void StoreMain(const DownloadSetting& download);

@@ -57,7 +57,7 @@ class StoreMainTest : public KitTest {
 TEST_F(StoreMainTest, GreetsShowsTheMenuAndQuitsWithTheDropFileWrittenBack) {
   // The key comes after the welcome's pause, when the menu waits for it.
   KeyboardPushAt(ClockAbsoluteSeconds() + 10, "7");
-  EXPECT_NE(RunUntilEnd(StoreMain), KitReturned);
+  EXPECT_NE(RunUntilEnd([] { StoreMain({}); }), KitReturned);
   std::string sent = CallerReceived();
   size_t greeting = sent.find("Good AfterNoon, ANNA BELL");
   size_t menu = sent.find("Quintaro Main Selection Menu");
@@ -81,7 +81,7 @@ TEST_F(StoreMainTest, GreetsShowsTheMenuAndQuitsWithTheDropFileWrittenBack) {
 TEST_F(StoreMainTest, AlteredCatalogueSkipsWelcomeAndMenu) {
   WriteTestFile(QuickListFileName, std::string(std::stol(ExpectedQuickListFileLength) + 1, 'x'));
   KeyboardPush("x");
-  EXPECT_NE(RunUntilEnd(StoreMain), KitReturned);
+  EXPECT_NE(RunUntilEnd([] { StoreMain({}); }), KitReturned);
   std::string sent = CallerReceived();
   EXPECT_NE(sent.find("Some One Has Altered The Data File!"), std::string::npos);
   EXPECT_EQ(sent.find("Good AfterNoon"), std::string::npos);

@@ -7,28 +7,24 @@
 #include "door/terminal/output.h"
 #include "door/terminal/print_centred.h"
 
-namespace {
-
-void ShowStatus(const std::string& text, int colour) {
+void ShowTagFileScreen(const std::string& text, int colour) {
   ClearScreen();
   NewLines(9);
   PrintCentred(text, colour);
 }
 
-}  // namespace
-
 void ShowTagFileMissing(const std::string& text) {
-  ShowStatus(text, 12);
+  ShowTagFileScreen(text, 12);
   Beep();
   Delay(5);
 }
 
 void ShowTagFileStep(const std::string& text) {
-  ShowStatus(text, 10);
+  ShowTagFileScreen(text, 10);
   Delay(3);
 }
 
 void ShowTagFileTrouble(const std::string& error) {
-  ShowStatus(VisibleControlBytes(error), 12);
+  ShowTagFileScreen(VisibleControlBytes(error), 12);
   Delay(3);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+// The screen alone, no pause: for what the caller is to watch next.
+void ShowTagFileScreen(const std::string& text, int colour);
 // No tag file to print or erase: light red, the bell, 5 seconds.
 void ShowTagFileMissing(const std::string& text);
 // The step about to be done: light green, 3 seconds.

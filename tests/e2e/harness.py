@@ -600,17 +600,18 @@ class Door:
                   *[s.fd for s in self.screens() if not s.closed])
 
 
-def spawn_telnet(run, port, caller):
+def spawn_telnet(run, port, caller, options=()):
     """The system's telnet client, connected to the door's port (which may not
     listen yet: the client gives up at once then, and is started again), on a
-    pty whose master is the caller's screen: the run's caller from then on."""
+    pty whose master is the caller's screen: the run's caller from then on.
+    options: the client's own, before the address ("-8", "-E")."""
     import pexpect
 
     if shutil.which("telnet") is None:
         pytest.fail("telnet is not installed (./test installs inetutils-telnet)")
 
     def connected():
-        client = pexpect.spawn("telnet", ["127.0.0.1", str(port)], dimensions=(25, 80),
+        client = pexpect.spawn("telnet", [*options, "127.0.0.1", str(port)], dimensions=(25, 80),
                                env=dict(os.environ, TERM="ansi"))
         if client.expect(["Connected", pexpect.EOF], timeout=WAIT) == 0:
             return client
