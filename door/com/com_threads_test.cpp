@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "door/com/com_test_fixture.h"
+#include "door/machine/tick_source.h"
 
 namespace {
 
@@ -118,11 +119,13 @@ class TickClockTest : public ComThreadsTest {
   template <typename Work>
   static void AsTaskRun(bool waits, Work work) {
     std::thread task([&] {
+      TickSourceTaskRuns();
       MachineWoke(nullptr, 0);
       work();
       if (waits) {
         pollfd lent[2];
         MachineHalting(lent, 2);
+        TickSourceTaskWaits();
       }
     });
     task.join();

@@ -14,6 +14,7 @@
 #include "door/dos/console.h"
 #include "door/dos/keyboard.h"
 #include "door/machine/machine_wake.h"
+#include "door/machine/tick_source.h"
 
 namespace {
 
@@ -106,9 +107,14 @@ void WaitHalted(double absoluteDeadline, bool keys, bool queued, Lent& lent, Ext
 void Wait(double absoluteDeadline, bool keys, bool queued, Extra extra = {}) {
   Lent lent;
   lent.count = MachineHalting(lent.fds, kLentMost);
+  // After the lines' halts (what they wrote is the run's last change) and
+  // before the keys the lent lines read at the wake: a change the task makes
+  // in between does not wake a sleeping tick.
+  TickSourceTaskWaits();
   for (int i = 0; i < lent.count; ++i) lent.fds[i].revents = 0;
   for (int i = 0; i < extra.count; ++i) extra.fds[i].revents = 0;
   WaitHalted(absoluteDeadline, keys, queued, lent, extra);
+  TickSourceTaskRuns();
   MachineWoke(lent.fds, lent.count);
 }
 

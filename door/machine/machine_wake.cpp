@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "door/machine/serial_line.h"
-#include "door/machine/tick_source.h"
 
 namespace {
 
@@ -86,13 +85,10 @@ int MachineHalting(pollfd* lent, int room) {
       line->TaskHalting();
     }
   }
-  // After the lines' halts: what they wrote is the run's last change.
-  TickSourceTaskWaits();
   return static_cast<int>(lentLines.size());
 }
 
 void MachineWoke(const pollfd* lent, int count) {
-  TickSourceTaskRuns();  // before the keys the lent lines read
   taskLooksNext = true;
   const std::vector<SerialLine*>& lentLines = LentLines();
   size_t next = 0;

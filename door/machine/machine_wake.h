@@ -22,9 +22,8 @@ void MachineHalting();
 // MachineWoke hands each its revents (in the same order), and the keys read
 // there reach the UART on the task's thread. A wake raised by the task itself
 // meanwhile is not written: the task looks at the machine after its wait anyway.
-// From MachineWoke to the next MachineHalting the task runs, and the tick
-// source hears of both: a change the task makes then does not wake a sleeping
-// tick (tick_source.h).
+// The task's wait tells the tick source of the same two moments
+// (TickSourceTaskWaits after the halt, TickSourceTaskRuns before the wake).
 int MachineHalting(pollfd* lent, int room);
 void MachineWoke(const pollfd* lent, int count);
 // A timer tick ran: every registered line hears of it (from the tick's thread).

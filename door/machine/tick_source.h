@@ -19,8 +19,8 @@ bool TickSourceRunning();
 // wake it at once: it arms the source's timer for a tick's length, which the
 // task's next wait (TickSourceTaskWaits) disarms.
 void WakeSleepingTick();
-// The machine tells the source when the task's wait ends (it runs) and when
-// it halts to wait again, on the task's thread.
+// The task's wait tells the source when it ends (the task runs) and when
+// the task halts to wait again, on the task's thread.
 void TickSourceTaskRuns();
 void TickSourceTaskWaits();
 // True while the running source sleeps for want of work.
