@@ -112,17 +112,22 @@ TEST(ChildProgram, TheChildGetsDefaultSignalsItsThreeDescriptorsAndASessionOfIts
   pthread_sigmask(SIG_BLOCK, &hangup, &old);
   const int inherited = dup(STDOUT_FILENO);  // no close-on-exec
   int status = 0;
+  // The signals as the program itself has them: the shell execs grep (a mask
+  // and ignored signals pass through exec), since a shell that waits for a
+  // child blocks every signal meanwhile, and a child it forks has its own.
+  const std::string signals = RunScript("exec grep -E '^Sig(Blk|Ign)' /proc/self/status", status);
+  EXPECT_EQ(status, 0);
   const std::string out = RunScript(
-      "grep -E '^Sig(Blk|Ign)' /proc/$$/status; ls /proc/$$/fd | sort -n | tr '\\n' ' ';"
+      "ls /proc/$$/fd | sort -n | tr '\\n' ' ';"
       " echo; ps -o sid= -o pid= -p $$ | awk '{print ($1 == $2)}'",
       status);
   close(inherited);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGPIPE, &before, nullptr);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Mask(out, "SigBlk") & SignalBit(SIGHUP), 0u) << out;
-  EXPECT_EQ(Mask(out, "SigIgn") & SignalBit(SIGPIPE), 0u) << out;
-  EXPECT_NE(out.find("\n0 1 2 \n"), std::string::npos) << out;
+  EXPECT_EQ(Mask(signals, "SigBlk") & SignalBit(SIGHUP), 0u) << signals;
+  EXPECT_EQ(Mask(signals, "SigIgn") & SignalBit(SIGPIPE), 0u) << signals;
+  EXPECT_TRUE(out.starts_with("0 1 2 \n")) << out;
   EXPECT_TRUE(out.ends_with("1\n")) << out;
 }
 
