@@ -4,8 +4,8 @@ and chooses 4, and lrzsz's rz receives on the far end of each kind of line: a
 pty, a listen: socket through the system's telnet client, and standard I/O on
 pipes. The file received is the node's tag file byte for byte, the menu comes
 back, the tag file is unchanged. Then the faults: the caller cancelling, a
-hang-up mid-transfer, a transfer program that is not there, no tag file, and
-the setting off."""
+caller who never answers, a hang-up mid-transfer, a transfer program that is
+not there, no tag file, and the setting off."""
 
 import codecs
 import os
@@ -270,6 +270,27 @@ def test_caller_cancelling_comes_back_to_the_menu(door):
     door.wait_for("Use + and - to move", screen=door.caller)
     logged = downloads_logged(door)
     assert len(logged) == 1 and logged[0].startswith("Download not completed: "), logged
+    assert (door.workdir / "Quintar1.TXT").read_bytes() == crlf(HEADER + MODEM_ENTRY)
+    assert os.listdir(door.workdir.parent / "tmp") == []
+    quit_from_printer_menu(door)  # the door still answers
+
+
+# The caller's terminal shows sz's start and nothing on his side answers: sz
+# gives up after its own time-out (about 30 s; its -t does not shorten the
+# first wait), and the menu comes back.
+def test_caller_who_never_answers_comes_back_to_the_menu_after_the_time_out(door):
+    start_on_pty(door)
+    to_printer_menu(door)
+    mark = choose_download(door)
+    wait_for_transfer_start(door, mark)
+    door.wait_for(NOT_COMPLETED, screen=door.caller, row=10, timeout=90)
+    door.wait_for(NOT_COMPLETED, row=10)
+    door.wait_until(lambda: door.caller.raw.count(PRINTER_TITLE.encode(), mark) == 1,
+                    "the printer menu after the time-out")
+    door.wait_for("Use + and - to move", screen=door.caller)
+    logged = downloads_logged(door)
+    assert len(logged) == 1, logged
+    assert logged[0].startswith("Download not completed: sz ended with status 128"), logged
     assert (door.workdir / "Quintar1.TXT").read_bytes() == crlf(HEADER + MODEM_ENTRY)
     assert os.listdir(door.workdir.parent / "tmp") == []
     quit_from_printer_menu(door)  # the door still answers
