@@ -239,3 +239,22 @@ def assert_cafe_stored_as_cp437(run, store, second_cafe):
     assert b"Message Subject : CAF\x82\r\n" in message, message
     assert b"\r\nUN CAF\x82\r\n" in message, message
     assert b"\xc3" not in message, message
+
+
+# The printer menu's title, and the clock the search-and-print runs keep.
+PRINTER_TITLE = "Quintaro Printer Selection Menu"
+CLOCK = "2026-03-14T09:00:00*10"
+# The tag file's head for the drop file's caller, and the entry a search for
+# MODEM tags first.
+HEADER = tag_head(b"Martin Keele")
+MODEM_ENTRY = [
+    b"<<< Modem 2400 Baud External With MNP 5 >>>",
+    b" ",
+    b"Hayes compatible 2400 bps external modem with MNP 2-5 error",
+    b"correction and data compression.  Front panel status lights,",
+    b"power switch, auto answer and auto dial.  Includes RS-232 cable,",
+    b"power adapter and communications software.",
+    b"",
+    b"Price ................................. $89.00",
+    b" ",
+]

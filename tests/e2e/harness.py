@@ -992,3 +992,34 @@ class TmuxDoor(Door):
         if self.started:
             subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
         super().stop()
+
+
+class Utf8Terminal(XtermScreen):
+    """A UTF-8 caller's terminal that shows what is no UTF-8 (the transfer's
+    start, read before rz takes the line) as a replacement glyph."""
+
+    def __init__(self, name):
+        super().__init__(name, "utf-8")
+        self._decoder = codecs.getincrementaldecoder("utf-8")("replace")
+
+
+class PipeDoor(Door):
+    """The door on standard I/O that are two pipes: the caller reads the door's
+    standard output and types into its standard input."""
+
+    def start_on_pipes(self, env, clock):
+        door_in, self.caller_in = os.pipe()
+        self.caller_out, door_out = os.pipe()
+        self.caller = Screen("caller", "cp437")
+        self.caller.fd = self.caller_out
+        self.launch(clock=clock, env=dict(env, DOOR_COM1="stdio"), stdin=door_in,
+                    stdout=door_out)
+        os.close(door_in)
+        os.close(door_out)
+
+    def types(self, data):
+        os.write(self.caller_in, data)
+
+    def stop(self):
+        super().stop()
+        os.close(self.caller_in)

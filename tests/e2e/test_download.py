@@ -7,17 +7,16 @@ back, the tag file is unchanged. Then the faults: the caller cancelling, a
 caller who never answers, a hang-up mid-transfer, a transfer program that is
 not there, no tag file, and the setting off."""
 
-import codecs
 import os
 import shutil
 import subprocess
 
 import pytest
 
-from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, crlf, drop_file_lines, logged_texts,
-                      name_com1, tag_modem)
-from harness import Door, Screen, XtermScreen, free_port, spawn_telnet, wait_until
-from test_search_print import CLOCK, HEADER, MODEM_ENTRY, PRINTER_TITLE
+from conftest import (AFTER_TAG, CLOCK, HEADER, MENU_PROMPT, MENU_TITLE, MODEM_ENTRY, PRINTER_TITLE,
+                      crlf, drop_file_lines, logged_texts, name_com1, tag_modem)
+from harness import (Door, PipeDoor, Utf8Terminal, XtermScreen, free_port, spawn_telnet,
+                     wait_until)
 
 ITEM_3 = "<3>............. Quit This Menu And Return To The Main Menu   <"
 ITEM_4 = "<4>...... Download Your Tagged Information To Your Computer   <"
@@ -150,15 +149,6 @@ def quit_from_printer_menu(door):
     assert door.wait_exit() == 0
 
 
-class Utf8Terminal(XtermScreen):
-    """A UTF-8 caller's terminal that shows what is no UTF-8 (the transfer's
-    start, read before rz takes the line) as a replacement glyph."""
-
-    def __init__(self, name):
-        super().__init__(name, "utf-8")
-        self._decoder = codecs.getincrementaldecoder("utf-8")("replace")
-
-
 def start_on_pty(door, env=None, options=""):
     """The caller on a pty named in DOOR_COM1 (options after its path), the
     sysop's console beside it."""
@@ -215,34 +205,12 @@ def test_telnet_caller_receives_the_tag_file_with_rz(store_dir, tmp_path, conten
         door.stop()
 
 
-class PipeDoor(Door):
-    """The door on standard I/O that are two pipes: the caller reads the door's
-    standard output and types into its standard input."""
-
-    def start_on_pipes(self, env):
-        door_in, self.caller_in = os.pipe()
-        self.caller_out, door_out = os.pipe()
-        self.caller = Screen("caller", "cp437")
-        self.caller.fd = self.caller_out
-        self.launch(clock=CLOCK, env=dict(env, DOOR_COM1="stdio"), stdin=door_in,
-                    stdout=door_out)
-        os.close(door_in)
-        os.close(door_out)
-
-    def types(self, data):
-        os.write(self.caller_in, data)
-
-    def stop(self):
-        super().stop()
-        os.close(self.caller_in)
-
-
 @pytest.mark.parametrize("contents", CONTENTS)
 def test_stdio_caller_receives_the_tag_file_with_rz(store_dir, tmp_path, contents):
     door = PipeDoor(store_dir, watched="caller")
     try:
         name_com1(door.workdir)
-        door.start_on_pipes(door_environment_for(door))
+        door.start_on_pipes(door_environment_for(door), CLOCK)
         to_printer_menu(door, contents=contents)
         mark = choose_download(door)
         code, said = receive(door, door.caller_out, door.caller_in, tmp_path / "downloads")

@@ -4,30 +4,13 @@ spooler command that fails, and erases it: the same screens on both sides (but
 for the printer's reason, which only the console shows), and the tag file and
 the printed bytes checked byte for byte."""
 
-from conftest import (AFTER_TAG, MENU_PROMPT, MENU_TITLE, SELECTION, TAG_PROMPT, crlf, name_com1,
-                      tag_head)
-
-PRINTER_TITLE = "Quintaro Printer Selection Menu"
-CLOCK = "2026-03-14T09:00:00*10"
+from conftest import (AFTER_TAG, CLOCK, HEADER, MENU_PROMPT, MENU_TITLE, MODEM_ENTRY, PRINTER_TITLE,
+                      SELECTION, TAG_PROMPT, crlf, name_com1)
 
 
 def is_light(cell, colour):
     """A light PC colour on the console: bold on eight colours, or the bright one."""
     return cell.fg == "bright" + colour or (cell.fg == colour and cell.bold)
-
-
-HEADER = tag_head(b"Martin Keele")
-MODEM_ENTRY = [
-    b"<<< Modem 2400 Baud External With MNP 5 >>>",
-    b" ",
-    b"Hayes compatible 2400 bps external modem with MNP 2-5 error",
-    b"correction and data compression.  Front panel status lights,",
-    b"power switch, auto answer and auto dial.  Includes RS-232 cable,",
-    b"power adapter and communications software.",
-    b"",
-    b"Price ................................. $89.00",
-    b" ",
-]
 
 
 def both_show(door, text, row):
