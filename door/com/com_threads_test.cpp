@@ -1,6 +1,9 @@
 // The driver under real concurrency: bytes arriving on another thread while the
 // task reads and writes, with the real 18.2 Hz tick running too; and the tick
 // source's start and stop.
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -13,6 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 
 std::atomic<int> ticksSeen{0};
+std::atomic<pid_t> signalTakenBy{0};
+void RecordSignalTaker(int) { signalTakenBy = gettid(); }
 void CountTick(CpuRegisters&) { ++ticksSeen; }
 
 char Expected(size_t i) { return static_cast<char>(i * 7 % 251); }
@@ -145,6 +150,36 @@ struct TickHearingLine : SerialLine {
   void Ticked() override { ++ticks; }
   std::atomic<int> ticks{0};
 };
+
+// A signal to the process (a hang-up, the console's resize) is the task's,
+// whose wait it wakes, whether the tick runs or sleeps: while the task holds
+// it back, the tick thread leaves it pending, and the task takes it as soon as
+// it lets it in.
+TEST_F(TickClockTest, ASignalToTheProcessIsTheTasksWhileTheTickRunsOrSleeps) {
+  SetUpAndOpen();
+  struct sigaction record {}, before {};
+  record.sa_handler = RecordSignalTaker;
+  sigemptyset(&record.sa_mask);
+  sigaction(SIGUSR1, &record, &before);
+  sigset_t usr1, old;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  for (const bool asleep : {false, true}) {
+    if (asleep) TickUntilAsleep();
+    ASSERT_EQ(TickSourceAsleep(), asleep);
+    pthread_sigmask(SIG_BLOCK, &usr1, &old);
+    signalTakenBy = 0;
+    kill(getpid(), SIGUSR1);
+    // Another thread that took it would run the handler at once.
+    const auto until = std::chrono::steady_clock::now() + 300ms;
+    while (signalTakenBy == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(signalTakenBy.load(), 0) << (asleep ? "asleep" : "ticking");
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);  // pending: delivered here
+    EXPECT_EQ(signalTakenBy.load(), gettid()) << (asleep ? "asleep" : "ticking");
+  }
+  sigaction(SIGUSR1, &before, nullptr);
+}
 
 TEST_F(TickClockTest, TicksWhileAPortIsOpenAndStopsAfterTheLastClose) {
   SetUpAndOpen();

@@ -4,8 +4,6 @@
 
 #include <linux/futex.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -20,6 +18,7 @@
 #include "door/line/host_line_modem.h"
 #include "door/machine/interrupts.h"
 #include "door/machine/machine_wake.h"
+#include "door/machine/signal_free_thread.h"
 
 namespace {
 
@@ -183,12 +182,7 @@ void HostLine::StartThread() {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = true;
   }
-  sigset_t all, old;
-  sigfillset(&all);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
-  pthread_sigmask(SIG_BLOCK, &all, &old);
-  thread_ = std::thread([this] { Run(); });
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  thread_ = StartSignalFreeThread([this] { Run(); });
 }
 
 // Called by the UART's transmitter with the interrupt lock held, so sends never

@@ -40,6 +40,7 @@
 
 #include "door/machine/interrupts.h"
 #include "door/machine/machine_wake.h"
+#include "door/machine/signal_free_thread.h"
 #include "door/machine/pc_hardware.h"
 
 namespace {
@@ -241,7 +242,10 @@ void StartTickSource() {
   source.running = true;
   tickArmed.store(false);
   source.timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-  source.thread = std::thread(TickLoop, ++source.generation, Now(source), source.timer);
+  source.thread = StartSignalFreeThread(
+      [generation = ++source.generation, now = Now(source), timer = source.timer] {
+        TickLoop(generation, now, timer);
+      });
 }
 
 void StopTickSource() {
