@@ -14,7 +14,8 @@ import subprocess
 import pytest
 
 from conftest import (AFTER_TAG, CLOCK, HEADER, MENU_PROMPT, MENU_TITLE, MODEM_ENTRY, PRINTER_TITLE,
-                      crlf, drop_file_lines, logged_texts, name_com1, tag_modem)
+                      assert_drop_file_back, crlf, drop_file_lines, logged_texts, name_com1,
+                      tag_modem)
 from harness import (Door, PipeDoor, Utf8Terminal, XtermScreen, free_port, spawn_telnet,
                      wait_until)
 
@@ -219,6 +220,46 @@ def test_stdio_caller_receives_the_tag_file_with_rz(store_dir, tmp_path, content
         quit_from_printer_menu(door)
     finally:
         door.stop()
+
+
+# The door connects out to the BBS's port and speaks no telnet there (raw, as
+# it comes): rz reads and writes the accepted socket itself.
+@pytest.mark.parametrize("contents", CONTENTS)
+def test_connect_line_caller_receives_the_tag_file_with_rz(bbs, tmp_path, contents):
+    name_com1(bbs.workdir)
+    port = bbs.listen_for_door(XtermScreen("caller", "cp437"))
+    bbs.launch(clock=CLOCK, env=door_environment_for(
+        bbs, {"DOOR_COM1": "connect:127.0.0.1:%d" % port}))
+    bbs.take_door()
+    to_printer_menu(bbs, contents=contents)
+    mark = choose_download(bbs)
+    code, said = receive(bbs, bbs.caller.fd, bbs.caller.fd, tmp_path / "downloads")
+    assert_received_and_menu_back(bbs, tmp_path / "downloads", mark, None, code, said, contents)
+    quit_from_printer_menu(bbs)
+
+
+# README's command lines as printed, with their download setting: rz on the
+# node's pty (Synchronet's standard I/O, Mystic) or on the far end of
+# Synchronet's socket, which keeps the caller's telnet and so is raw.
+@pytest.mark.parametrize("node", [
+    pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
+    pytest.param(("Synchronet", "socket"), id="Synchronet socket"),
+    pytest.param(("Mystic", "standard"), id="Mystic")], indirect=True)
+def test_readme_bbs_caller_receives_the_tag_file_with_rz(node, tmp_path, monkeypatch):
+    tmp = node.workdir.parent / "tmp"  # the BBS's TMPDIR, to see the copy gone
+    tmp.mkdir()
+    monkeypatch.setenv("TMPDIR", str(tmp))
+    # The day of the tag file's head, a minute a second.
+    node.start_call(XtermScreen("caller", "cp437"), clock="2026-03-14T09:00:00*60")
+    before = node.drop_file.read_bytes()
+    to_printer_menu(node)
+    node.wait_for(ITEM_4, row=11)
+    mark = choose_download(node)
+    code, said = receive(node, node.caller.fd, node.caller.fd, tmp_path / "downloads")
+    assert_received_and_menu_back(node, tmp_path / "downloads", mark, None, code, said)
+    node.pause(1.5)  # a minute and a half on the door's clock: the minutes written back go down
+    quit_from_printer_menu(node)
+    assert_drop_file_back(node, before)
 
 
 def wait_for_transfer_start(door, mark):
