@@ -8,7 +8,7 @@ import shutil
 
 import pytest
 
-from harness import BINARY, DATA, Door
+from harness import BINARY, DATA, Door, MysticNode, SynchronetNode
 
 MENU_TITLE = "Quintaro Main Selection Menu"
 MENU_PROMPT = "Use + and - to move"  # drawn last, before the bar: the menu takes keys
@@ -64,6 +64,33 @@ def handed_over(store_dir):
 def bbs(store_dir):
     """The store as a BBS launches it, head-less: its waits read the caller."""
     yield from running(store_dir, watched="caller")
+
+
+README_NODES = {"Synchronet": SynchronetNode, "Mystic": MysticNode}
+
+
+@pytest.fixture
+def node(request, tmp_path):
+    """Node 1 of the BBS README sets up, as the test's parameter names it:
+    (BBS, how its call comes, and what else that BBS's node takes)."""
+    bbs, *how = request.param
+    made = README_NODES[bbs](tmp_path / "machine", *how)
+    yield made
+    made.stop()
+
+
+def assert_drop_file_back(node, before):
+    """DOOR32.SYS as the BBS wrote it; DOOR.SYS with the minutes left written
+    back and every other line, and its line ends, as the BBS wrote them."""
+    after = node.drop_file.read_bytes()
+    if node.drop_file.name == "DOOR32.SYS":
+        assert after == before
+        return
+    lines, old = after.split(b"\n"), before.split(b"\n")
+    assert len(lines) == len(old) == 53 and lines[-1] == b"" and b"\r" not in after, after
+    assert lines[:17] + lines[19:] == old[:17] + old[19:]
+    minutes = int(lines[18])
+    assert minutes < int(old[18]) and int(lines[17]) == 60 * minutes, lines[17:19]
 
 
 DOOR_LOG = "QUINTARO.LOG"

@@ -743,8 +743,9 @@ def mystic_door_sys():
 class ReadmeNode(Door):
     """Node 1 of a BBS set up as README says: the store's folder (the run's
     working directory) a copy of the shipped files, its configuration file as
-    printed. The BBS starts the door for a call (start_call); the caller's line
-    and the hang-up are the BBS's own. Waits read the caller."""
+    printed. The BBS starts the door for a call (start_call, on the door's
+    clock given: a minute a second unless told); the caller's line and the
+    hang-up are the BBS's own. Waits read the caller."""
 
     def __init__(self, machine, title):
         self.machine = machine
@@ -823,20 +824,20 @@ class SynchronetNode(ReadmeNode):
             return ["/bin/sh", "-c", line]
         return line.split(" ")
 
-    def start_call(self, caller):
+    def start_call(self, caller, clock=CALL_CLOCK):
         cwd = installed(self.settings["Start-up Directory"], self.machine)
         if self.io == "standard":
             self.drop_file.write_bytes(synchronet_door_sys(
                 self.NODE_DIRECTORY, self.settings["BBS Drop File Type"]))
             slave = self.caller_on_a_pty(caller)
             self.launch(command=self.argv({}), cwd=cwd, head_less=False, stdin=slave,
-                            stdout=slave, terminal=0, clock=CALL_CLOCK)
+                            stdout=slave, terminal=0, clock=clock)
             self.let_go(slave, caller)
             return
         handle = self.caller_socket(caller)
         self.drop_file.write_bytes(synchronet_door32_sys(handle))
         self.launch(command=self.argv({"H": str(handle)}), cwd=cwd, head_less=False,
-                        pass_fds=(handle,), clock=CALL_CLOCK)
+                        pass_fds=(handle,), clock=clock)
         self.let_go(handle, caller)
 
     def hang_up(self):
@@ -864,14 +865,14 @@ class MysticNode(ReadmeNode):
         (machine / "mystic" / "temp1").mkdir(parents=True)
         self.drop_file = self.configuration_file(self.TEMPORARY_FOLDER + "DOOR.SYS")
 
-    def start_call(self, caller):
+    def start_call(self, caller, clock=CALL_CLOCK):
         self.drop_file.write_bytes(mystic_door_sys())
         folder = installed(self.TEMPORARY_FOLDER, self.machine)
         line = installed(percent_codes(self.data, {"3": "1", "N": "1", "P": folder}), self.machine)
         slave = self.caller_on_a_pty(caller)
         self.launch(command=["/bin/sh", "-c", line], cwd=self.machine / "mystic",
                         head_less=False, stdin=slave, stdout=slave, stderr=slave, terminal=0,
-                        clock=CALL_CLOCK)
+                        clock=clock)
         self.let_go(slave, caller)
 
     def hang_up(self):

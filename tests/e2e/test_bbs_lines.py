@@ -14,10 +14,10 @@ import socket
 import pytest
 
 from conftest import (BANNER, GOODBYE, ITEM_1, MENU_PROMPT, MENU_TITLE,
-                      assert_cafe_stored_as_cp437, drop_file_lines, logged_texts, name_com1,
-                      use_help_and_quit, write_door32)
-from harness import (DATA, ECHO, IAC, SGA, WAIT, WILL, MysticNode, Screen, SynchronetNode,
-                     TelnetScreen, XtermScreen, bar_on, free_port, spawn_telnet)
+                      assert_cafe_stored_as_cp437, assert_drop_file_back, drop_file_lines,
+                      logged_texts, name_com1, use_help_and_quit, write_door32)
+from harness import (DATA, ECHO, IAC, SGA, WAIT, WILL, Screen, TelnetScreen, XtermScreen, bar_on,
+                     free_port, spawn_telnet)
 
 
 def after_mark(raw, mark, *texts):
@@ -207,31 +207,6 @@ def test_listener_waiting_for_a_caller_ends_on_a_termination_signal(bbs):
 
 
 HANG_UP_LOGGED = "Carrier lost: the run ends"
-README_NODES = {"Synchronet": SynchronetNode, "Mystic": MysticNode}
-
-
-@pytest.fixture
-def node(request, tmp_path):
-    bbs, *how = request.param
-    made = README_NODES[bbs](tmp_path / "machine", *how)
-    yield made
-    made.stop()
-
-
-def assert_drop_file_back(node, before):
-    """DOOR32.SYS as the BBS wrote it; DOOR.SYS with the minutes left written
-    back and every other line, and its line ends, as the BBS wrote them."""
-    after = node.drop_file.read_bytes()
-    if node.drop_file.name == "DOOR32.SYS":
-        assert after == before
-        return
-    lines, old = after.split(b"\n"), before.split(b"\n")
-    assert len(lines) == len(old) == 53 and lines[-1] == b"" and b"\r" not in after, after
-    assert lines[:17] + lines[19:] == old[:17] + old[19:]
-    minutes = int(lines[18])
-    assert minutes < int(old[18]) and int(lines[17]) == 60 * minutes, lines[17:19]
-
-
 CALLS = [pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
          pytest.param(("Synchronet", "standard", "GAP (original) DOOR.SYS (31 lines)"),
                       id="Synchronet standard I/O, 31-line DOOR.SYS"),

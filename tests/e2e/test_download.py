@@ -8,13 +8,17 @@ caller who never answers, a hang-up mid-transfer, a transfer program that is
 not there, no tag file, and the setting off."""
 
 import os
+import select
 import shutil
+import socket
 import subprocess
+import threading
 
 import pytest
 
 from conftest import (AFTER_TAG, CLOCK, HEADER, MENU_PROMPT, MENU_TITLE, MODEM_ENTRY, PRINTER_TITLE,
-                      crlf, drop_file_lines, logged_texts, name_com1, tag_modem)
+                      assert_drop_file_back, crlf, drop_file_lines, logged_texts, name_com1,
+                      tag_modem)
 from harness import (Door, PipeDoor, Utf8Terminal, XtermScreen, free_port, spawn_telnet,
                      wait_until)
 
@@ -219,6 +223,94 @@ def test_stdio_caller_receives_the_tag_file_with_rz(store_dir, tmp_path, content
         quit_from_printer_menu(door)
     finally:
         door.stop()
+
+
+def relay(first, second):
+    """Copies bytes each way between two sockets, in a thread, until either
+    closes; then closes both."""
+    def copy():
+        try:
+            while True:
+                for source in select.select([first, second], [], [])[0]:
+                    data = source.recv(65536)
+                    if not data:
+                        return
+                    (second if source is first else first).sendall(data)
+        except OSError:
+            pass
+        finally:
+            first.close()
+            second.close()
+    threading.Thread(target=copy, daemon=True).start()
+
+
+def door_connection(run, line_options):
+    """The door started on DOOR_COM1=connect: to a port of the test's; the
+    connection it makes, accepted."""
+    with socket.socket() as listening:
+        listening.bind(("127.0.0.1", 0))
+        listening.listen(1)
+        run.launch(clock=CLOCK, env=door_environment_for(run, {
+            "DOOR_COM1": "connect:127.0.0.1:%d%s" % (listening.getsockname()[1], line_options)}))
+        run.wait_until(lambda: select.select([listening], [], [], 0)[0], "the door's connection")
+        return listening.accept()[0]
+
+
+# The door connects out to the BBS's port. Raw (as it comes), rz reads and
+# writes the accepted socket itself; with telnet, the system's telnet client
+# is the caller, joined to the door's connection by a relay in between.
+@pytest.mark.parametrize("contents", CONTENTS)
+@pytest.mark.parametrize("line_options", ["", ",telnet"], ids=["raw", "telnet"])
+def test_connect_line_caller_receives_the_tag_file_with_rz(bbs, tmp_path, contents,
+                                                           line_options):
+    name_com1(bbs.workdir)
+    door_side = door_connection(bbs, line_options)
+    client = None
+    if line_options:
+        with socket.socket() as front:
+            front.bind(("127.0.0.1", 0))
+            front.listen(1)
+            client = spawn_telnet(bbs, front.getsockname()[1], XtermScreen("caller", "cp437"),
+                                  options=("-8", "-E"))
+            relay(door_side, front.accept()[0])
+    else:
+        bbs.caller = XtermScreen("caller", "cp437")
+        bbs.caller.fd = door_side.detach()
+    try:
+        to_printer_menu(bbs, contents=contents)
+        mark = choose_download(bbs)
+        code, said = receive(bbs, bbs.caller.fd, bbs.caller.fd, tmp_path / "downloads")
+        assert_received_and_menu_back(bbs, tmp_path / "downloads", mark, None, code, said,
+                                      contents)
+        quit_from_printer_menu(bbs)
+    finally:
+        if client is not None:
+            bbs.caller.fd = None  # the client's, closed with it
+            client.close(force=True)
+
+
+# README's command lines as printed, with their download setting: rz on the
+# node's pty (Synchronet's standard I/O, Mystic) or on the far end of
+# Synchronet's socket, which keeps the caller's telnet and so is raw.
+@pytest.mark.parametrize("node", [
+    pytest.param(("Synchronet", "standard"), id="Synchronet standard I/O"),
+    pytest.param(("Synchronet", "socket"), id="Synchronet socket"),
+    pytest.param(("Mystic", "standard"), id="Mystic")], indirect=True)
+def test_readme_bbs_caller_receives_the_tag_file_with_rz(node, tmp_path, monkeypatch):
+    tmp = node.workdir.parent / "tmp"  # the BBS's TMPDIR, to see the copy gone
+    tmp.mkdir()
+    monkeypatch.setenv("TMPDIR", str(tmp))
+    # The day of the tag file's head, a minute a second.
+    node.start_call(XtermScreen("caller", "cp437"), clock="2026-03-14T09:00:00*60")
+    before = node.drop_file.read_bytes()
+    to_printer_menu(node)
+    node.wait_for(ITEM_4, row=11)
+    mark = choose_download(node)
+    code, said = receive(node, node.caller.fd, node.caller.fd, tmp_path / "downloads")
+    assert_received_and_menu_back(node, tmp_path / "downloads", mark, None, code, said)
+    node.pause(1.5)  # a minute and a half on the door's clock: the minutes written back go down
+    quit_from_printer_menu(node)
+    assert_drop_file_back(node, before)
 
 
 def wait_for_transfer_start(door, mark):
