@@ -68,12 +68,13 @@ def test_package_is_named_by_the_programs_version_and_the_machine(package, versi
     fields = {name: subprocess.run(["dpkg-deb", "-f", str(deb), name], capture_output=True,
                                    text=True, check=True).stdout.strip()
               for name in ("Package", "Version", "Maintainer", "Section", "Depends",
-                           "Description")}
+                           "Recommends", "Description")}
     assert fields["Package"] == "quintaro" and fields["Version"] == version
     assert fields["Section"] == "comm"
     assert re.fullmatch(r".+ <[^@\s]+@[^@\s]+>", fields["Maintainer"]), fields["Maintainer"]
     # Worked out from the programs' libraries, not written by hand.
     assert "libc6 (>=" in fields["Depends"] and "libncursesw6" in fields["Depends"], fields
+    assert fields["Recommends"] == "lrzsz"  # sz, for the download README's lines turn on
     assert fields["Description"].startswith("BBS door: ")
 
 
