@@ -139,6 +139,16 @@ def assert_received_and_menu_back(door, downloads, mark, console_mark, code, sai
     assert downloads_logged(door) == []
 
 
+def downloads_through(door, stdin, stdout, downloads, contents):
+    """The whole walk on a line whose caller's end is stdin/stdout: to the
+    printer menu, 4, rz receiving, the file and the menu checked, the quit."""
+    to_printer_menu(door, contents=contents)
+    mark = choose_download(door)
+    code, said = receive(door, stdin, stdout, downloads)
+    assert_received_and_menu_back(door, downloads, mark, None, code, said, contents)
+    quit_from_printer_menu(door)
+
+
 def downloads_logged(door):
     """The door log's lines of the store's download (the transfer program's own
     error output may be logged beside them)."""
@@ -196,12 +206,8 @@ def test_telnet_caller_receives_the_tag_file_with_rz(store_dir, tmp_path, conten
             door, {"DOOR_COM1": "listen:127.0.0.1:%d" % port}))
         client = spawn_telnet(door, port, XtermScreen("caller", "cp437"), options=("-8", "-E"))
         try:
-            to_printer_menu(door, contents=contents)
-            mark = choose_download(door)
-            code, said = receive(door, door.caller.fd, door.caller.fd, tmp_path / "downloads")
-            assert_received_and_menu_back(door, tmp_path / "downloads", mark, None, code, said,
-                                          contents)
-            quit_from_printer_menu(door)
+            downloads_through(door, door.caller.fd, door.caller.fd, tmp_path / "downloads",
+                              contents)
         finally:
             door.caller.fd = None  # the client's, closed with it
             client.close(force=True)
@@ -215,12 +221,8 @@ def test_stdio_caller_receives_the_tag_file_with_rz(store_dir, tmp_path, content
     try:
         name_com1(door.workdir)
         door.start_on_pipes(door_environment_for(door), CLOCK)
-        to_printer_menu(door, contents=contents)
-        mark = choose_download(door)
-        code, said = receive(door, door.caller_out, door.caller_in, tmp_path / "downloads")
-        assert_received_and_menu_back(door, tmp_path / "downloads", mark, None, code, said,
-                                      contents)
-        quit_from_printer_menu(door)
+        downloads_through(door, door.caller_out, door.caller_in, tmp_path / "downloads",
+                          contents)
     finally:
         door.stop()
 
@@ -277,12 +279,7 @@ def test_connect_line_caller_receives_the_tag_file_with_rz(bbs, tmp_path, conten
         bbs.caller = XtermScreen("caller", "cp437")
         bbs.caller.fd = door_side.detach()
     try:
-        to_printer_menu(bbs, contents=contents)
-        mark = choose_download(bbs)
-        code, said = receive(bbs, bbs.caller.fd, bbs.caller.fd, tmp_path / "downloads")
-        assert_received_and_menu_back(bbs, tmp_path / "downloads", mark, None, code, said,
-                                      contents)
-        quit_from_printer_menu(bbs)
+        downloads_through(bbs, bbs.caller.fd, bbs.caller.fd, tmp_path / "downloads", contents)
     finally:
         if client is not None:
             bbs.caller.fd = None  # the client's, closed with it
