@@ -110,10 +110,10 @@ bool Deliver(TickSource& source, std::unique_lock<std::mutex>& lock, unsigned ge
 }
 
 void SetTimer(int timer, std::chrono::nanoseconds after) {
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(after.count() / 1000000000);
-  spec.it_value.tv_nsec = static_cast<long>(after.count() % 1000000000);
-  timerfd_settime(timer, 0, &spec, nullptr);
+  itimerspec due{};
+  due.it_value.tv_sec = static_cast<time_t>(after.count() / 1000000000);
+  due.it_value.tv_nsec = static_cast<long>(after.count() % 1000000000);
+  timerfd_settime(timer, 0, &due, nullptr);
 }
 
 // Wakes the sleeping thread now; under the mutex.
