@@ -25,11 +25,9 @@ std::string lineErrors[2];
 // The lines the platform opened, told when the program ends; the machine is
 // told of each, for the task's halts.
 std::vector<SerialLine*> lines;
-SerialLine* portLines[2] = {};
 
 void InstallLine(int port, std::unique_ptr<SerialLine> line) {
   lines.push_back(line.get());
-  portLines[port - 1] = line.get();
   AddHaltingLine(line.get());
   InstallComPort(port, line.release());
 }
@@ -108,7 +106,10 @@ bool SerialPortBringsCaller(int port) {
 
 void SetPortBinary(int port, bool on) {
   if (port != 1 && port != 2) return;
-  if (auto* host = dynamic_cast<HostLine*>(portLines[port - 1])) host->SetBinary(on);
+  // The line the port has now, one of those the platform opened.
+  for (SerialLine* line : lines)
+    if (line == ComPortLine(port))
+      if (auto* host = dynamic_cast<HostLine*>(line)) host->SetBinary(on);
 }
 
 std::string SerialPlatformError(int port) {
